@@ -1,0 +1,35 @@
+#pragma once
+// File access shared by every layer. Writes replace files atomically: the
+// contents go to a temporary file in the same folder, which is flushed to
+// disk and renamed over the old file; then the folder is flushed. A failed
+// write leaves the old file exactly as it was.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Replaces (or creates) the file with the contents. Raises EMervaneError
+// "Could not write file \"<path>\": <reason>" on any failure; the old file is
+// then untouched and no temporary file is left behind.
+void ReplaceFileAtomically(const std::string& path, std::string_view contents);
+
+// Reads the whole file. Raises EMervaneError
+// "Could not read file \"<path>\": <reason>" when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates the folder and its parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+// Deletes the file; true when it is gone afterwards.
+bool DeleteFileIfExists(const std::string& path);
+
+// Joins a folder and a name with one "/".
+std::string JoinPath(const std::string& folder, const std::string& name);
+// The folder that holds the running program file.
+std::string ProgramFolder();
+
+// Fault injection for tests: the hook is asked before every atomic write
+// with the target path and returns true to make that write fail (as a full
+// disk would). Passing nullptr removes it.
+void SetWriteFaultHook(std::function<bool(const std::string& path)> hook);
