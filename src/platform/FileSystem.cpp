@@ -1,0 +1,142 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Error.h"
+
+namespace {
+
+std::function<bool(const std::string&)>& WriteFaultHook() {
+    static std::function<bool(const std::string&)> hook;
+    return hook;
+}
+
+[[noreturn]] void FailWrite(const std::string& path, const std::string& reason) {
+    throw EMervaneError("Could not write file \"" + path + "\": " + reason);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+std::string TemporaryNameBeside(const std::string& path) {
+    static std::mt19937_64 generator{std::random_device{}()};
+    return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000007);
+}
+
+bool WriteAll(int descriptor, std::string_view contents) {
+    const char* data = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;  // the rename itself has succeeded
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+}  // namespace
+
+void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+    if (WriteFaultHook() && WriteFaultHook()(path)) FailWrite(path, "write failed (injected fault)");
+    const std::string temporary = TemporaryNameBeside(path);
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0) FailWrite(path, std::strerror(errno));
+    const bool written = WriteAll(descriptor, contents);
+    const int writeError = errno;
+    const bool synced = written && ::fsync(descriptor) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(descriptor) == 0;
+    if (!written || !synced || !closed) {
+        ::unlink(temporary.c_str());
+        FailWrite(path, std::strerror(!written ? writeError : syncError));
+    }
+    // Keep the permissions of the file being replaced.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) ::chmod(temporary.c_str(), existing.st_mode & 07777);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temporary.c_str());
+        FailWrite(path, std::strerror(renameError));
+    }
+    SyncFolder(FolderOf(path));
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw EMervaneError("Could not read file \"" + path + "\": " + std::strerror(errno));
+    }
+    std::string contents;
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int readError = errno;
+            ::close(descriptor);
+            throw EMervaneError("Could not read file \"" + path + "\": " + std::strerror(readError));
+        }
+        if (count == 0) break;
+        contents.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(descriptor);
+    return contents;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return DirectoryExists(path);
+}
+
+bool DeleteFileIfExists(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) return true;
+    return errno == ENOENT;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::filesystem::current_path(error).string();
+    return program.parent_path().string();
+}
+
+void SetWriteFaultHook(std::function<bool(const std::string& path)> hook) {
+    WriteFaultHook() = std::move(hook);
+}

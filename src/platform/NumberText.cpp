@@ -1,0 +1,253 @@
+#include "platform/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/Error.h"
+#include "platform/TextCompare.h"
+
+namespace {
+
+constexpr int kGeneralDigits = 15;
+
+// Digits and decimal exponent of |value| rounded to 15 significant digits:
+// value = 0.d1d2d3... * 10^(exponent+1) with trailing zeros removed.
+void RoundedDigits(double value, std::string& digits, int& exponent) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", kGeneralDigits - 1, std::fabs(value));
+    // buffer: d.dddddddddddddde[+-]xx
+    digits.clear();
+    const char* cursor = buffer;
+    for (; *cursor != 'e'; ++cursor) {
+        if (*cursor != '.') digits.push_back(*cursor);
+    }
+    exponent = std::atoi(cursor + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
+std::string FixedForm(const std::string& digits, int exponent, char separator) {
+    std::string text;
+    if (exponent < 0) {
+        text = "0";
+        text.push_back(separator);
+        text.append(static_cast<size_t>(-exponent - 1), '0');
+        text += digits;
+        return text;
+    }
+    const size_t integerDigits = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= integerDigits) {
+        text = digits;
+        text.append(integerDigits - digits.size(), '0');
+        return text;
+    }
+    text = digits.substr(0, integerDigits);
+    text.push_back(separator);
+    text += digits.substr(integerDigits);
+    return text;
+}
+
+std::string ExponentForm(const std::string& digits, int exponent, char separator) {
+    std::string text = digits.substr(0, 1);
+    if (digits.size() > 1) {
+        text.push_back(separator);
+        text += digits.substr(1);
+    }
+    text += "E";
+    text += std::to_string(exponent);
+    return text;
+}
+
+// Reads a plain decimal number with '.' as the decimal point: optional sign,
+// digits with at most one point (at least one digit), optional exponent. The
+// whole text must be used.
+std::optional<double> ParsePlainNumber(std::string_view text) {
+    size_t position = 0;
+    const size_t length = text.size();
+    if (position < length && (text[position] == '+' || text[position] == '-')) ++position;
+    size_t mantissaDigits = 0;
+    while (position < length && text[position] >= '0' && text[position] <= '9') {
+        ++position;
+        ++mantissaDigits;
+    }
+    if (position < length && text[position] == '.') {
+        ++position;
+        while (position < length && text[position] >= '0' && text[position] <= '9') {
+            ++position;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0) return std::nullopt;
+    if (position < length && (text[position] == 'e' || text[position] == 'E')) {
+        ++position;
+        if (position < length && (text[position] == '+' || text[position] == '-')) ++position;
+        size_t exponentDigits = 0;
+        while (position < length && text[position] >= '0' && text[position] <= '9') {
+            ++position;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0) return std::nullopt;
+    }
+    if (position != length) return std::nullopt;
+    std::string_view number = text;
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec != std::errc() || result.ptr != number.data() + number.size()) {
+        return std::nullopt;  // out of range
+    }
+    return value;
+}
+
+// The text with the given decimal separator turned into '.'; fails when it
+// holds a '.' that is not the separator.
+std::optional<std::string> WithDotDecimal(std::string_view text, char decimalSeparator) {
+    std::string normalized(text);
+    if (decimalSeparator == '.') return normalized;
+    for (char& character : normalized) {
+        if (character == '.') return std::nullopt;
+        if (character == decimalSeparator) character = '.';
+    }
+    return normalized;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('"');
+    quoted.append(text);
+    quoted.push_back('"');
+    return quoted;
+}
+
+}  // namespace
+
+std::string FloatToStr(double value) {
+    return FloatToStr(value, ProgramNumberFormat().DecimalSeparator);
+}
+
+std::string FloatToStr(double value, char decimalSeparator) {
+    if (std::isnan(value)) return "Nan";
+    if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+    if (value == 0) return "0";
+    std::string digits;
+    int exponent = 0;
+    RoundedDigits(value, digits, exponent);
+    const bool fixed = exponent < kGeneralDigits && exponent >= -5;
+    std::string text = fixed ? FixedForm(digits, exponent, decimalSeparator)
+                             : ExponentForm(digits, exponent, decimalSeparator);
+    return value < 0 ? "-" + text : text;
+}
+
+std::string IntToStr(int64_t value) { return std::to_string(value); }
+
+std::optional<double> StrToFloatStrict(std::string_view text) {
+    return StrToFloatStrict(text, ProgramNumberFormat().DecimalSeparator);
+}
+
+std::optional<double> StrToFloatStrict(std::string_view text, char decimalSeparator) {
+    const std::optional<std::string> normalized = WithDotDecimal(TrimView(text), decimalSeparator);
+    if (!normalized) return std::nullopt;
+    return ParsePlainNumber(*normalized);
+}
+
+std::optional<double> StrToFloatVariant(std::string_view text) {
+    if (text.size() > 255) return std::nullopt;
+    const TNumberFormat& format = ProgramNumberFormat();
+    std::string kept;
+    kept.reserve(text.size());
+    for (char character : text) {
+        if (character != format.ThousandSeparator) kept.push_back(character);
+    }
+    size_t start = 0;
+    while (start < kept.size() && (kept[start] == ' ' || kept[start] == '\t')) ++start;
+    const std::optional<std::string> normalized =
+        WithDotDecimal(std::string_view(kept).substr(start), format.DecimalSeparator);
+    if (!normalized) return std::nullopt;
+    return ParsePlainNumber(*normalized);
+}
+
+std::optional<double> StrToFloatTolerant(std::string_view text) {
+    const char separator = ProgramNumberFormat().DecimalSeparator;
+    std::string unified(text);
+    for (char& character : unified) {
+        if (character == '.' || character == ',') character = separator;
+    }
+    const size_t last = unified.rfind(separator);
+    if (last != std::string::npos) {
+        std::string integerPart;
+        for (size_t index = 0; index < last; ++index) {
+            if (unified[index] != separator) integerPart.push_back(unified[index]);
+        }
+        unified = integerPart + unified.substr(last);
+    }
+    return StrToFloatStrict(unified, separator);
+}
+
+std::optional<int64_t> StrToInt64Strict(std::string_view text) {
+    std::string_view trimmed = TrimView(text);
+    if (!trimmed.empty() && trimmed.front() == '+') {
+        trimmed.remove_prefix(1);
+        if (!trimmed.empty() && trimmed.front() == '-') return std::nullopt;
+    }
+    if (trimmed.empty()) return std::nullopt;
+    int64_t value = 0;
+    const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int32_t> StrToIntStrict(std::string_view text) {
+    const std::optional<int64_t> value = StrToInt64Strict(text);
+    if (!value || *value < std::numeric_limits<int32_t>::min() ||
+        *value > std::numeric_limits<int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(*value);
+}
+
+std::optional<bool> StrToBoolField(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const std::string upper = UpperCaseAscii(text);
+    if (std::string_view("TRUE").starts_with(upper)) return true;
+    if (std::string_view("FALSE").starts_with(upper)) return false;
+    return std::nullopt;
+}
+
+double FieldTextToFloat(std::string_view text) {
+    const std::optional<double> value = StrToFloatStrict(text);
+    if (!value) throw EMervaneError(Quoted(text) + " is not a valid float");
+    return *value;
+}
+
+int32_t FieldTextToInteger(std::string_view text) {
+    const std::optional<int32_t> value = StrToIntStrict(text);
+    if (!value) throw EMervaneError(Quoted(text) + " is not a valid integer");
+    return *value;
+}
+
+bool FieldTextToBoolean(std::string_view text) {
+    const std::optional<bool> value = StrToBoolField(text);
+    if (!value) throw EMervaneError(Quoted(text) + " is not a valid boolean");
+    return *value;
+}
+
+double CheckedDivide(double numerator, double denominator) {
+    if (std::isnan(numerator) || std::isnan(denominator)) throw EInvalidOp();
+    if (denominator == 0) {
+        if (numerator == 0) throw EInvalidOp();
+        throw EZeroDivide();
+    }
+    if (std::isinf(numerator) && std::isinf(denominator)) throw EInvalidOp();
+    return numerator / denominator;
+}
+
+int64_t RoundHalfEven(double value) {
+    // Beyond this magnitude a double has no fraction and no 64-bit integer holds it.
+    if (!(std::fabs(value) < 9.2e18)) throw EInvalidOp();
+    return static_cast<int64_t>(std::nearbyint(value));
+}

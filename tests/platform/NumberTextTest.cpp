@@ -1,0 +1,154 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+struct TFloatCase {
+    const char* Name;
+    double Value;
+    const char* Dot;
+    const char* Comma;
+};
+
+TEST(FloatToStrTest, GeneralFormatWithFifteenDigits) {
+    const TFloatCase cases[] = {
+        {"one third", 1.0 / 3.0, "0.333333333333333", "0,333333333333333"},
+        {"two thirds", 2.0 / 3.0, "0.666666666666667", "0,666666666666667"},
+        {"0.1+0.2", 0.1 + 0.2, "0.3", "0,3"},
+        {"1e15", 1e15, "1E15", "1E15"},
+        {"1e16", 1e16, "1E16", "1E16"},
+        {"1e14", 1e14, "100000000000000", "100000000000000"},
+        {"1e-4", 1e-4, "0.0001", "0,0001"},
+        {"1e-5", 1e-5, "0.00001", "0,00001"},
+        {"1e-6", 1e-6, "1E-6", "1E-6"},
+        {"large integer", 123456789012345678.0, "1.23456789012346E17", "1,23456789012346E17"},
+        {"minus half", -0.5, "-0.5", "-0,5"},
+        {"hundred", 100, "100", "100"},
+        {"zero", 0, "0", "0"},
+        {"negative zero", -0.0, "0", "0"},
+        {"one and a half", 1.5, "1.5", "1,5"},
+        {"rounds up to next power", 999999999999999.9, "1E15", "1E15"},
+        {"negative small", -2.5e-7, "-2.5E-7", "-2,5E-7"},
+    };
+    for (const TFloatCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Name);
+        EXPECT_EQ(FloatToStr(testCase.Value, '.'), testCase.Dot);
+        EXPECT_EQ(FloatToStr(testCase.Value, ','), testCase.Comma);
+    }
+}
+
+TEST(FloatToStrTest, FollowsTheProgramSeparator) {
+    TNumberFormatScope scope(',');
+    EXPECT_EQ(FloatToStr(1234.5), "1234,5");
+    EXPECT_EQ(ProgramNumberFormat().ThousandSeparator, '.');
+}
+
+TEST(StrToFloatTest, StrictConversion) {
+    struct TCase {
+        const char* Text;
+        char Separator;
+        std::optional<double> Expected;
+    } cases[] = {
+        {" 12.5 ", '.', 12.5}, {"12,5", ',', 12.5},   {"12.5", ',', std::nullopt},
+        {"1,234.5", '.', std::nullopt}, {".5", '.', 0.5}, {"5.", '.', 5.0},
+        {"-3e2", '.', -300.0}, {"1E-3", '.', 0.001}, {"", '.', std::nullopt},
+        {"abc", '.', std::nullopt}, {"1e", '.', std::nullopt}, {"inf", '.', std::nullopt},
+        {"nan", '.', std::nullopt}, {"1e999", '.', std::nullopt}, {"+7", '.', 7.0},
+        {"12 5", '.', std::nullopt},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Text);
+        EXPECT_EQ(StrToFloatStrict(testCase.Text, testCase.Separator), testCase.Expected);
+    }
+}
+
+TEST(StrToFloatTest, VariantConversionDropsThousandsSeparators) {
+    {
+        TNumberFormatScope scope('.');
+        EXPECT_EQ(StrToFloatVariant("1,234.5"), 1234.5);
+        EXPECT_EQ(StrToFloatVariant("  7"), 7.0);
+        EXPECT_EQ(StrToFloatVariant("7 "), std::nullopt);
+        EXPECT_EQ(StrToFloatVariant("x"), std::nullopt);
+        EXPECT_EQ(StrToFloatVariant(std::string(300, '1')), std::nullopt);
+    }
+    TNumberFormatScope scope(',');
+    EXPECT_EQ(StrToFloatVariant("1.234,5"), 1234.5);
+    EXPECT_EQ(StrToFloatVariant("2,5"), 2.5);
+}
+
+TEST(StrToFloatTest, TolerantConversionReadsBothConventions) {
+    for (char separator : {'.', ','}) {
+        TNumberFormatScope scope(separator);
+        SCOPED_TRACE(separator);
+        EXPECT_EQ(StrToFloatTolerant("1.234,5"), 1234.5);
+        EXPECT_EQ(StrToFloatTolerant("1,234.5"), 1234.5);
+        EXPECT_EQ(StrToFloatTolerant("1234.5"), 1234.5);
+        EXPECT_EQ(StrToFloatTolerant("1.234.567"), 1234.567);
+        EXPECT_EQ(StrToFloatTolerant("12"), 12.0);
+        EXPECT_EQ(StrToFloatTolerant(""), std::nullopt);
+        EXPECT_EQ(StrToFloatTolerant("1x"), std::nullopt);
+    }
+}
+
+TEST(FieldTextTest, ConversionsAndTheirMessages) {
+    TNumberFormatScope scope('.');
+    EXPECT_EQ(FieldTextToFloat("2.25"), 2.25);
+    EXPECT_EQ(FieldTextToInteger(" -12 "), -12);
+    EXPECT_TRUE(FieldTextToBoolean("t"));
+    EXPECT_TRUE(FieldTextToBoolean("True"));
+    EXPECT_FALSE(FieldTextToBoolean("fAL"));
+    try {
+        FieldTextToFloat("2,25");
+        FAIL();
+    } catch (const EMervaneError& error) {
+        EXPECT_STREQ(error.what(), "\"2,25\" is not a valid float");
+    }
+    try {
+        FieldTextToInteger("3000000000");
+        FAIL();
+    } catch (const EMervaneError& error) {
+        EXPECT_STREQ(error.what(), "\"3000000000\" is not a valid integer");
+    }
+    try {
+        FieldTextToBoolean("yes");
+        FAIL();
+    } catch (const EMervaneError& error) {
+        EXPECT_STREQ(error.what(), "\"yes\" is not a valid boolean");
+    }
+}
+
+TEST(CheckedDivideTest, RaisesOnZeroAndInvalid) {
+    EXPECT_EQ(CheckedDivide(1, 4), 0.25);
+    EXPECT_THROW(CheckedDivide(1, 0), EZeroDivide);
+    EXPECT_THROW(CheckedDivide(-1, 0), EZeroDivide);
+    EXPECT_THROW(CheckedDivide(0, 0), EInvalidOp);
+    EXPECT_THROW(CheckedDivide(std::nan(""), 1), EInvalidOp);
+    EXPECT_THROW(CheckedDivide(std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::infinity()),
+                 EInvalidOp);
+}
+
+TEST(RoundHalfEvenTest, HalvesGoToEvenNeighbour) {
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(3.5), 4);
+    EXPECT_EQ(RoundHalfEven(-2.5), -2);
+    EXPECT_EQ(RoundHalfEven(2.4), 2);
+    EXPECT_THROW(RoundHalfEven(1e30), EInvalidOp);
+}
+
+TEST(NumberFormatTest, OptionTextSetsBothSeparators) {
+    TNumberFormatScope scope('.');
+    EXPECT_TRUE(ApplyDecimalSeparatorOption(","));
+    EXPECT_EQ(ProgramNumberFormat().DecimalSeparator, ',');
+    EXPECT_EQ(ProgramNumberFormat().ThousandSeparator, '.');
+    EXPECT_FALSE(ApplyDecimalSeparatorOption(";"));
+    EXPECT_FALSE(ApplyDecimalSeparatorOption(""));
+    EXPECT_EQ(ProgramNumberFormat().DecimalSeparator, ',');
+}
+
+}  // namespace

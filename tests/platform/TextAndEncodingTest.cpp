@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "platform/Encoding.h"
+#include "platform/TextCompare.h"
+#include "platform/TimeFormat.h"
+
+namespace {
+
+TEST(TextCompareTest, CaseSensitiveAndInsensitive) {
+    EXPECT_LT(CompareLocaleStr("AB", "AC"), 0);
+    EXPECT_LT(CompareLocaleStr("A", "AB"), 0);
+    EXPECT_EQ(CompareLocaleStr("ab", "ab"), 0);
+    EXPECT_NE(CompareLocaleStr("ab", "AB"), 0);
+    EXPECT_EQ(CompareLocaleText("ab", "AB"), 0);
+    EXPECT_LT(CompareLocaleText("ab", "AC"), 0);
+    EXPECT_GT(CompareLocaleText("b", "A"), 0);
+}
+
+TEST(TextHelpersTest, SplitTrimAndIndexOfText) {
+    EXPECT_EQ(SplitText("a;b;;c", ';'), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(SplitText("", ';'), (std::vector<std::string>{""}));
+    EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
+    EXPECT_EQ(IndexOfText("product", {"Boms", "PRODUCT", "Product"}), 1);
+    EXPECT_EQ(IndexOfText("x", {"a"}), -1);
+    EXPECT_EQ(UpperCaseAscii("aBc1"), "ABC1");
+    EXPECT_EQ(LowerCaseUtf8("ABC"), "abc");
+}
+
+TEST(EncodingTest, KeepsUtf8AndConvertsEightBitText) {
+    const std::string utf8 = "Stra\xC3\x9F" "e";
+    EXPECT_TRUE(IsValidUtf8(utf8));
+    EXPECT_EQ(ConvertToUtf8(utf8), utf8);
+    // "Straße" and the euro sign in Windows-1252.
+    EXPECT_FALSE(IsValidUtf8("Stra\xDF" "e"));
+    EXPECT_EQ(ConvertToUtf8("Stra\xDF" "e \x80"), "Stra\xC3\x9F" "e \xE2\x82\xAC");
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));           // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));       // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));           // cut short
+    EXPECT_EQ(Windows1252ToUtf8("\x81"), "\xEF\xBF\xBD");
+    EXPECT_EQ(StripUtf8Bom("\xEF\xBB\xBFx"), "x");
+    EXPECT_EQ(CutUtf8("a\xC3\x9F", 2), "a");
+    EXPECT_EQ(CutUtf8("abc", 2), "ab");
+}
+
+TEST(TimeFormatTest, ElapsedTimeReadsAsClockTime) {
+    const TClockReading start = ClockNow();
+    EXPECT_EQ(FormatElapsed(start, start + std::chrono::milliseconds(5700)), "00:00:05");
+    EXPECT_EQ(FormatElapsed(start, start + std::chrono::seconds(3725)), "01:02:05");
+    const std::string now = NowLongTime();
+    ASSERT_EQ(now.size(), 8u);
+    EXPECT_EQ(now[2], ':');
+    EXPECT_EQ(now[5], ':');
+}
+
+}  // namespace
