@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test of Mervane: the unit and end-to-end
+# tests through CTest, then each fuzz target for a short bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh -DMERVANE_BUILD_BENCH=OFF
+bash scripts/fuzz.sh
+(cd build && ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)")
