@@ -8,7 +8,7 @@ seconds=${FUZZ_SECONDS:-30}
 jobs=$(nproc 2>/dev/null || echo 2)
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVANE_FUZZ=ON \
   -DMERVANE_BUILD_TESTS=OFF -DMERVANE_BUILD_BENCH=OFF -DMERVANE_BUILD_GUI=OFF > /dev/null
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target fuzzers
 targets=$(find build-fuzz/fuzz -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x | sort)
 if [ -z "$targets" ]; then
   echo "fuzz: no targets"
