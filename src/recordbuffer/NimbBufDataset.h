@@ -1,0 +1,230 @@
+#pragma once
+// TNimbBufDataset: the dataset that holds all its records in memory.
+//
+// Records are blocks that carry one pair of links (predecessor, successor)
+// per index slot, so every index is a doubly linked list threaded through the
+// records. Index 0 is "DEFAULT_ORDER" (the order of appending and
+// inserting), index 1 the unnamed field-list index behind IndexFieldNames,
+// further indexes come from AddIndex. MaxIndexesCount (at least 2, default 2)
+// is the number of link slots per record and so the most indexes an open
+// dataset holds.
+//
+// Numbering: CreateDataset switches numbering on (next value 1); each posted
+// new record gives the first AutoInc field the next value. A cancelled insert
+// consumes no number. Close switches numbering off; Open of a dataset that
+// already has its field objects keeps it off.
+//
+// Derived datasets (the query dataset) hook in through the protected step
+// functions below; each runs right after the event it is named after.
+//
+// Messages raised (EMervaneError), exactly:
+//   "Operation cannot be performed on an inactive dataset"
+//   "Operation cannot be performed on an active dataset"
+//   "Operation not allowed, dataset \"%s\" is not in an edit or insert state."
+//   "Field %s cannot be modified, it is read-only."
+//   "Could not find the requested record."
+//   "Can not create a dataset when there are no fielddefinitions or fields defined"
+//   "Missing (compatible) underlying dataset, can not open"
+//   "Fieldtype %s is not supported"
+//   "The minimum amount of indexes is 1"
+//   "There are no fields selected to base the index on"
+//   "The maximum amount of indexes is reached"
+//   "Field \"%s\" has an invalid field type (%s) to base index on."
+//   "Applying updates is not supported by this TDataset descendent"
+//   "Cannot modify a read-only dataset."
+//   the filter parser's messages (FilterParser.h).
+// A failing operation leaves records, state and settings as they were, except
+// that a failing Open leaves the dataset closed.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recordbuffer/DataSet.h"
+#include "recordbuffer/IndexDefs.h"
+
+class TNimbBufDatasetParser;
+namespace recordbuffer_internal {
+class TRecordStore;
+class TBufIndex;
+struct TBufRecord;
+}  // namespace recordbuffer_internal
+
+class TNimbCustomBufDataset : public TDataSet {
+public:
+    TNimbCustomBufDataset();
+    ~TNimbCustomBufDataset() override;
+
+    // ---- set-up --------------------------------------------------------
+    // Prepares an empty dataset and opens it. The dataset must be closed.
+    // Without field objects (or without definitions) the missing side is
+    // derived from the other and numbering starts at 1.
+    void CreateDataset();
+    void Open() override;
+    void Close() override;
+
+    int MaxIndexesCount() const { return maxIndexesCount_; }
+    // Closed dataset only; at least 2.
+    void SetMaxIndexesCount(int count);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value) { readOnly_ = value; }
+    // Always raises "Applying updates is not supported by this TDataset descendent".
+    void ApplyUpdates();
+    // The next number the numbered field receives; -1 while numbering is off.
+    int NextAutoIncValue() const { return nextAutoInc_; }
+
+    // ---- TDataSet ------------------------------------------------------
+    void First() override;
+    void Last() override;
+    void Next() override;
+    void Prior() override;
+    bool Eof() const override { return eof_; }
+    bool Bof() const override { return bof_; }
+    bool IsEmpty() const override;
+    int RecNo() const override;
+    void SetRecNo(int recNo) override;
+    int RecordCount() const override { return recordCount_; }
+    void Append() override;
+    void Insert() override;
+    void Edit() override;
+    void Post() override;
+    void Cancel() override;
+    void Delete() override;
+    void CheckBrowseMode() override;
+    using TDataSet::Locate;
+    using TDataSet::Lookup;
+    // Uses a binary search when the current index orders the key fields
+    // (same fields first, compatible letter-case rule, no partial key); a
+    // scan of the current order otherwise.
+    bool Locate(std::string_view keyFields, const std::vector<TVariant>& keyValues,
+                TLocateOptions options = 0) override;
+    TVariant Lookup(std::string_view keyFields, const std::vector<TVariant>& keyValues,
+                    std::string_view resultFields) override;
+    TBookmark GetBookmark() const override;
+    void GotoBookmark(const TBookmark& bookmark) override;
+    bool BookmarkValid(const TBookmark& bookmark) const override;
+    // Parses at once when open; a text that does not parse raises the
+    // parser's message and leaves the previous filter in force.
+    void SetFilter(const std::string& text) override;
+    void SetFiltered(bool value) override;
+    // Keeps the records; re-applies the filter and re-reads the visible rows,
+    // staying on the current record when it is still visible.
+    void Refresh() override;
+    int VisibleRecordCount() const override;
+    TVariant ReadVisibleField(int row, int fieldIndex) const override;
+    int CurrentVisibleRow() const override;
+
+    // ---- indexes -------------------------------------------------------
+    // Field list of the current sort order: empty selects "DEFAULT_ORDER";
+    // otherwise the field-list index takes the fields, is rebuilt (stable
+    // merge sort of "DEFAULT_ORDER") and becomes current. An unknown field
+    // raises and changes nothing. Reads empty unless the field-list index
+    // is current.
+    std::string IndexFieldNames() const;
+    void SetIndexFieldNames(const std::string& fields);
+    // Name of the current index; empty selects "DEFAULT_ORDER"; an unknown
+    // name changes nothing. The current record stays current.
+    std::string IndexName() const;
+    void SetIndexName(const std::string& name);
+    // Adds an index in the next slot (built at once on an open dataset; the
+    // current index does not change). See the messages above.
+    void AddIndex(const std::string& name, const std::string& fields, TIndexOptions options = 0,
+                  const std::string& descFields = "", const std::string& caseInsFields = "");
+    // The column-title sort: toggles between fieldName + "__IdxA" and
+    // fieldName + "__IdxD" (created on first use). False when the dataset
+    // has no such field.
+    bool SortByField(const std::string& fieldName);
+    // Rebuilt from the index list on each call.
+    const TIndexDefs& IndexDefs() const;
+
+protected:
+    // ---- extension steps for derived datasets ----------------------------
+    // Each runs right after the named event; exceptions propagate like the
+    // event's own.
+    virtual void BeforeInsertStep() {}                 // after BeforeInsert
+    virtual void NewRecordStep() {}                    // after OnNewRecord
+    virtual void AfterInsertStep() {}                  // after AfterInsert
+    virtual void BeforeEditStep() {}                   // after BeforeEdit
+    virtual void BeforePostStep() {}                   // after BeforePost
+    // After AfterPost; postedEdit tells an edited record from a new one.
+    virtual void AfterPostStep(bool /*postedEdit*/) {}
+    virtual void BeforeDeleteStep() {}                 // after BeforeDelete
+    virtual void AfterDeleteStep() {}                  // after AfterDelete
+    virtual void AfterScrollStep() {}                  // after AfterScroll
+    // Applied to a record the filter (OnFilterRecord and the filter text)
+    // accepted, with the dataset in filter state and the tested record as
+    // the active record. Only consulted while Filtered is true.
+    virtual bool AcceptRecordStep() { return true; }
+    // Runs AfterScroll and AfterScrollStep.
+    void DoAfterScroll();
+
+    const TVariant& ActiveCell(int defIndex) const override;
+    void StoreCell(int defIndex, TVariant value) override;
+    void ControlsReenabled() override;
+
+private:
+    using TBufRecord = recordbuffer_internal::TBufRecord;
+    using TBufIndex = recordbuffer_internal::TBufIndex;
+
+    struct TKeyPlan;
+    void CheckActive() const;
+    void CheckInactive() const;
+    void CheckBrowsable();
+    void OpenCursor();
+    void ParseFilterText(const std::string& text, std::unique_ptr<TNimbBufDatasetParser>& parser);
+    void EnsureBuiltInIndexes();
+    TBufIndex& CurrentIndex() const;
+    void ResolveDeferred() const;
+    void ResolveAllDeferred() const;
+    bool Accepts(TBufRecord* record) const;
+    TBufRecord* FirstVisibleFrom(TBufRecord* record) const;
+    TBufRecord* LastVisibleFrom(TBufRecord* record) const;
+    void MoveTo(TBufRecord* record);
+    void BeginNewRecord(bool append);
+    void PostNew();
+    void PostEdit();
+    void LinkNewRecord(TBufRecord* record);
+    void InvalidateRows() const;
+    void EnsureOrder() const;
+    void EnsureRows() const;
+    void PublishChange(TBufRecord* record, int oldRow, bool rowsWereValid);
+    void ResetViews();
+    TBufRecord* FindFirstMatch(const std::vector<int>& defIndexes,
+                               const std::vector<TVariant>& keys, TLocateOptions options) const;
+    void BuildIndexPlan(TBufIndex& index) const;
+
+    int maxIndexesCount_ = 2;
+    bool readOnly_ = false;
+    int nextAutoInc_ = -1;
+    int autoIncDef_ = -1;
+    int recordCount_ = 0;
+    uint64_t openSerial_ = 0;
+
+    std::unique_ptr<recordbuffer_internal::TRecordStore> store_;
+    std::vector<std::unique_ptr<TBufIndex>> indexes_;
+    int currentIndex_ = 0;
+    std::unique_ptr<TNimbBufDatasetParser> filterParser_;
+    mutable TIndexDefs indexDefs_;
+
+    TBufRecord* current_ = nullptr;   // current record (browse), null when none visible
+    TBufRecord* filterRecord_ = nullptr;  // the record a running filter tests
+    bool eof_ = true;
+    bool bof_ = true;
+    std::vector<TVariant> editBuffer_;  // the pending record in edit and insert state
+    bool insertAppends_ = false;        // pending insert goes to the end (Append)
+    TBufRecord* insertBefore_ = nullptr;  // pending insert goes before this record
+    TDataSetState stateBeforeFilter_ = TDataSetState::Browse;
+
+    // Derived views of the current index, rebuilt lazily.
+    mutable std::vector<TBufRecord*> order_;  // all records, current order
+    mutable bool orderValid_ = false;
+    mutable std::vector<TBufRecord*> rows_;   // visible records, current order
+    mutable bool rowsValid_ = false;
+};
+
+// The published dataset class.
+class TNimbBufDataset : public TNimbCustomBufDataset {
+public:
+    TNimbBufDataset() = default;
+};
