@@ -1,0 +1,31 @@
+#pragma once
+// Built-in functions and value rules shared by the evaluator (internal).
+
+#include <optional>
+#include <string>
+
+#include "sql/qelSQLToken.h"
+#include "sql/qelSQLValue.h"
+
+// Thrown inside the evaluator for an evaluation error; never leaves it.
+struct TqelEvalError {};
+
+[[noreturn]] void FailEvaluation();
+
+// Variant conversion of the value rules (raises TqelEvalError).
+double ValueToNumber(const TqelSQLValue& value);
+// Strict conversion of a value's text, nothing when it is not a number.
+std::optional<double> StrictNumberOf(const TqelSQLValue& value);
+// <0, 0, >0 by the value rules (raises TqelEvalError).
+int CompareValues(const TqelSQLValue& left, const TqelSQLValue& right);
+TqelSQLValue Arithmetic(TTokenOperator op, const TqelSQLValue& left, const TqelSQLValue& right);
+bool LikeMatch(const std::string& value, const std::string& pattern);
+
+// Number of arguments a function operator pops; -1 for non-functions.
+int FunctionArity(TTokenOperator op);
+// Applies a built-in function to its arguments (first argument first).
+TqelSQLValue ApplyFunction(TTokenOperator op, const TqelSQLValue* args);
+
+// Dates (exposed for tests through the functions).
+bool ReadDate(const std::string& text, int& year, int& month, int& day);
+std::string WriteDate(int year, int month, int day);

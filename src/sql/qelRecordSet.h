@@ -1,0 +1,81 @@
+#pragma once
+// Tables of the engine: cells, records, tables and the table file reader and
+// writer. Every cell holds text.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sql/qelSQLToken.h"
+
+// One cell. sum and sum2 are the running sums of STDDEV; count is kept for
+// compatibility and not used by any operation.
+struct TqelSQLRecordField {
+    double sum = 0.0;
+    double sum2 = 0.0;
+    int32_t count = 0;
+    std::string value;
+};
+
+class TqelRecord {
+public:
+    std::vector<TqelSQLRecordField> Fields;
+    bool Marked = false;  // scratch flag of grouping and HAVING
+    int32_t GroupRows = 0;  // rows merged into this group row
+
+    int FieldCount() const { return static_cast<int>(Fields.size()); }
+    // The cell at 0-based position index. Raises EMervaneError
+    // "fieldcount:" + number of cells when there is no such cell.
+    TqelSQLRecordField& Field(int index);
+    const TqelSQLRecordField& Field(int index) const;
+    void AddField(std::string text);
+    bool DeleteField(int index);
+    // One line of the table file: each cell in its file form, joined by ";".
+    std::string AsText() const;
+    void LoadFromText(std::string_view line);
+};
+
+class TqelRecordSet {
+public:
+    std::string Name;
+    std::vector<std::string> FieldNames;
+    std::vector<TTokenOperator> AggregateKinds;
+    std::vector<TqelRecord> Records;
+    bool Persistent = false;
+    bool Modified = false;
+    int32_t Cursor = 0;
+    std::string Alias;
+    bool IsVariable = false;
+
+    int FieldCount() const { return static_cast<int>(FieldNames.size()); }
+    int RecordCount() const { return static_cast<int>(Records.size()); }
+    // 0-based; nullptr when index is outside the records.
+    TqelRecord* Record(int index);
+    const TqelRecord* Record(int index) const;
+    // First field whose name equals name ignoring letter case, or -1.
+    int IndexOfField(std::string_view name) const;
+
+    bool AddField(const std::string& name, const std::string& defaultValue = std::string());
+    bool DeleteField(const std::string& name);
+    bool DeleteField(int index);
+    // Appends a record with one empty cell per field; returns its index.
+    int AddRecord();
+    void DeleteRecord(int index);
+    // Removes every record whose Marked flag is set, keeping the order.
+    void DeleteMarkedRecords();
+    void Clear();
+
+    std::string FieldList() const;
+    std::string QualifiedFieldList() const;
+    std::string QualifiedFieldList(const std::string& qualifier) const;
+
+    // Reads the table file. False (table unchanged) when there is no file;
+    // false (table emptied) when the file has no line. Raises EMervaneError
+    // when the file exists but cannot be read.
+    bool LoadFromFile(const std::string& path);
+    void LoadFromText(std::string_view contents);
+    // Writes the table file atomically (CR LF line ends). Raises on failure.
+    void SaveToFile(const std::string& path) const;
+    // The file contents with the given line end.
+    std::string SaveToText(const char* lineEnd) const;
+};

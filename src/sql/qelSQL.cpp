@@ -1,0 +1,318 @@
+// The engine object: catalog, catalog statements, the script dispatcher and
+// name resolution.
+
+#include "sql/qelSQL.h"
+
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCompare.h"
+#include "sql/internal/qelSQLStatements.h"
+#include "sql/qelTableText.h"
+
+namespace {
+
+std::string& ErrorTextStorage() {
+    static std::string text;
+    return text;
+}
+
+bool IsMemoryFolder(const std::string& folder) {
+    return LowerCaseAscii(TrimControls(folder)) == ":memory:";
+}
+
+bool SameTableName(const std::string& left, const std::string& right) {
+    return left == right || CompareLocaleText(left, right) == 0;
+}
+
+}  // namespace
+
+const std::string& ErrorText() { return ErrorTextStorage(); }
+void SetErrorText(const std::string& text) { ErrorTextStorage() = text; }
+
+TqelSQL::TqelSQL() = default;
+TqelSQL::~TqelSQL() = default;
+
+TqelRecordSet* TqelSQL::RecordSet(int index) const {
+    if (index < 1 || index > RecordSetCount()) return nullptr;
+    return catalog_[static_cast<size_t>(index - 1)].get();
+}
+
+bool TqelSQL::ReleaseResult(int index) {
+    if (index < 1 || index > RecordSetCount()) return false;
+    RemoveTable(index);
+    return true;
+}
+
+void TqelSQL::RemoveTable(int index) {
+    if (index < 1 || index > RecordSetCount()) return;
+    TqelRecordSet* table = catalog_[static_cast<size_t>(index - 1)].get();
+    if (currentTable_ == table) currentTable_ = nullptr;
+    for (auto entry = tableNames_.begin(); entry != tableNames_.end();) {
+        entry = entry->second == table ? tableNames_.erase(entry) : std::next(entry);
+    }
+    catalog_.erase(catalog_.begin() + (index - 1));
+    BumpEpoch();
+}
+
+int TqelSQL::IndexOfTable(const std::string& name) const {
+    for (size_t index = 0; index < catalog_.size(); ++index) {
+        if (SameTableName(catalog_[index]->Name, name)) return static_cast<int>(index) + 1;
+    }
+    return -1;
+}
+
+int TqelSQL::IndexOfTable(const TqelRecordSet* table) const {
+    for (size_t index = 0; index < catalog_.size(); ++index) {
+        if (catalog_[index].get() == table) return static_cast<int>(index) + 1;
+    }
+    return -1;
+}
+
+int TqelSQL::FindTable(const std::string& name) {
+    const int index = IndexOfTable(name);
+    if (index > 0) return index;
+    if (!OpenTable(name, true)) return -1;
+    return IndexOfTable(name);
+}
+
+// In a memory catalog an unknown name leaves an empty table behind and still
+// reports not found; so does a table file without any line.
+bool TqelSQL::OpenTable(const std::string& name, bool fromFile) {
+    if (memoryCatalog_) fromFile = false;
+    if (fromFile && !DirectoryExists(catalogFolder_)) return false;
+    if (IndexOfTable(name) > 0) return false;
+    const std::string path = TableFilePath(name);
+    if (fromFile && (path.empty() || !FileExists(path))) return false;
+    auto table = std::make_unique<TqelRecordSet>();
+    table->Name = name;
+    table->Persistent = fromFile;
+    TqelRecordSet* added = table.get();
+    catalog_.push_back(std::move(table));
+    BumpEpoch();
+    if (!fromFile) return false;
+    return added->LoadFromFile(path);
+}
+
+int TqelSQL::AddRecordSet(const std::string& name) {
+    auto table = std::make_unique<TqelRecordSet>();
+    table->Name = name;
+    catalog_.push_back(std::move(table));
+    BumpEpoch();
+    return RecordSetCount();
+}
+
+std::string TqelSQL::NextResultName() { return "$$$" + std::to_string(resultCounter_++); }
+
+std::string TqelSQL::TableFilePath(const std::string& name) const {
+    if (name.empty() || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return std::string();
+    return catalogFolder_ + "/" + name + ".csv";
+}
+
+int TqelSQL::Connect(const std::string& folder) {
+    SetErrorText("Catalog " + folder + " does not exist");
+    memoryCatalog_ = IsMemoryFolder(folder);
+    if (memoryCatalog_ || DirectoryExists(folder)) {
+        catalogFolder_ = folder;
+        return -1;
+    }
+    return 0;
+}
+
+int TqelSQL::CommitTables() {
+    for (const auto& table : catalog_) {
+        if (!table->Persistent || !table->Modified) continue;
+        const std::string path = TableFilePath(table->Name);
+        if (path.empty() || !FileExists(path)) return 0;
+        table->SaveToFile(path);
+        table->Modified = false;
+    }
+    return -1;
+}
+
+int TqelSQL::RollbackTables() {
+    for (const auto& table : catalog_) {
+        if (!table->Persistent || !table->Modified) continue;
+        const std::string path = TableFilePath(table->Name);
+        if (path.empty() || !FileExists(path)) continue;
+        table->LoadFromFile(path);
+        table->Modified = false;
+    }
+    BumpEpoch();
+    return -1;
+}
+
+int TqelSQL::SaveTableAs(const std::string& name) {
+    const int index = IndexOfTable(name);
+    if (index < 0) {
+        SetErrorText("SAVE TABLE: unknown table name " + name);
+        return 0;
+    }
+    TqelRecordSet* table = RecordSet(index);
+    const std::string path = TableFilePath(table->Name);
+    if (path.empty()) throw EMervaneError("Could not write file \"" + table->Name + ".csv\": invalid table name");
+    table->IsVariable = false;
+    table->Persistent = true;
+    table->SaveToFile(path);
+    table->Modified = false;
+    return -1;
+}
+
+int TqelSQL::ReleaseTable(const std::string& name) {
+    const int index = IndexOfTable(name);
+    if (index < 0) {
+        SetErrorText("RELEASE TABLE: unknown table name " + name);
+        return 0;
+    }
+    RemoveTable(index);
+    return -1;
+}
+
+void TqelSQL::SetCurrentTable(TqelRecordSet* table) {
+    if (currentTable_ == table) return;
+    currentTable_ = table;
+    BumpEpoch();
+}
+
+void TqelSQL::SetOutputPhase(bool outputPhase) {
+    if (outputPhase_ == outputPhase) return;
+    outputPhase_ = outputPhase;
+    BumpEpoch();
+}
+
+void TqelSQL::MapTableName(const std::string& name, TqelRecordSet* table) {
+    tableNames_[name] = table;
+    BumpEpoch();
+}
+
+void TqelSQL::ClearTableNames() {
+    tableNames_.clear();
+    BumpEpoch();
+}
+
+// Outside the output phase "T.f" names field f of the statement's table or
+// alias T (exact letter case); any other name is a field of CurrentTable.
+TqelVariableBinding TqelSQL::BindVariable(const std::string& name) {
+    const TqelRecordSet* table = currentTable_;
+    std::string_view field = name;
+    const size_t dot = name.find('.');
+    if (!outputPhase_ && dot != std::string::npos) {
+        const auto entry = tableNames_.find(name.substr(0, dot));
+        if (entry == tableNames_.end()) return {};
+        table = entry->second;
+        field = std::string_view(name).substr(dot + 1);
+    }
+    if (table == nullptr) return {};
+    const int fieldIndex = table->IndexOfField(field);
+    if (fieldIndex < 0) return {};
+    return TqelVariableBinding{table, fieldIndex};
+}
+
+TqelSubQueryCallback TqelSQL::SubQueryCallback() {
+    return [this](const std::string& text, std::vector<std::string>& items) { return RunSubQuery(text, items); };
+}
+
+// Runs an IN sub-query as a script of its own; the statement around it keeps
+// its table names, current table and phase.
+bool TqelSQL::RunSubQuery(const std::string& text, std::vector<std::string>& items) {
+    if (subQueryDepth_ >= kMaxSubQueryDepth) {
+        SetErrorText("Sub-queries nested too deeply: " + text);
+        return false;
+    }
+    struct TStateGuard {
+        TqelSQL& engine;
+        std::unordered_map<std::string, TqelRecordSet*> names;
+        TqelRecordSet* current;
+        bool phase;
+        ~TStateGuard() {
+            --engine.subQueryDepth_;
+            engine.tableNames_.clear();
+            for (const auto& [name, table] : names) {
+                if (engine.IndexOfTable(table) > 0) engine.tableNames_[name] = table;
+            }
+            engine.currentTable_ = engine.IndexOfTable(current) > 0 ? current : nullptr;
+            engine.outputPhase_ = phase;
+            engine.BumpEpoch();
+        }
+    } guard{*this, tableNames_, currentTable_, outputPhase_};
+    ++subQueryDepth_;
+    const int result = ExecuteSQL(text);
+    if (result <= 0) return false;
+    const TqelRecordSet* table = RecordSet(result);
+    items.clear();
+    if (table->FieldCount() > 0) {
+        for (const TqelRecord& record : table->Records) items.push_back(record.Field(0).value);
+    }
+    ReleaseResult(result);
+    return true;
+}
+
+int TqelSQL::ExecuteSQL(const std::string& script) {
+    SetErrorText(std::string());
+    SetErrorText("Empty SQL statement");
+    if (script.empty()) return 0;
+    std::vector<std::string> statements = SplitStatementText(TrimControls(script), ';');
+    for (size_t index = statements.size(); index-- > 0;) {
+        if (TrimControls(statements[index]).empty()) statements.erase(statements.begin() + index);
+    }
+    if (statements.empty()) return 0;
+    for (size_t index = 0; index < statements.size(); ++index) {
+        ClearTableNames();
+        const int result = RunStatement(statements[index]);
+        if (result == 0) return 0;
+        if (index + 1 == statements.size()) {
+            SetErrorText("OK");
+            return result;
+        }
+    }
+    return 0;
+}
+
+int TqelSQL::RunStatement(const std::string& statement) {
+    std::string text;
+    text.reserve(statement.size());
+    for (size_t index = 0; index < statement.size(); ++index) {
+        if (statement[index] == '\r' && index + 1 < statement.size() && statement[index + 1] == '\n') {
+            text.push_back(' ');
+            ++index;
+        } else {
+            text.push_back(statement[index]);
+        }
+    }
+    text = std::string(TrimControls(text));
+    SetErrorText("Empty SQL statement");
+    if (text.empty()) return 0;
+    TqelSQLQuery query(*this);
+    SetErrorText("Could not tokenize: " + text);
+    TqelSQLTokenizer tokenizer(SubQueryCallback());
+    if (!tokenizer.Tokenize(text, query.Tokens)) {
+        // A failed sub-query keeps its own message, which names the problem.
+        if (!tokenizer.SubQueryFailed()) SetErrorText("Could not tokenize: " + text);
+        return 0;
+    }
+    SetErrorText("No tokens");
+    if (query.Tokens.empty()) return 0;
+    return Dispatch(query);
+}
+
+int TqelSQL::Dispatch(TqelSQLQuery& query) {
+    switch (query.Tokens[0].Operator) {
+    case tosqlSELECT: return SQLSelect(query, nullptr);
+    case tosqlINSERT:
+        if (query.Tokens.size() < 5) return 0;
+        return TokenIs(query, 3, tosqlSELECT) ? SQLInsertSelect(query) : SQLInsertValues(query);
+    case tosqlUPDATE: return SQLUpdate(query);
+    case tosqlDELETE: return SQLDelete(query);
+    case tosqlCREATE: return SQLCreate(query);
+    case tosqlDROP: return SQLDrop(query);
+    case tosqlALTER: return SQLAlter(query);
+    case tosqlCOMMIT: return SQLCommit(query);
+    case tosqlROLLBACK: return SQLRollback(query);
+    case tosqlCONNECT: return SQLConnect(query);
+    case tosqlASSIGN: return SQLAssign(query);
+    case tosqlSAVETABLE: return SQLSaveTable(query);
+    case tosqlRELEASETABLE: return SQLReleaseTable(query);
+    default:
+        SetErrorText("Unknown SQL command");
+        return 0;
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The embedded SQL engine over text tables.
+//
+// Typical use (the query dataset library):
+//   TqelSQL engine;
+//   engine.ExecuteSQL("connect to '" + folder + "'");
+//   const int result = engine.ExecuteSQL(script);   // may raise EMervaneError
+//   if (result > 0) { TqelRecordSet* table = engine.RecordSet(result); ...
+//                     engine.ReleaseResult(result); }
+// Result codes: 0 failure (message in ErrorText()), -1 success without a
+// result table, N > 0 success with the result table at catalog index N.
+// Catalog indexes are 1-based; removing a table renumbers those behind it.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sql/qelRecordSet.h"
+#include "sql/qelSQLExpression2.h"
+
+struct TqelSQLQuery;
+
+class TqelSQL : public TqelVariableResolver {
+public:
+    TqelSQL();
+    ~TqelSQL() override;
+    TqelSQL(const TqelSQL&) = delete;
+    TqelSQL& operator=(const TqelSQL&) = delete;
+
+    // Runs a script of statements separated by ";" and returns the result of
+    // the last one, or 0 at the first failing statement. Errors raised inside
+    // a statement (a condition that is not a boolean, a file error) propagate
+    // as EMervaneError; ErrorText() then holds the message set last.
+    int ExecuteSQL(const std::string& script);
+
+    // Catalog.
+    int RecordSetCount() const { return static_cast<int>(catalog_.size()); }
+    // The table at 1-based index, or nullptr.
+    TqelRecordSet* RecordSet(int index) const;
+    // Removes and frees the table at index; false when index is outside.
+    bool ReleaseResult(int index);
+    // Catalog index of name (letter case ignored), opening the table from
+    // its file when it is not in the catalog yet; -1 when not found.
+    int FindTable(const std::string& name);
+    bool OpenTable(const std::string& name, bool fromFile);
+    // Appends an empty table; returns its index.
+    int AddRecordSet(const std::string& name);
+    // "$$$" + the result counter; the counter then grows by 1.
+    std::string NextResultName();
+    // Catalog index of name without opening files, or -1.
+    int IndexOfTable(const std::string& name) const;
+    int IndexOfTable(const TqelRecordSet* table) const;
+
+    // Catalog statements; each returns -1 for success and 0 for failure.
+    int Connect(const std::string& folder);
+    int CommitTables();
+    int RollbackTables();
+    int SaveTableAs(const std::string& name);
+    int ReleaseTable(const std::string& name);
+
+    const std::string& CatalogFolder() const { return catalogFolder_; }
+    bool MemoryCatalog() const { return memoryCatalog_; }
+    // The table file of name in the catalog folder; empty when name cannot
+    // stand for a file (it holds a path separator or a NUL).
+    std::string TableFilePath(const std::string& name) const;
+
+    // Joins answer key equalities through a hash of one side (default on);
+    // off makes every join visit all row combinations. Results are the same.
+    void SetHashJoinEnabled(bool enabled) { hashJoinEnabled_ = enabled; }
+    bool HashJoinEnabled() const { return hashJoinEnabled_; }
+
+    // Name resolution for expressions.
+    uint64_t BindingEpoch() const override { return bindingEpoch_; }
+    TqelVariableBinding BindVariable(const std::string& name) override;
+
+    // Statement state, used by the statement implementations.
+    TqelRecordSet* CurrentTable() const { return currentTable_; }
+    void SetCurrentTable(TqelRecordSet* table);
+    bool OutputPhase() const { return outputPhase_; }
+    void SetOutputPhase(bool outputPhase);
+    void MapTableName(const std::string& name, TqelRecordSet* table);
+    void ClearTableNames();
+    // Removes the table from the catalog (and from the statement state).
+    void RemoveTable(int index);
+    TqelSubQueryCallback SubQueryCallback();
+
+private:
+    int RunStatement(const std::string& text);
+    int Dispatch(TqelSQLQuery& query);
+    bool RunSubQuery(const std::string& text, std::vector<std::string>& items);
+    void BumpEpoch() { ++bindingEpoch_; }
+
+    std::vector<std::unique_ptr<TqelRecordSet>> catalog_;
+    std::string catalogFolder_;
+    bool memoryCatalog_ = false;
+    int32_t resultCounter_ = 0;
+    TqelRecordSet* currentTable_ = nullptr;
+    bool outputPhase_ = false;
+    std::unordered_map<std::string, TqelRecordSet*> tableNames_;
+    uint64_t bindingEpoch_ = 1;
+    int subQueryDepth_ = 0;
+    bool hashJoinEnabled_ = true;
+};
+
+// The engine's last message, one text for the whole process.
+const std::string& ErrorText();
+void SetErrorText(const std::string& text);
+
+// The `sql` command: creates one engine, runs "connect to '<dataFolder>'"
+// (quotes in the folder doubled) and then the script, and prints
+//   result: N
+//   message: TEXT
+// and, when N > 0, the result table in the engine's file format (header line,
+// then one line per record) with LF line ends, to out; returns 0. When the
+// engine raises an error, prints "error: MESSAGE" and "message: TEXT" to err
+// and returns 1. A failing connect prints its result 0 and message and
+// returns 0 without running the script.
+int RunSqlScriptCommand(const std::string& dataFolder, const std::string& scriptText, std::ostream& out,
+                        std::ostream& err);

@@ -1,0 +1,199 @@
+#include "sql/qelSQLExpression2.h"
+
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+#include "platform/TextCompare.h"
+#include "sql/internal/qelSQLFunctions.h"
+#include "sql/qelRecordSet.h"
+
+TqelSQLExpression2::TqelSQLExpression2(TqelVariableResolver* resolver, TqelSubQueryCallback subQuery)
+    : resolver_(resolver), subQuery_(std::move(subQuery)) {}
+
+bool TqelSQLExpression2::SetExpression(const std::string& text) {
+    text_ = text;
+    tokens_.clear();
+    postfix_.clear();
+    bindingEpoch_ = UINT64_MAX;
+    TqelSQLTokenizer tokenizer(subQuery_);
+    if (!tokenizer.Tokenize(text, tokens_)) return false;
+    return Compile();
+}
+
+bool TqelSQLExpression2::SetTokens(const std::vector<TToken>& tokens, int first, int last) {
+    text_.clear();
+    tokens_.clear();
+    postfix_.clear();
+    bindingEpoch_ = UINT64_MAX;
+    if (first < 0) first = 0;
+    for (int index = first; index <= last && index < static_cast<int>(tokens.size()); ++index) {
+        tokens_.push_back(tokens[static_cast<size_t>(index)]);
+    }
+    return Compile();
+}
+
+// Infix to postfix with an operator stack; equal priorities group from the
+// left. Keywords, commas and hashes are dropped, so function arguments need
+// no separator in postfix form.
+bool TqelSQLExpression2::Compile() {
+    std::vector<int> operators;
+    bool ok = true;
+    for (int index = 0; index < static_cast<int>(tokens_.size()); ++index) {
+        const TToken& token = tokens_[static_cast<size_t>(index)];
+        switch (token.Kind) {
+        case tkOperand: postfix_.push_back(index); break;
+        case tkOpen: operators.push_back(index); break;
+        case tkOperator:
+            while (!operators.empty() && tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen &&
+                   tokens_[static_cast<size_t>(operators.back())].Priority >= token.Priority) {
+                postfix_.push_back(operators.back());
+                operators.pop_back();
+            }
+            operators.push_back(index);
+            break;
+        case tkClose:
+            while (!operators.empty() && tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen) {
+                postfix_.push_back(operators.back());
+                operators.pop_back();
+            }
+            if (operators.empty()) {
+                ok = false;
+            } else {
+                operators.pop_back();
+            }
+            break;
+        default: break;
+        }
+        if (!ok) break;
+    }
+    while (!operators.empty() && tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen) {
+        postfix_.push_back(operators.back());
+        operators.pop_back();
+    }
+    bindings_.assign(postfix_.size(), TqelVariableBinding{});
+    return ok && operators.empty();
+}
+
+void TqelSQLExpression2::RefreshBindings() {
+    const uint64_t epoch = resolver_ != nullptr ? resolver_->BindingEpoch() : 0;
+    if (epoch == bindingEpoch_) return;
+    for (size_t index = 0; index < postfix_.size(); ++index) {
+        const TToken& token = tokens_[static_cast<size_t>(postfix_[index])];
+        bindings_[index] = token.Operator == toVariable && resolver_ != nullptr
+                               ? resolver_->BindVariable(token.Name)
+                               : TqelVariableBinding{};
+    }
+    bindingEpoch_ = epoch;
+}
+
+TqelVariableBinding TqelSQLExpression2::BindingOf(size_t postfixIndex) {
+    RefreshBindings();
+    return postfixIndex < bindings_.size() ? bindings_[postfixIndex] : TqelVariableBinding{};
+}
+
+TqelSQLValue TqelSQLExpression2::Evaluate() {
+    stackCount_ = 0;
+    if (postfix_.empty()) return TqelSQLValue();
+    RefreshBindings();
+    try {
+        Execute();
+    } catch (const TqelEvalError&) {
+        return TqelSQLValue();
+    } catch (const EMervaneError&) {
+        return TqelSQLValue();
+    }
+    if (stackCount_ == 0) return TqelSQLValue();
+    return OwnedValue(stack_[static_cast<size_t>(stackCount_ - 1)]);
+}
+
+void TqelSQLExpression2::Execute() {
+    auto push = [this](TqelSQLValue value) {
+        if (stackCount_ >= kStackSize) FailEvaluation();
+        stack_[static_cast<size_t>(stackCount_++)] = std::move(value);
+    };
+    auto pop = [this]() -> TqelSQLValue {
+        if (stackCount_ == 0) return TqelSQLValue();
+        return std::move(stack_[static_cast<size_t>(--stackCount_)]);
+    };
+    TqelSQLValue args[3];
+    for (size_t index = 0; index < postfix_.size(); ++index) {
+        const TToken& token = tokens_[static_cast<size_t>(postfix_[index])];
+        switch (token.Operator) {
+        case toAString: push(TqelSQLValue::MakeTextRef(&token.Value.Text)); break;
+        case toNumber: push(token.Value); break;
+        case toVariable: {
+            const TqelVariableBinding& binding = bindings_[index];
+            if (binding.Table == nullptr) {
+                // A name that is no field stands for its own text.
+                push(TqelSQLValue::MakeTextRef(&token.Name));
+                break;
+            }
+            const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
+            if (record == nullptr || binding.FieldIndex >= record->FieldCount()) FailEvaluation();
+            push(TqelSQLValue::MakeTextRef(&record->Fields[static_cast<size_t>(binding.FieldIndex)].value));
+            break;
+        }
+        case toEq: case toNe: case toLt: case toLe: case toGt: case toGe: {
+            const TqelSQLValue right = pop();
+            const TqelSQLValue left = pop();
+            const int order = CompareValues(left, right);
+            bool result = false;
+            switch (token.Operator) {
+            case toEq: result = order == 0; break;
+            case toNe: result = order != 0; break;
+            case toLt: result = order < 0; break;
+            case toLe: result = order <= 0; break;
+            case toGt: result = order > 0; break;
+            default: result = order >= 0; break;
+            }
+            push(TqelSQLValue::MakeBoolean(result));
+            break;
+        }
+        case toAdd: case toSubtract: case toMultiply: case toDivide: {
+            const TqelSQLValue right = pop();
+            const TqelSQLValue left = pop();
+            push(Arithmetic(token.Operator, left, right));
+            break;
+        }
+        case toAnd: case toOr: {
+            const TqelSQLValue right = pop();
+            const TqelSQLValue left = pop();
+            if (left.Kind != TqelValueKind::Boolean || right.Kind != TqelValueKind::Boolean) FailEvaluation();
+            push(TqelSQLValue::MakeBoolean(token.Operator == toAnd ? (left.BoolValue && right.BoolValue)
+                                                                    : (left.BoolValue || right.BoolValue)));
+            break;
+        }
+        case tosqlIN: {
+            const TqelSQLValue operand = pop();
+            const std::string text = SQLValueToText(operand);
+            push(TqelSQLValue::MakeBoolean(token.InList != nullptr && token.InList->ItemSet.count(text) > 0));
+            break;
+        }
+        default: {
+            const int arity = FunctionArity(token.Operator);
+            if (arity < 0) break;  // no operation: skipped
+            for (int arg = arity - 1; arg >= 0; --arg) args[arg] = pop();
+            push(ApplyFunction(token.Operator, args));
+            break;
+        }
+        }
+    }
+}
+
+bool ConditionValueToBool(const TqelSQLValue& value) {
+    switch (value.Kind) {
+    case TqelValueKind::Boolean: return value.BoolValue;
+    case TqelValueKind::Empty: return false;
+    case TqelValueKind::Number: return value.NumValue != 0.0;
+    case TqelValueKind::Integer: return value.IntValue != 0;
+    case TqelValueKind::Text: {
+        const std::string& text = value.TextValue();
+        if (SameTextAscii(text, "True")) return true;
+        if (SameTextAscii(text, "False")) return false;
+        if (const std::optional<double> number = StrToFloatVariant(text)) return *number != 0.0;
+        throw EMervaneError("\"" + text + "\" is not a valid boolean value");
+    }
+    }
+    return false;
+}
+
+bool TqelSQLExpression2::EvaluateCondition() { return ConditionValueToBool(Evaluate()); }

@@ -1,0 +1,91 @@
+#pragma once
+// The expression evaluator: compiles an expression (text or a range of
+// statement tokens) into postfix order once and evaluates it against the
+// current rows of the engine's tables any number of times.
+//
+// Operations and value rules, in one place:
+//   literals, pi, date, time    push their value
+//   names                       the resolved cell's text, or the name itself
+//                               as text when no table has such a field
+//   = <> < <= > >=              texts compare by bytes; a text against a
+//                               number converts the text (variant rule); the
+//                               empty value is below everything else
+//   +                           two texts concatenate; otherwise numeric
+//   - * /                       numeric; "/" always gives a float and fails
+//                               on a zero divisor
+//   AND OR NOT                  booleans only (others are an evaluation error)
+//   LIKE, IN, functions         see qelSQLFunctions.cpp
+// AND and OR share one priority, so "a OR b AND c" is "(a OR b) AND c"; NOT
+// binds like a function. Any evaluation error makes the result empty.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sql/qelSQLToken.h"
+#include "sql/qelSQLTokenizer.h"
+
+class TqelRecordSet;
+
+// Where a name's value lives: a table's field, read in the table's Cursor
+// row; Table nullptr when the name is not found.
+struct TqelVariableBinding {
+    const TqelRecordSet* Table = nullptr;
+    int FieldIndex = -1;
+};
+
+// Resolves names (the engine). Bindings are cached by the evaluator until
+// BindingEpoch changes.
+class TqelVariableResolver {
+public:
+    virtual ~TqelVariableResolver() = default;
+    virtual uint64_t BindingEpoch() const = 0;
+    virtual TqelVariableBinding BindVariable(const std::string& name) = 0;
+};
+
+class TqelSQLExpression2 {
+public:
+    static constexpr int kStackSize = 101;
+
+    explicit TqelSQLExpression2(TqelVariableResolver* resolver = nullptr,
+                                TqelSubQueryCallback subQuery = {});
+
+    // Tokenizes and compiles text. True when both succeed; on a compile
+    // failure the postfix list built so far is kept. Exceptions raised by a
+    // sub-query pass through.
+    bool SetExpression(const std::string& text);
+    // Copies tokens first..last (inclusive) and compiles them. An empty
+    // range gives an empty expression.
+    bool SetTokens(const std::vector<TToken>& tokens, int first, int last);
+
+    // Evaluates against the current rows; empty on any evaluation error.
+    TqelSQLValue Evaluate();
+    // Evaluates as a condition: true only for a true result. Raises
+    // EMervaneError when the result is a text that is not a boolean.
+    bool EvaluateCondition();
+
+    const std::vector<TToken>& Tokens() const { return tokens_; }
+    const std::vector<int>& Postfix() const { return postfix_; }
+    const std::string& Text() const { return text_; }
+    // The binding of postfix entry i (a variable), refreshed when stale.
+    TqelVariableBinding BindingOf(size_t postfixIndex);
+
+private:
+    bool Compile();
+    void RefreshBindings();
+    void Execute();  // throws TqelEvalError
+
+    TqelVariableResolver* resolver_;
+    TqelSubQueryCallback subQuery_;
+    std::string text_;
+    std::vector<TToken> tokens_;
+    std::vector<int> postfix_;  // indexes into tokens_
+    std::vector<TqelVariableBinding> bindings_;  // per postfix entry
+    uint64_t bindingEpoch_ = UINT64_MAX;
+    std::array<TqelSQLValue, kStackSize> stack_;
+    int stackCount_ = 0;
+};
+
+// Converts a condition result to a boolean (raises for other texts).
+bool ConditionValueToBool(const TqelSQLValue& value);

@@ -1,0 +1,498 @@
+// SELECT: splitting the statement into clauses, the output columns, the
+// result table, the single-table loop and the join (nested loop, or a hash of
+// one side when the condition requires equal keys of the two tables).
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/FileSystem.h"
+#include "platform/TextCompare.h"
+#include "sql/internal/qelSQLStatements.h"
+#include "sql/qelTableText.h"
+
+namespace {
+
+struct TSelectParts {
+    std::string SelectList;
+    std::string TableList;
+    bool HasWhere = false;
+    int WhereFirst = 0;
+    int WhereLast = -1;
+    std::string GroupBy;
+    bool HasHaving = false;
+    int HavingFirst = 0;
+    int HavingLast = -1;
+    std::string OrderBy;
+};
+
+// One output column. A column read straight from a field ("*") has a
+// direct table and field; any other column evaluates its expression.
+struct TqelSQLCalcField {
+    std::unique_ptr<TqelSQLExpression2> Expression;
+    std::string ExpressionText;
+    std::string ColumnName;
+    int FieldIndex = -1;
+    TTokenOperator Kind = toNone;
+    const TqelRecordSet* DirectTable = nullptr;
+
+    std::string Value() {
+        if (DirectTable == nullptr) return SQLValueToText(Expression->Evaluate());
+        const TqelRecord* record = DirectTable->Record(DirectTable->Cursor);
+        if (record == nullptr || FieldIndex >= record->FieldCount()) return std::string();
+        return record->Fields[static_cast<size_t>(FieldIndex)].value;
+    }
+};
+
+using TqelSQLOutput = std::vector<TqelSQLCalcField>;
+
+size_t FindFrom(const TqelSQLQuery& query, size_t from, std::initializer_list<TTokenOperator> ops) {
+    for (size_t index = from; index < query.Tokens.size(); ++index) {
+        for (const TTokenOperator op : ops) {
+            if (query.Tokens[index].Operator == op && query.Tokens[index].Kind == tkKeyword) return index;
+        }
+    }
+    return query.Tokens.size();
+}
+
+bool SplitSelect(const TqelSQLQuery& query, TSelectParts& parts) {
+    const size_t count = query.Tokens.size();
+    SetErrorText("SELECT: Need at least 4 token");
+    if (count < 4) return false;
+    SetErrorText("SELECT: missing SELECT");
+    if (!TokenIs(query, 0, tosqlSELECT)) return false;
+    SetErrorText("SELECT: missing FROM");
+    const size_t from = FindFrom(query, 1, {tosqlFROM});
+    if (from >= count) return false;
+    SetErrorText("SELECT: missing selected field list");
+    if (from < 2) return false;
+
+    int depth = 0;
+    for (size_t index = 1; index < from; ++index) {
+        const TToken& token = query.Tokens[index];
+        if (token.Kind == tkComma) {
+            parts.SelectList += depth > 0 ? "," : ";";
+        } else if (token.Kind == tkOpen) {
+            parts.SelectList += "(";
+            ++depth;
+        } else if (token.Kind == tkClose) {
+            parts.SelectList += ")";
+            --depth;
+        } else if (token.Operator == tosqlAS && token.Kind == tkKeyword) {
+            parts.SelectList += "|";
+        } else {
+            AppendTokenText(parts.SelectList, token);
+        }
+    }
+
+    size_t position = from + 1;
+    bool newItem = true;
+    while (position < count && (query.Tokens[position].Kind == tkOperand || query.Tokens[position].Kind == tkComma)) {
+        const TToken& token = query.Tokens[position];
+        if (token.Kind == tkComma) {
+            parts.TableList += ";";
+            newItem = true;
+        } else {
+            if (!newItem) parts.TableList += "|";
+            parts.TableList += token.Name;
+            newItem = false;
+        }
+        ++position;
+    }
+
+    // Clauses; tokens that start none of them are skipped.
+    while (position < count) {
+        const TToken& token = query.Tokens[position];
+        const bool keyword = token.Kind == tkKeyword;
+        if (keyword && token.Operator == tosqlWHERE && !parts.HasWhere) {
+            SetErrorText("SELECT: missing expression after WHERE");
+            if (count - position - 1 < 2) return false;
+            // The condition ends before ORDER BY, GROUP BY or HAVING.
+            const size_t end = FindFrom(query, position + 1, {tosqlORDER, tosqlGROUP, tosqlHAVING});
+            parts.HasWhere = true;
+            parts.WhereFirst = static_cast<int>(position) + 1;
+            parts.WhereLast = static_cast<int>(end) - 1;
+            position = end;
+        } else if (keyword && token.Operator == tosqlGROUP && position + 1 < count) {
+            const size_t end = FindFrom(query, position + 1, {tosqlORDER, tosqlHAVING});
+            std::string text;
+            for (size_t index = position + 1; index < end; ++index) text += query.Tokens[index].Name;
+            std::replace(text.begin(), text.end(), ',', ';');
+            parts.GroupBy = text;
+            position = end;
+        } else if (keyword && token.Operator == tosqlHAVING && position + 1 < count) {
+            const size_t end = FindFrom(query, position + 1, {tosqlORDER});
+            parts.HasHaving = true;
+            parts.HavingFirst = static_cast<int>(position) + 1;
+            parts.HavingLast = static_cast<int>(end) - 1;
+            position = end;
+        } else if (keyword && token.Operator == tosqlORDER && position + 1 < count) {
+            std::string text;
+            for (size_t index = position + 1; index < count; ++index) {
+                const TToken& key = query.Tokens[index];
+                if (key.Operator == tosqlASC && key.Kind == tkKeyword) text += "+";
+                else if (key.Operator == tosqlDESC && key.Kind == tkKeyword) text += "-";
+                else text += key.Name;
+            }
+            std::replace(text.begin(), text.end(), ',', ';');
+            parts.OrderBy = text;
+            position = count;
+        } else {
+            ++position;
+        }
+    }
+    return true;
+}
+
+// Position of the bracket closing the one at open, skipping literals.
+size_t MatchingBracket(const std::string& text, size_t open) {
+    int depth = 0;
+    char quote = 0;
+    for (size_t index = open; index < text.size(); ++index) {
+        const char ch = text[index];
+        if (quote != 0) {
+            if (ch == quote) quote = 0;
+        } else if (ch == '\'') {
+            quote = ch;
+        } else if (ch == '(') {
+            ++depth;
+        } else if (ch == ')' && --depth == 0) {
+            return index;
+        }
+    }
+    return std::string::npos;
+}
+
+TTokenOperator AggregateKind(const std::string& word) {
+    if (word == "count") return tosqlCount;
+    if (word == "sum") return tosqlSum;
+    if (word == "avg") return tosqlAvg;
+    if (word == "max") return tosqlMAX;
+    if (word == "min") return tosqlMIN;
+    if (word == "stddev") return tosqlStdDev;
+    return toNone;
+}
+
+// Builds the output columns; raises what compiling a column raises.
+void BuildOutput(TqelSQL& engine, const std::string& selectList, TqelSQLOutput& output) {
+    for (const std::string& item : SplitStatementText(selectList, ';')) {
+        TqelSQLCalcField column;
+        const size_t bar = FindOutsideQuotes(item, '|');
+        const std::string expressionPart = bar == std::string::npos ? item : item.substr(0, bar);
+        std::string inner = expressionPart;
+        const size_t open = FindOutsideQuotes(expressionPart, '(');
+        if (open != std::string::npos) {
+            const TTokenOperator kind = AggregateKind(LowerCaseAscii(Trim(std::string_view(expressionPart).substr(0, open))));
+            if (kind != toNone) {
+                column.Kind = kind;
+                const size_t close = MatchingBracket(expressionPart, open);
+                inner = close == std::string::npos ? expressionPart.substr(open + 1)
+                                                   : expressionPart.substr(open + 1, close - open - 1);
+            }
+        }
+        column.ExpressionText = inner;
+        column.ColumnName = bar == std::string::npos ? inner : item.substr(bar + 1);
+        column.Expression = std::make_unique<TqelSQLExpression2>(&engine, engine.SubQueryCallback());
+        column.Expression->SetExpression(inner);
+        output.push_back(std::move(column));
+    }
+}
+
+// "*": one column per field of each table, read straight from the field.
+void BuildStarOutput(const std::vector<std::pair<std::string, TqelRecordSet*>>& tables, bool qualified,
+                     TqelSQLOutput& output) {
+    for (const auto& [qualifier, table] : tables) {
+        for (int field = 0; field < table->FieldCount(); ++field) {
+            TqelSQLCalcField column;
+            column.ColumnName = qualified ? qualifier + "." + table->FieldNames[static_cast<size_t>(field)]
+                                          : table->FieldNames[static_cast<size_t>(field)];
+            column.ExpressionText = column.ColumnName;
+            column.DirectTable = table;
+            column.FieldIndex = field;
+            output.push_back(std::move(column));
+        }
+    }
+}
+
+// Creates the result table: a new "$$$n" table, or for ASSIGN TO the
+// variable table of that name (an older variable of the name is released
+// when the statement ends, after its rows may have been read).
+TqelRecordSet* CreateResult(TqelSQL& engine, const std::string* targetName, const TqelSQLOutput& output,
+                            TqelRecordSet*& replacedVariable) {
+    std::string name;
+    if (targetName != nullptr) {
+        name = *targetName;
+        SetErrorText("SELECT INTO: table " + name + " allready exists.");
+        const std::string path = engine.TableFilePath(name);
+        if (!engine.MemoryCatalog() && !path.empty() && FileExists(path)) return nullptr;
+        const int existing = engine.IndexOfTable(name);
+        if (existing > 0) {
+            TqelRecordSet* table = engine.RecordSet(existing);
+            if (!table->IsVariable) {
+                SetErrorText("ASSIGN: table " + name + " is not a variable");
+                return nullptr;
+            }
+            replacedVariable = table;
+        }
+    } else {
+        name = engine.NextResultName();
+    }
+    TqelRecordSet* result = engine.RecordSet(engine.AddRecordSet(name));
+    result->IsVariable = targetName != nullptr;
+    for (const TqelSQLCalcField& column : output) {
+        result->FieldNames.push_back(column.ColumnName);
+        result->AggregateKinds.push_back(column.Kind);
+    }
+    return result;
+}
+
+void AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output) {
+    TqelRecord record;
+    record.Fields.resize(output.size());
+    for (size_t column = 0; column < output.size(); ++column) record.Fields[column].value = output[column].Value();
+    result.Records.push_back(std::move(record));
+}
+
+// Finds, at the top level of the condition (alone or under AND), an equality
+// of a field of outer with a field of inner. Evaluation is simulated on the
+// postfix list so that the tree is exactly the one the evaluator computes.
+bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer, const TqelRecordSet* inner,
+                  int& outerField, int& innerField) {
+    struct TNode {
+        int Postfix;
+        int Left = -1;
+        int Right = -1;
+    };
+    const std::vector<TToken>& tokens = condition.Tokens();
+    const std::vector<int>& postfix = condition.Postfix();
+    std::vector<TNode> nodes;
+    std::vector<int> stack;
+    auto pop = [&stack]() {
+        if (stack.empty()) return -1;
+        const int node = stack.back();
+        stack.pop_back();
+        return node;
+    };
+    for (size_t index = 0; index < postfix.size(); ++index) {
+        const TToken& token = tokens[static_cast<size_t>(postfix[index])];
+        TNode node{static_cast<int>(index)};
+        switch (token.Operator) {
+        case toAString: case toNumber: case toVariable: break;
+        case toEq: case toNe: case toLt: case toLe: case toGt: case toGe: case toAdd: case toSubtract:
+        case toMultiply: case toDivide: case toAnd: case toOr:
+            node.Right = pop();
+            node.Left = pop();
+            break;
+        default: {
+            const int arity = FunctionArity(token.Operator);
+            if (arity < 0) continue;
+            for (int arg = 0; arg < arity; ++arg) pop();
+            break;
+        }
+        }
+        if (stack.size() >= static_cast<size_t>(TqelSQLExpression2::kStackSize)) return false;
+        nodes.push_back(node);
+        stack.push_back(static_cast<int>(nodes.size()) - 1);
+    }
+    if (stack.empty()) return false;
+    std::vector<int> pending{stack.back()};
+    while (!pending.empty()) {
+        const int nodeIndex = pending.back();
+        pending.pop_back();
+        if (nodeIndex < 0) continue;
+        const TNode& node = nodes[static_cast<size_t>(nodeIndex)];
+        const TTokenOperator op = tokens[static_cast<size_t>(postfix[static_cast<size_t>(node.Postfix)])].Operator;
+        if (op == toAnd) {
+            pending.push_back(node.Right);
+            pending.push_back(node.Left);
+            continue;
+        }
+        if (op != toEq || node.Left < 0 || node.Right < 0) continue;
+        const TNode& left = nodes[static_cast<size_t>(node.Left)];
+        const TNode& right = nodes[static_cast<size_t>(node.Right)];
+        const auto isVariable = [&](const TNode& operand) {
+            return tokens[static_cast<size_t>(postfix[static_cast<size_t>(operand.Postfix)])].Operator == toVariable;
+        };
+        if (!isVariable(left) || !isVariable(right)) continue;
+        const TqelVariableBinding a = condition.BindingOf(static_cast<size_t>(left.Postfix));
+        const TqelVariableBinding b = condition.BindingOf(static_cast<size_t>(right.Postfix));
+        if (a.Table == outer && b.Table == inner) {
+            outerField = a.FieldIndex;
+            innerField = b.FieldIndex;
+            return true;
+        }
+        if (a.Table == inner && b.Table == outer) {
+            outerField = b.FieldIndex;
+            innerField = a.FieldIndex;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Two-table join through a hash of the inner table's key: the rows, values
+// and order are those of the nested loop, because a combination whose keys
+// differ makes the equality, and so the whole condition, false.
+void HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, int outerField, int innerField,
+              TqelRecordSet& result, TqelSQLOutput& output) {
+    std::unordered_map<std::string_view, std::vector<int>> innerRows;
+    innerRows.reserve(static_cast<size_t>(inner->RecordCount()));
+    for (int row = 0; row < inner->RecordCount(); ++row) {
+        const TqelRecord& record = inner->Records[static_cast<size_t>(row)];
+        if (innerField >= record.FieldCount()) continue;
+        innerRows[record.Fields[static_cast<size_t>(innerField)].value].push_back(row);
+    }
+    for (int row = 0; row < outer->RecordCount(); ++row) {
+        const TqelRecord& record = outer->Records[static_cast<size_t>(row)];
+        if (outerField >= record.FieldCount()) continue;
+        const auto match = innerRows.find(record.Fields[static_cast<size_t>(outerField)].value);
+        if (match == innerRows.end()) continue;
+        for (const int innerRow : match->second) {
+            outer->Cursor = row;
+            inner->Cursor = innerRow;
+            if (!query.Condition.EvaluateCondition()) continue;
+            AppendResultRow(result, output);
+        }
+    }
+    outer->Cursor = outer->RecordCount() - 1;
+    inner->Cursor = inner->RecordCount() - 1;
+}
+
+void NestedLoop(TqelSQLQuery& query, bool hasWhere, const std::vector<TqelRecordSet*>& tables,
+                TqelRecordSet& result, TqelSQLOutput& output) {
+    std::vector<int> rows(tables.size(), 0);
+    for (;;) {
+        for (size_t table = 0; table < tables.size(); ++table) tables[table]->Cursor = rows[table];
+        if (!hasWhere || query.Condition.EvaluateCondition()) AppendResultRow(result, output);
+        // Next combination; the last table runs fastest.
+        size_t table = tables.size();
+        while (table > 0) {
+            --table;
+            if (++rows[table] < tables[table]->RecordCount()) break;
+            rows[table] = 0;
+            if (table == 0) return;
+        }
+    }
+}
+
+struct TReleaseReplaced {
+    TqelSQL& engine;
+    TqelRecordSet* table = nullptr;
+    ~TReleaseReplaced() {
+        if (table != nullptr) engine.RemoveTable(engine.IndexOfTable(table));
+    }
+};
+
+int FinishResult(TqelSQLQuery& query, TqelRecordSet* result, const TSelectParts& parts, bool groupFirst) {
+    TqelSQL& engine = query.Engine;
+    if (groupFirst) GroupResult(*result, parts.GroupBy);
+    engine.SetCurrentTable(result);
+    if (!groupFirst) GroupResult(*result, parts.GroupBy);
+    if (parts.HasHaving) HavingResult(query, *result, parts.HavingFirst, parts.HavingLast);
+    SortResult(*result, parts.OrderBy);
+    return engine.IndexOfTable(result);
+}
+
+int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string* targetName) {
+    TqelSQL& engine = query.Engine;
+    engine.SetOutputPhase(false);
+    const size_t bar = parts.TableList.find('|');
+    const std::string name = parts.TableList.substr(0, bar);
+    SetErrorText("SELECT: can not find table " + name);
+    const int sourceIndex = engine.FindTable(name);
+    if (sourceIndex < 0) return 0;
+    TqelRecordSet* source = engine.RecordSet(sourceIndex);
+    engine.MapTableName(name, source);
+    if (bar != std::string::npos) engine.MapTableName(parts.TableList.substr(bar + 1), source);
+    SetErrorText("SELECT: no selected fields");
+    if (parts.SelectList.empty()) return 0;
+
+    SetErrorText("SELECT dev: can not set output fields");
+    TqelSQLOutput output;
+    try {
+        if (parts.SelectList == "*") {
+            BuildStarOutput({{name, source}}, false, output);
+        } else {
+            BuildOutput(engine, parts.SelectList, output);
+        }
+    } catch (const std::exception&) {
+        SetErrorText("SELECT dev: can not set output fields");
+        return 0;
+    }
+    TReleaseReplaced replaced{engine};
+    TqelRecordSet* result = CreateResult(engine, targetName, output, replaced.table);
+    if (result == nullptr) return 0;
+
+    engine.SetCurrentTable(source);
+    if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
+    for (int row = 0; row < source->RecordCount(); ++row) {
+        source->Cursor = row;
+        if (parts.HasWhere && !query.Condition.EvaluateCondition()) continue;
+        AppendResultRow(*result, output);
+    }
+    return FinishResult(query, result, parts, false);
+}
+
+int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string* targetName) {
+    TqelSQL& engine = query.Engine;
+    engine.SetOutputPhase(false);
+    std::vector<TqelRecordSet*> tables;
+    std::vector<std::pair<std::string, TqelRecordSet*>> named;
+    for (const std::string& item : SplitStatementText(parts.TableList, ';')) {
+        const size_t bar = item.find('|');
+        const std::string name = item.substr(0, bar);
+        const std::string alias = bar == std::string::npos ? name : item.substr(bar + 1);
+        SetErrorText("SELECT: can not find table " + name);
+        const int index = engine.FindTable(name);
+        if (index < 0) return 0;
+        TqelRecordSet* table = engine.RecordSet(index);
+        SetErrorText("SELECT: table " + name + " has no records");
+        if (table->RecordCount() == 0) return 0;
+        table->Alias = alias;
+        engine.MapTableName(name, table);
+        engine.MapTableName(alias, table);
+        tables.push_back(table);
+        named.emplace_back(name, table);
+    }
+    SetErrorText("SELECT: missing field list");
+    if (parts.SelectList.empty()) return 0;
+
+    SetErrorText("SELECT dev: can not set output fields");
+    TqelSQLOutput output;
+    try {
+        if (parts.SelectList == "*") {
+            BuildStarOutput(named, true, output);
+        } else {
+            BuildOutput(engine, parts.SelectList, output);
+        }
+    } catch (const std::exception&) {
+        SetErrorText("SELECT dev: can not set output fields");
+        return 0;
+    }
+    TReleaseReplaced replaced{engine};
+    TqelRecordSet* result = CreateResult(engine, targetName, output, replaced.table);
+    if (result == nullptr) return 0;
+
+    // Names without a table qualifier are fields of the first table.
+    engine.SetCurrentTable(tables.front());
+    if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
+    int outerField = -1;
+    int innerField = -1;
+    if (engine.HashJoinEnabled() && parts.HasWhere && tables.size() == 2 && tables[0] != tables[1] &&
+        FindJoinKeys(query.Condition, tables[0], tables[1], outerField, innerField)) {
+        HashJoin(query, tables[0], tables[1], outerField, innerField, *result, output);
+    } else {
+        NestedLoop(query, parts.HasWhere, tables, *result, output);
+    }
+    return FinishResult(query, result, parts, true);
+}
+
+}  // namespace
+
+int SQLSelect(TqelSQLQuery& query, const std::string* targetName) {
+    TSelectParts parts;
+    if (!SplitSelect(query, parts)) return 0;
+    if (parts.TableList.find(';') == std::string::npos) return SingleTableSelect(query, parts, targetName);
+    return JoinSelect(query, parts, targetName);
+}

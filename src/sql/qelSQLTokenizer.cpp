@@ -1,0 +1,448 @@
+#include "sql/qelSQLTokenizer.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/NumberText.h"
+#include "platform/TextCompare.h"
+#include "sql/qelTableText.h"
+
+namespace {
+
+bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsWordChar(char ch) { return IsLetter(ch) || IsDigit(ch) || ch == '_' || ch == '.'; }
+
+struct TFunctionName {
+    const char* Word;
+    TTokenOperator Operator;
+};
+
+constexpr TFunctionName kFunctions[] = {
+    {"sin", toSin},       {"cos", toCos},         {"sqr", toSqr},
+    {"sqrt", toSqrt},     {"easter", toEaster},   {"weeknumber", toWeekNumber},
+    {"year", toYear},     {"month", toMonth},     {"day", toDay},
+    {"soundex", toSoundex}, {"lower", toLOWER},   {"upper", toUPPER},
+    {"trim", toTRIM},     {"not", toNot},         {"like", toLike},
+    {"in", tosqlIN},      {"asnumber", toAsNumber}, {"dateadd", toDateAdd},
+    {"left", toLeft},     {"right", toRight},     {"mid", toMid},
+    {"substr_after", tosubstr_after}, {"substr_before", tosubstr_before},
+    {"format", toFormat}, {"length", toLen},      {"fix", toFix},
+    {"trunc", toFix},     {"ceil", toCeil},       {"floor", toFloor},
+    {"isnumeric", toIsNumeric}, {"isdate", toIsDate}, {"replace", toReplace},
+};
+
+std::string TwoDigits(int value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.2d", value);
+    return buffer;
+}
+
+std::string CurrentDateText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.4d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    return buffer;
+}
+
+std::string CurrentTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return TwoDigits(local.tm_hour) + ":" + TwoDigits(local.tm_min) + ":" + TwoDigits(local.tm_sec);
+}
+
+bool StartsWithSelect(std::string_view text) {
+    return text.size() >= 7 && SameTextAscii(text.substr(0, 7), "select ");
+}
+
+// Removes brackets that enclose the whole text: "((x))" gives "x".
+std::string_view StripEnclosingBrackets(std::string_view text) {
+    for (;;) {
+        text = TrimControls(text);
+        if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
+        int depth = 0;
+        char quote = 0;
+        for (size_t index = 0; index < text.size(); ++index) {
+            const char ch = text[index];
+            if (quote != 0) {
+                if (ch == quote) quote = 0;
+                continue;
+            }
+            if (ch == '\'') quote = ch;
+            else if (ch == '(') ++depth;
+            else if (ch == ')' && --depth == 0 && index + 1 < text.size()) return text;
+        }
+        text = text.substr(1, text.size() - 2);
+    }
+}
+
+}  // namespace
+
+TqelSQLTokenizer::TqelSQLTokenizer(TqelSubQueryCallback subQuery) : subQuery_(std::move(subQuery)) {}
+
+bool TqelSQLTokenizer::Tokenize(const std::string& text, std::vector<TToken>& list) {
+    source_ = text;
+    position_ = 0;
+    subQueryFailed_ = false;
+    for (;;) {
+        TToken token;
+        const TScan scan = ScanToken(token);
+        if (scan == TScan::End) return true;
+        if (scan == TScan::Fail) return false;
+        list.push_back(std::move(token));
+    }
+}
+
+TqelSQLTokenizer::TScan TqelSQLTokenizer::ScanToken(TToken& token) {
+    while (position_ < source_.size() && source_[position_] == ' ') ++position_;
+    if (position_ >= source_.size()) return TScan::End;
+    const char ch = source_[position_];
+    if (ch == '\'') return ScanText(token) ? TScan::Token : TScan::Fail;
+    if (ch == ',') {
+        token.Kind = tkComma;
+        token.Operator = toComma;
+        token.Name.assign(1, ',');
+        ++position_;
+        return TScan::Token;
+    }
+    if (ch == '#') {
+        token.Kind = tkHash;
+        token.Operator = toHash;
+        token.Name.assign(1, '#');
+        ++position_;
+        return TScan::Token;
+    }
+    if (IsLetter(ch)) {
+        ScanWord(token);
+        if (token.Operator == tosqlIN) return ScanInList(token) ? TScan::Token : TScan::Fail;
+        return TScan::Token;
+    }
+    if (IsDigit(ch)) return ScanNumber(token) ? TScan::Token : TScan::Fail;
+    if (ch == '(' || ch == ')') {
+        token.Kind = ch == '(' ? tkOpen : tkClose;
+        token.Operator = ch == '(' ? toOpen : toClose;
+        token.Priority = 1;
+        token.Name = std::string(1, ch);
+        ++position_;
+        return TScan::Token;
+    }
+    return ScanOperator(token) ? TScan::Token : TScan::Fail;
+}
+
+// A text literal; a doubled single quote inside it stands for one quote, so
+// no text placed inside a literal can end it.
+bool TqelSQLTokenizer::ScanText(TToken& token) {
+    std::string text;
+    size_t index = position_ + 1;
+    for (;;) {
+        if (index >= source_.size()) return false;
+        if (source_[index] == '\'') {
+            if (index + 1 < source_.size() && source_[index + 1] == '\'') {
+                text.push_back('\'');
+                index += 2;
+                continue;
+            }
+            break;
+        }
+        text.push_back(source_[index]);
+        ++index;
+    }
+    position_ = index + 1;
+    token.Kind = tkOperand;
+    token.Operator = toAString;
+    token.Name = text;
+    token.Value = TqelSQLValue::MakeText(std::move(text));
+    return true;
+}
+
+bool TqelSQLTokenizer::ScanNumber(TToken& token) {
+    const size_t start = position_;
+    while (position_ < source_.size() && (IsDigit(source_[position_]) || source_[position_] == '.')) {
+        ++position_;
+    }
+    token.Name = source_.substr(start, position_ - start);
+    const std::optional<double> number = StrToFloatStrict(token.Name);
+    if (!number) return false;
+    token.Kind = tkOperand;
+    token.Operator = toNumber;
+    token.Value = TqelSQLValue::MakeNumber(*number);
+    return true;
+}
+
+bool TqelSQLTokenizer::ScanOperator(TToken& token) {
+    const char ch = source_[position_];
+    const char next = position_ + 1 < source_.size() ? source_[position_ + 1] : '\0';
+    const bool last = position_ + 1 >= source_.size();
+    token.Kind = tkOperator;
+    size_t length = 1;
+    switch (ch) {
+    case '+': token.Operator = toAdd; token.Priority = 4; break;
+    case '-': token.Operator = toSubtract; token.Priority = 4; break;
+    case '/': token.Operator = toDivide; token.Priority = 6; break;
+    case '*':
+        if (next == '=') {
+            token.Operator = toLOJ;
+            token.Priority = 3;
+            length = 2;
+        } else {
+            token.Operator = toMultiply;
+            token.Priority = 6;
+        }
+        break;
+    case '=':
+        token.Priority = 3;
+        if (next == '*') {
+            token.Operator = toROJ;
+            length = 2;
+        } else {
+            token.Operator = toEq;
+        }
+        break;
+    case '<':
+        if (last) return false;
+        token.Priority = 3;
+        if (next == '=') {
+            token.Operator = toLe;
+            length = 2;
+        } else if (next == '>') {
+            token.Operator = toNe;
+            length = 2;
+        } else {
+            token.Operator = toLt;
+        }
+        break;
+    case '>':
+        if (last) return false;
+        token.Priority = 3;
+        if (next == '=') {
+            token.Operator = toGe;
+            length = 2;
+        } else {
+            token.Operator = toGt;
+        }
+        break;
+    default: return false;
+    }
+    token.Name = source_.substr(position_, length);
+    position_ += length;
+    return true;
+}
+
+std::string TqelSQLTokenizer::NextWord(size_t from, size_t& after) const {
+    size_t index = from;
+    while (index < source_.size() && source_[index] == ' ') ++index;
+    const size_t start = index;
+    while (index < source_.size() && IsLetter(source_[index])) ++index;
+    if (index == start) return std::string();
+    if (index < source_.size() && source_[index] != ' ') return std::string();
+    after = index;
+    return UpperCaseAscii(std::string_view(source_).substr(start, index - start));
+}
+
+bool TqelSQLTokenizer::TryKeyword(const std::string& word, TToken& token) {
+    const std::string upper = UpperCaseAscii(word);
+    size_t after = position_;
+    TTokenOperator op = toNone;
+    // Keywords that need (and consume) one following word.
+    auto needs = [&](const char* following, TTokenOperator result) {
+        size_t end = 0;
+        if (NextWord(position_, end) != following) return false;
+        after = end;
+        op = result;
+        return true;
+    };
+    // LEFT, RIGHT and FULL: followed by JOIN or OUTER JOIN.
+    auto outerJoin = [&](TTokenOperator result) {
+        size_t end = 0;
+        const std::string next = NextWord(position_, end);
+        if (next == "JOIN") {
+            after = end;
+            op = result;
+            return true;
+        }
+        if (next == "OUTER") {
+            size_t end2 = 0;
+            if (NextWord(end, end2) == "JOIN") {
+                after = end2;
+                op = result;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (upper == "SELECT") {
+        size_t end = 0;
+        if (NextWord(position_, end) == "DISTINCT") {
+            after = end;
+            op = tosqlSELECTDISTINCT;
+        } else {
+            op = tosqlSELECT;
+        }
+    } else if (upper == "AS") op = tosqlAS;
+    else if (upper == "SAVE") needs("TABLE", tosqlSAVETABLE);
+    else if (upper == "RELEASE") needs("TABLE", tosqlRELEASETABLE);
+    else if (upper == "ASSIGN") needs("TO", tosqlASSIGN);
+    else if (upper == "UPDATE") op = tosqlUPDATE;
+    else if (upper == "INSERT") op = tosqlINSERT;
+    else if (upper == "INTO") op = tosqlINTO;
+    else if (upper == "DELETE") op = tosqlDELETE;
+    else if (upper == "CONNECT") needs("TO", tosqlCONNECT);
+    else if (upper == "COMMIT") op = tosqlCOMMIT;
+    else if (upper == "ROLLBACK") op = tosqlROLLBACK;
+    else if (upper == "FROM") op = tosqlFROM;
+    else if (upper == "LEFT") outerJoin(tosqlLEFTOUTERJOIN);
+    else if (upper == "RIGHT") outerJoin(tosqlRIGHTOUTERJOIN);
+    else if (upper == "FULL") outerJoin(tosqlFULLOUTERJOIN);
+    else if (upper == "INNER") needs("JOIN", tosqlINNERJOIN);
+    else if (upper == "CROSS") needs("JOIN", tosqlCROSSJOIN);
+    else if (upper == "JOIN") op = tosqlINNERJOIN;
+    else if (upper == "ON") op = tosqlON;
+    else if (upper == "USING") op = tosqlUSING;
+    else if (upper == "WHERE") op = tosqlWHERE;
+    else if (upper == "ORDER") needs("BY", tosqlORDER);
+    else if (upper == "ASC") op = tosqlASC;
+    else if (upper == "DESC") op = tosqlDESC;
+    else if (upper == "SET") op = tosqlSET;
+    else if (upper == "VALUES") op = tosqlVALUES;
+    else if (upper == "CREATE") op = tosqlCREATE;
+    else if (upper == "TABLE") op = tosqlTABLE;
+    else if (upper == "DROP") op = tosqlDROP;
+    else if (upper == "ALTER") op = tosqlALTER;
+    else if (upper == "ADD") op = tosqlADD;
+    else if (upper == "COLUMN") op = tosqlCOLUMN;
+    else if (upper == "GROUP") needs("BY", tosqlGROUP);
+    else if (upper == "HAVING") op = tosqlHAVING;
+    if (op == toNone) return false;
+    token.Kind = tkKeyword;
+    token.Operator = op;
+    token.Priority = 0;
+    position_ = after;
+    return true;
+}
+
+void TqelSQLTokenizer::ScanWord(TToken& token) {
+    const size_t start = position_;
+    while (position_ < source_.size() && IsWordChar(source_[position_])) ++position_;
+    token.Name = source_.substr(start, position_ - start);
+    if (TryKeyword(token.Name, token)) return;
+    const std::string lower = LowerCaseAscii(token.Name);
+    if (lower == "or" || lower == "and") {
+        token.Kind = tkOperator;
+        token.Operator = lower == "or" ? toOr : toAnd;
+        token.Priority = 0;
+        return;
+    }
+    if (lower == "pi") {
+        token.Kind = tkOperand;
+        token.Operator = toNumber;
+        token.Value = TqelSQLValue::MakeNumber(3.1415926535897932385);
+        return;
+    }
+    if (lower == "date" || lower == "time") {
+        token.Kind = tkOperand;
+        token.Operator = toAString;
+        token.Value = TqelSQLValue::MakeText(lower == "date" ? CurrentDateText() : CurrentTimeText());
+        return;
+    }
+    for (const TFunctionName& function : kFunctions) {
+        if (lower == function.Word) {
+            token.Kind = tkOperator;
+            token.Operator = function.Operator;
+            token.Priority = 7;
+            return;
+        }
+    }
+    token.Kind = tkOperand;
+    token.Operator = toVariable;
+}
+
+// The list after IN. Brackets nested in the list are dropped ("(x, (y))" is
+// the list x, y); single-quoted literals are taken whole, so a bracket inside
+// a literal neither opens nor closes anything. A list that is a SELECT keeps
+// its brackets and runs as a sub-query.
+bool TqelSQLTokenizer::ScanInList(TToken& token) {
+    while (position_ < source_.size() && source_[position_] == ' ') ++position_;
+    if (position_ >= source_.size() || source_[position_] != '(') return false;
+    ++position_;
+    std::string collected;
+    std::string raw;
+    int depth = 1;
+    for (;;) {
+        if (position_ >= source_.size()) return false;
+        const char ch = source_[position_];
+        if (ch == '\'') {
+            size_t end = position_ + 1;
+            for (;;) {
+                if (end >= source_.size()) return false;
+                if (source_[end] == '\'') {
+                    if (end + 1 < source_.size() && source_[end + 1] == '\'') {
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+            collected.append(source_, position_, end + 1 - position_);
+            raw.append(source_, position_, end + 1 - position_);
+            position_ = end + 1;
+            continue;
+        }
+        ++position_;
+        if (ch == '(') {
+            ++depth;
+            raw.push_back(ch);
+            continue;
+        }
+        if (ch == ')') {
+            if (--depth == 0) break;
+            raw.push_back(ch);
+            continue;
+        }
+        collected.push_back(ch);
+        raw.push_back(ch);
+    }
+    token.Kind = tkOperator;
+    token.Operator = tosqlIN;
+    token.Priority = 7;
+    token.InSource = raw;
+    const std::string trimmed(TrimControls(collected));
+    auto list = std::make_shared<TqelInList>();
+    if (StartsWithSelect(trimmed)) {
+        if (!subQuery_ || !subQuery_(std::string(StripEnclosingBrackets(raw)), list->Items)) {
+            subQueryFailed_ = true;
+            return false;
+        }
+        for (const std::string& item : list->Items) token.Expression += "[" + item + "]";
+    } else {
+        std::vector<TToken> inner;
+        TqelSQLTokenizer nested;
+        if (!nested.Tokenize(trimmed, inner)) return false;
+        if (inner.empty()) {
+            token.Expression = trimmed;
+        } else {
+            // Items are the token names between the commas: (1, 2+3) is [1][2+3].
+            std::string item;
+            token.Expression = "[";
+            for (const TToken& part : inner) {
+                if (part.Kind == tkComma) {
+                    token.Expression += "][";
+                    list->Items.push_back(std::move(item));
+                    item.clear();
+                } else {
+                    token.Expression += part.Name;
+                    item += part.Name;
+                }
+            }
+            token.Expression += "]";
+            list->Items.push_back(std::move(item));
+        }
+    }
+    list->ItemSet.insert(list->Items.begin(), list->Items.end());
+    token.InList = std::move(list);
+    return true;
+}

@@ -1,0 +1,144 @@
+#include "sql/qelTableText.h"
+
+namespace {
+
+bool IsQuoteChar(char ch) { return ch == '"' || ch == '\'' || ch == '`'; }
+
+}  // namespace
+
+std::vector<std::string> SplitOutsideQuotes(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    if (text.empty()) return pieces;
+    size_t start = 0;
+    char quote = 0;
+    for (size_t index = 0; index < text.size(); ++index) {
+        const char ch = text[index];
+        if (ch == '\\') {
+            ++index;
+            continue;
+        }
+        if (quote != 0) {
+            if (ch == quote) quote = 0;
+        } else if (IsQuoteChar(ch)) {
+            quote = ch;
+        } else if (ch == separator) {
+            pieces.emplace_back(text.substr(start, index - start));
+            start = index + 1;
+        }
+    }
+    pieces.emplace_back(text.substr(start < text.size() ? start : text.size()));
+    return pieces;
+}
+
+std::vector<std::string> SplitStatementText(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    if (text.empty()) return pieces;
+    size_t start = 0;
+    char quote = 0;
+    for (size_t index = 0; index < text.size(); ++index) {
+        const char ch = text[index];
+        if (quote != 0) {
+            if (ch == quote) quote = 0;
+        } else if (IsQuoteChar(ch)) {
+            quote = ch;
+        } else if (ch == separator) {
+            pieces.emplace_back(text.substr(start, index - start));
+            start = index + 1;
+        }
+    }
+    pieces.emplace_back(text.substr(start < text.size() ? start : text.size()));
+    return pieces;
+}
+
+size_t FindOutsideQuotes(std::string_view text, char wanted, size_t from) {
+    char quote = 0;
+    for (size_t index = from; index < text.size(); ++index) {
+        const char ch = text[index];
+        if (quote != 0) {
+            if (ch == quote) quote = 0;
+        } else if (ch == wanted) {
+            return index;
+        } else if (IsQuoteChar(ch)) {
+            quote = ch;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string EscapeValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size() + 2);
+    bool hasDoubleQuote = false;
+    bool needsQuotes = false;
+    for (const char ch : value) {
+        switch (ch) {
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\n"; break;
+        case '\n': out += "\\l"; break;
+        case '\t': out += "\\t"; break;
+        case '\0': out += "\\0"; break;
+        case '"':
+            out += "\\\"";
+            hasDoubleQuote = true;
+            break;
+        case ';':
+        case '\'':
+        case '`':
+            out.push_back(ch);
+            needsQuotes = true;
+            break;
+        default: out.push_back(ch); break;
+        }
+    }
+    if (hasDoubleQuote || needsQuotes) return "\"" + out + "\"";
+    return out;
+}
+
+std::string UnescapeValue(std::string_view piece) {
+    if (piece.size() > 1 && piece.front() == piece.back() && IsQuoteChar(piece.front())) {
+        piece = piece.substr(1, piece.size() - 2);
+    }
+    if (piece.find('\\') == std::string_view::npos) return std::string(piece);
+    std::string out;
+    out.reserve(piece.size());
+    for (size_t index = 0; index < piece.size(); ++index) {
+        const char ch = piece[index];
+        if (ch != '\\' || index + 1 >= piece.size()) {
+            out.push_back(ch);
+            continue;
+        }
+        const char next = piece[index + 1];
+        switch (next) {
+        case '\\': out.push_back('\\'); break;
+        case 'n': out.push_back('\r'); break;
+        case 'l': out.push_back('\n'); break;
+        case 't': out.push_back('\t'); break;
+        case '0': out.push_back('\0'); break;
+        case '"': out.push_back('"'); break;
+        default:
+            out.push_back('\\');
+            out.push_back(next);
+            break;
+        }
+        ++index;
+    }
+    return out;
+}
+
+std::string QuoteLiteral(std::string_view text) {
+    std::string out = "'";
+    for (const char ch : text) {
+        if (ch == '\'') out.push_back('\'');
+        out.push_back(ch);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+std::string_view TrimControls(std::string_view text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return text.substr(first, last - first);
+}
