@@ -167,7 +167,6 @@ private:
     using TBufRecord = recordbuffer_internal::TBufRecord;
     using TBufIndex = recordbuffer_internal::TBufIndex;
 
-    struct TKeyPlan;
     void CheckActive() const;
     void CheckInactive() const;
     void CheckBrowsable();
@@ -190,6 +189,7 @@ private:
     void EnsureRows() const;
     void PublishChange(TBufRecord* record, int oldRow, bool rowsWereValid);
     void ResetViews();
+    void ReReadVisible();
     TBufRecord* FindFirstMatch(const std::vector<int>& defIndexes,
                                const std::vector<TVariant>& keys, TLocateOptions options) const;
     void BuildIndexPlan(TBufIndex& index) const;
@@ -214,7 +214,6 @@ private:
     std::vector<TVariant> editBuffer_;  // the pending record in edit and insert state
     bool insertAppends_ = false;        // pending insert goes to the end (Append)
     TBufRecord* insertBefore_ = nullptr;  // pending insert goes before this record
-    TDataSetState stateBeforeFilter_ = TDataSetState::Browse;
 
     // Derived views of the current index, rebuilt lazily.
     mutable std::vector<TBufRecord*> order_;  // all records, current order

@@ -1,0 +1,231 @@
+#include "recordbuffer/internal/BufIndex.h"
+
+#include "platform/TextCompare.h"
+#include "recordbuffer/internal/TextUtil.h"
+
+namespace recordbuffer_internal {
+
+namespace {
+// How far an appended record is walked before it joins the unsorted tail.
+constexpr int kAppendWalkLimit = 32;
+
+template <typename T>
+int Order(T left, T right) {
+    return (left > right) - (left < right);
+}
+}  // namespace
+
+int CompareCells(const TVariant& left, const TVariant& right, TFieldType type,
+                 bool caseInsensitive, size_t partialChars) {
+    const bool leftNull = left.IsNull();
+    const bool rightNull = right.IsNull();
+    if (leftNull || rightNull) return Order(int(!leftNull), int(!rightNull));
+    switch (type) {
+        case TFieldType::String:
+        case TFieldType::FixedChar: {
+            if (!left.IsText() || !right.IsText()) break;
+            std::string_view leftText = left.Text();
+            std::string cut;
+            if (partialChars > 0 && leftText.size() > 0) {
+                cut = Utf8Substring(leftText, 0, partialChars);
+                leftText = cut;
+            }
+            const int result = caseInsensitive ? CompareLocaleText(leftText, right.Text())
+                                               : CompareLocaleStr(leftText, right.Text());
+            return Order(result, 0);
+        }
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            if (left.Kind() == TVariant::TKind::Integer && right.Kind() == TVariant::TKind::Integer) {
+                return Order(left.Integer(), right.Integer());
+            }
+            break;
+        case TFieldType::Boolean:
+            if (left.Kind() == TVariant::TKind::Boolean && right.Kind() == TVariant::TKind::Boolean) {
+                return Order(int(left.Boolean()), int(right.Boolean()));
+            }
+            break;
+        default:
+            break;
+    }
+    return Order(left.ToDouble(), right.ToDouble());
+}
+
+int TBufIndex::Compare(TBufRecord* left, TBufRecord* right) const {
+    const TVariant* leftCells = (*store_)->Cells(left);
+    const TVariant* rightCells = (*store_)->Cells(right);
+    for (const TKeyField& key : Plan) {
+        int result = CompareCells(leftCells[key.Cell], rightCells[key.Cell], key.Type,
+                                  key.CaseInsensitive);
+        if (result != 0) return key.Descending ? -result : result;
+    }
+    return 0;
+}
+
+void TBufIndex::Clear() { head_ = tail_ = deferredFrom_ = nullptr; }
+
+void TBufIndex::LinkAtEnd(TBufRecord* record) {
+    Link(record) = TRecordLink{tail_, nullptr};
+    if (tail_ != nullptr) Link(tail_).Next = record;
+    else head_ = record;
+    tail_ = record;
+}
+
+void TBufIndex::LinkBefore(TBufRecord* record, TBufRecord* before) {
+    if (before == nullptr) {
+        LinkAtEnd(record);
+        return;
+    }
+    TBufRecord* previous = Link(before).Prev;
+    Link(record) = TRecordLink{previous, before};
+    Link(before).Prev = record;
+    if (previous != nullptr) Link(previous).Next = record;
+    else head_ = record;
+}
+
+void TBufIndex::LinkAfter(TBufRecord* record, TBufRecord* after) {
+    LinkBefore(record, after == nullptr ? head_ : Link(after).Next);
+}
+
+void TBufIndex::Unlink(TBufRecord* record) {
+    TRecordLink& link = Link(record);
+    if (deferredFrom_ == record) deferredFrom_ = link.Next;
+    if (link.Prev != nullptr) Link(link.Prev).Next = link.Next;
+    else head_ = link.Next;
+    if (link.Next != nullptr) Link(link.Next).Prev = link.Prev;
+    else tail_ = link.Prev;
+    link = TRecordLink{nullptr, nullptr};
+}
+
+void TBufIndex::BuildFrom(const TBufIndex& source) {
+    Clear();
+    for (TBufRecord* record = source.Head(); record != nullptr; record = source.Next(record)) {
+        LinkAtEnd(record);
+    }
+    if (Sorted() && head_ != nullptr) head_ = SortChain(head_, tail_);
+}
+
+void TBufIndex::PlaceAppended(TBufRecord* record) {
+    if (deferredFrom_ != nullptr) return;  // joins the unsorted tail
+    TBufRecord* before = Prev(record);
+    int steps = 0;
+    while (before != nullptr && Compare(before, record) > 0) {
+        if (++steps > kAppendWalkLimit) {
+            deferredFrom_ = record;
+            return;
+        }
+        before = Prev(before);
+    }
+    if (steps == 0) return;
+    Unlink(record);
+    LinkAfter(record, before);
+}
+
+bool TBufIndex::PlacePosted(TBufRecord* record) {
+    TBufRecord* before = Prev(record);
+    bool moved = false;
+    while (before != nullptr && Compare(before, record) > 0) {
+        before = Prev(before);
+        moved = true;
+    }
+    if (moved) {
+        Unlink(record);
+        LinkAfter(record, before);
+        return true;
+    }
+    TBufRecord* after = Next(record);
+    while (after != nullptr && Compare(after, record) < 0) {
+        after = Next(after);
+        moved = true;
+    }
+    if (moved) {
+        Unlink(record);
+        LinkBefore(record, after);
+    }
+    return moved;
+}
+
+void TBufIndex::ResolveDeferred() {
+    if (deferredFrom_ == nullptr) return;
+    TBufRecord* tailFirst = deferredFrom_;
+    deferredFrom_ = nullptr;
+    // Detach the unsorted tail and sort it.
+    TBufRecord* headLast = Prev(tailFirst);
+    if (headLast != nullptr) Link(headLast).Next = nullptr;
+    else head_ = nullptr;
+    TBufRecord* tailLast = nullptr;
+    TBufRecord* right = SortChain(tailFirst, tailLast);
+    // Merge: on equal keys the records already in place come first.
+    TBufRecord* left = head_;
+    TBufRecord* mergedFirst = nullptr;
+    TBufRecord* mergedLast = nullptr;
+    while (left != nullptr || right != nullptr) {
+        TBufRecord* taken;
+        if (left == nullptr || (right != nullptr && Compare(right, left) < 0)) {
+            taken = right;
+            right = Next(right);
+        } else {
+            taken = left;
+            left = Next(left);
+        }
+        Link(taken).Prev = mergedLast;
+        if (mergedLast != nullptr) Link(mergedLast).Next = taken;
+        else mergedFirst = taken;
+        mergedLast = taken;
+    }
+    if (mergedLast != nullptr) Link(mergedLast).Next = nullptr;
+    head_ = mergedFirst;
+    tail_ = mergedLast;
+}
+
+TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
+    // Bottom-up merge sort of a linked list: runs of 1, 2, 4, ... are merged
+    // pairwise until one run remains. The right run's record is taken only
+    // when it is strictly smaller, which keeps the sort stable.
+    TBufRecord* list = first;
+    last = nullptr;
+    for (size_t runLength = 1;; runLength *= 2) {
+        TBufRecord* left = list;
+        list = nullptr;
+        TBufRecord* merged = nullptr;
+        size_t merges = 0;
+        while (left != nullptr) {
+            ++merges;
+            TBufRecord* right = left;
+            size_t leftSize = 0;
+            while (leftSize < runLength && right != nullptr) {
+                ++leftSize;
+                right = Link(right).Next;
+            }
+            size_t rightSize = runLength;
+            while (leftSize > 0 || (rightSize > 0 && right != nullptr)) {
+                TBufRecord* taken;
+                if (leftSize == 0) {
+                    taken = right;
+                    right = Link(right).Next;
+                    --rightSize;
+                } else if (rightSize == 0 || right == nullptr || Compare(right, left) >= 0) {
+                    taken = left;
+                    left = Link(left).Next;
+                    --leftSize;
+                } else {
+                    taken = right;
+                    right = Link(right).Next;
+                    --rightSize;
+                }
+                Link(taken).Prev = merged;
+                if (merged != nullptr) Link(merged).Next = taken;
+                else list = taken;
+                merged = taken;
+            }
+            left = right;
+        }
+        Link(merged).Next = nullptr;
+        if (merges <= 1) {
+            last = merged;
+            return list;
+        }
+    }
+}
+
+}  // namespace recordbuffer_internal

@@ -1,0 +1,92 @@
+#pragma once
+// One index of a buffer dataset: a doubly linked list threaded through the
+// records by one link slot, with the compare plan that keeps it sorted.
+//
+// Sorting is stable: records with equal keys keep the order they had in the
+// list the sort started from. A posted record is moved only past records
+// that compare strictly greater (towards the front) or strictly smaller
+// (towards the end), so it never passes a record with an equal key.
+//
+// Appending in key order costs one comparison per record. A record appended
+// far out of order is not walked to its place at once: it stays at the end
+// and the index remembers an unsorted tail, which ResolveDeferred sorts and
+// merges in one pass (O(n + m log m)) before anything reads the order. The
+// result is the order the walk would have given, because appended records
+// land after every equal key in both cases.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recordbuffer/Field.h"
+#include "recordbuffer/IndexDefs.h"
+#include "recordbuffer/internal/RecordStore.h"
+
+namespace recordbuffer_internal {
+
+struct TKeyField {
+    int Cell = 0;
+    TFieldType Type = TFieldType::String;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+};
+
+// Compares two cells of one field type: nulls first, then by value; texts
+// locale-aware (ignoring case when asked). partialChars > 0 compares only
+// that many characters of the left text (the record's).
+int CompareCells(const TVariant& left, const TVariant& right, TFieldType type,
+                 bool caseInsensitive, size_t partialChars = 0);
+
+class TBufIndex {
+public:
+    TBufIndex(const std::unique_ptr<TRecordStore>* store, int slot) : store_(store), slot_(slot) {}
+
+    std::string Name;
+    std::string Fields;
+    std::string DescFields;
+    std::string CaseInsFields;
+    TIndexOptions Options = 0;
+    std::vector<TKeyField> Plan;  // empty: an unsorted index (insertion order)
+
+    int Slot() const { return slot_; }
+    bool Sorted() const { return !Plan.empty(); }
+    TBufRecord* Head() const { return head_; }
+    TBufRecord* Tail() const { return tail_; }
+    TBufRecord* Next(TBufRecord* record) const { return Link(record).Next; }
+    TBufRecord* Prev(TBufRecord* record) const { return Link(record).Prev; }
+
+    // <0, 0, >0 by the plan.
+    int Compare(TBufRecord* left, TBufRecord* right) const;
+
+    void Clear();
+    void LinkAtEnd(TBufRecord* record);
+    // before == nullptr links at the end.
+    void LinkBefore(TBufRecord* record, TBufRecord* before);
+    void Unlink(TBufRecord* record);
+
+    // Copies the order of another index (slot) into this one and sorts it.
+    void BuildFrom(const TBufIndex& source);
+    // For a record just linked at the end: moves it to its place, or leaves
+    // it in the unsorted tail (see above).
+    void PlaceAppended(TBufRecord* record);
+    // For a record linked anywhere (edited or inserted) in a resolved index:
+    // moves it to its place. True when it moved.
+    bool PlacePosted(TBufRecord* record);
+    bool HasDeferred() const { return deferredFrom_ != nullptr; }
+    void ResolveDeferred();
+
+private:
+    TRecordLink& Link(TBufRecord* record) const { return (*store_)->Link(record, slot_); }
+    void LinkAfter(TBufRecord* record, TBufRecord* after);
+    // Stable merge sort of the chain starting at first (Next links, ending in
+    // nullptr); returns the new first and sets last. Prev links are rebuilt.
+    TBufRecord* SortChain(TBufRecord* first, TBufRecord*& last) const;
+
+    const std::unique_ptr<TRecordStore>* store_;
+    int slot_;
+    TBufRecord* head_ = nullptr;
+    TBufRecord* tail_ = nullptr;
+    TBufRecord* deferredFrom_ = nullptr;
+};
+
+}  // namespace recordbuffer_internal

@@ -1,0 +1,69 @@
+#include "recordbuffer/internal/RecordStore.h"
+
+#include <cstring>
+#include <new>
+
+namespace recordbuffer_internal {
+
+TRecordStore::TRecordStore(int slotCount, int cellCount)
+    : slotCount_(slotCount),
+      cellCount_(cellCount),
+      recordSize_(sizeof(TBufRecord) + sizeof(TRecordLink) * static_cast<size_t>(slotCount) +
+                  sizeof(TVariant) * static_cast<size_t>(cellCount)) {
+    static_assert(sizeof(TBufRecord) % alignof(TVariant) == 0);
+    static_assert(sizeof(TRecordLink) % alignof(TVariant) == 0);
+}
+
+TRecordStore::~TRecordStore() {
+    for (size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+        const size_t used = chunk + 1 == chunks_.size() ? usedInLastChunk_ : kRecordsPerChunk;
+        for (size_t slot = 0; slot < used; ++slot) {
+            auto* record = reinterpret_cast<TBufRecord*>(chunks_[chunk].get() + slot * recordSize_);
+            if (!record->Live) continue;
+            TVariant* cells = Cells(record);
+            for (int cell = 0; cell < cellCount_; ++cell) cells[cell].~TVariant();
+        }
+    }
+}
+
+TBufRecord* TRecordStore::Allocate() {
+    TBufRecord* record = nullptr;
+    uint64_t generation = 1;
+    if (!freeList_.empty()) {
+        record = freeList_.back();
+        freeList_.pop_back();
+        generation = record->Generation;
+    } else {
+        if (usedInLastChunk_ == kRecordsPerChunk) {
+            // operator new[] of std::byte is aligned for any fundamental type.
+            chunks_.push_back(std::make_unique<std::byte[]>(recordSize_ * kRecordsPerChunk));
+            usedInLastChunk_ = 0;
+        }
+        record = reinterpret_cast<TBufRecord*>(chunks_.back().get() +
+                                               usedInLastChunk_ * recordSize_);
+        ++usedInLastChunk_;
+    }
+    new (record) TBufRecord{generation, -1, -1, true};
+    std::memset(static_cast<void*>(record->Links()), 0,
+                sizeof(TRecordLink) * static_cast<size_t>(slotCount_));
+    TVariant* cells = Cells(record);
+    for (int cell = 0; cell < cellCount_; ++cell) new (&cells[cell]) TVariant();
+    return record;
+}
+
+void TRecordStore::Free(TBufRecord* record) {
+    TVariant* cells = Cells(record);
+    for (int cell = 0; cell < cellCount_; ++cell) cells[cell].~TVariant();
+    record->Live = false;
+    ++record->Generation;
+    freeList_.push_back(record);
+}
+
+bool TRecordStore::IsLive(const void* pointer, uint64_t generation) const {
+    // Blocks are never returned to the system while the store lives, so a
+    // pointer handed out by this store can always be read.
+    const auto* record = static_cast<const TBufRecord*>(pointer);
+    return record != nullptr && record->Live && record->Generation == generation;
+}
+
+}  // namespace recordbuffer_internal
