@@ -1,8 +1,13 @@
 #include "cli/CliCommands.h"
 
+#include "cli/SqlCommand.h"
+
 namespace {
 
-const std::vector<TCliCommand> kCommands = {};
+const std::vector<TCliCommand> kCommands = {
+    {"sql", "SCRIPT", "run an SQL script on the data folder (\"-\": read it from standard input)",
+     false, RunSqlCommand},
+};
 
 }  // namespace
 
