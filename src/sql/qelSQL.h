@@ -71,6 +71,9 @@ public:
     // off makes every join visit all row combinations. Results are the same.
     void SetHashJoinEnabled(bool enabled) { hashJoinEnabled_ = enabled; }
     bool HashJoinEnabled() const { return hashJoinEnabled_; }
+    // Whether the last join SELECT went through the hash (for tests).
+    bool LastJoinUsedHash() const { return lastJoinUsedHash_; }
+    void SetLastJoinUsedHash(bool used) { lastJoinUsedHash_ = used; }
 
     // Name resolution for expressions.
     uint64_t BindingEpoch() const override { return bindingEpoch_; }
@@ -103,6 +106,7 @@ private:
     uint64_t bindingEpoch_ = 1;
     int subQueryDepth_ = 0;
     bool hashJoinEnabled_ = true;
+    bool lastJoinUsedHash_ = false;
 };
 
 // The engine's last message, one text for the whole process.

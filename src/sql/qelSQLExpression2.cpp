@@ -32,8 +32,9 @@ bool TqelSQLExpression2::SetTokens(const std::vector<TToken>& tokens, int first,
 }
 
 // Infix to postfix with an operator stack; equal priorities group from the
-// left. Keywords, commas and hashes are dropped, so function arguments need
-// no separator in postfix form.
+// left. Keywords and hashes are dropped and a comma only closes its argument,
+// so function arguments need no separator in postfix form: LEFT(Name, 3) is
+// Name, 3, LEFT.
 bool TqelSQLExpression2::Compile() {
     std::vector<int> operators;
     bool ok = true;
@@ -49,6 +50,14 @@ bool TqelSQLExpression2::Compile() {
                 operators.pop_back();
             }
             operators.push_back(index);
+            break;
+        case tkComma:
+            // An argument ends: its pending operators apply to it alone, so
+            // MID(s, 1 + 1, 2) is MID of s, 2 and 2.
+            while (!operators.empty() && tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen) {
+                postfix_.push_back(operators.back());
+                operators.pop_back();
+            }
             break;
         case tkClose:
             while (!operators.empty() && tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen) {

@@ -123,7 +123,7 @@ int SQLInsertValues(TqelSQLQuery& query) {
     SetErrorText("SQLInsert: no values after VALUES");
     if (close == position + 2) return 0;
     std::string valueText;
-    for (size_t index = position + 2; index < close; ++index) valueText += TokenSourceText(query.Tokens[index]);
+    for (size_t index = position + 2; index < close; ++index) AppendTokenText(valueText, query.Tokens[index]);
     return InsertValues(query.Engine, name, columnText, valueText);
 }
 

@@ -481,8 +481,10 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
     int innerField = -1;
     if (engine.HashJoinEnabled() && parts.HasWhere && tables.size() == 2 && tables[0] != tables[1] &&
         FindJoinKeys(query.Condition, tables[0], tables[1], outerField, innerField)) {
+        engine.SetLastJoinUsedHash(true);
         HashJoin(query, tables[0], tables[1], outerField, innerField, *result, output);
     } else {
+        engine.SetLastJoinUsedHash(false);
         NestedLoop(query, parts.HasWhere, tables, *result, output);
     }
     return FinishResult(query, result, parts, true);

@@ -1,0 +1,108 @@
+// The hash join gives exactly the rows, values and order of the nested loop,
+// on randomized tables with duplicate and empty keys on both sides, short
+// records, conditions AND-ed to the equality and both FROM orders.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/Error.h"
+#include "sql/qelSQL.h"
+#include "TestFolder.h"
+
+namespace {
+
+std::string RandomTable(std::mt19937& random, const std::string& keyName, int rows) {
+    std::uniform_int_distribution<int> key(0, 6);
+    std::uniform_int_distribution<int> value(0, 20);
+    std::uniform_int_distribution<int> shape(0, 19);
+    std::string text = keyName + ";v;w\r\n";
+    for (int row = 0; row < rows; ++row) {
+        const int kind = shape(random);
+        if (kind == 0) {
+            text += "\r\n";  // a record without cells
+            continue;
+        }
+        if (kind != 1) text.append("K").append(std::to_string(key(random)));  // kind 1: an empty key
+        text.append(";").append(std::to_string(value(random)));
+        if (kind != 2) text.append(";").append(std::to_string(value(random)));  // kind 2: a short record
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string RunJoin(TqelSQL& engine, const std::string& statement, bool hash, bool& usedHash) {
+    engine.SetHashJoinEnabled(hash);
+    const int result = engine.ExecuteSQL(statement);
+    usedHash = engine.LastJoinUsedHash();
+    if (result <= 0) return "result " + std::to_string(result) + ": " + ErrorText();
+    std::string text = engine.RecordSet(result)->SaveToText("\n");
+    engine.ReleaseResult(result);
+    return text;
+}
+
+TEST(HashJoin, SameResultsAsNestedLoop) {
+    const std::vector<std::string> statements = {
+        "SELECT A.k AS ak, A.v AS av, B.v AS bv, B.w AS bw FROM A, B WHERE A.k = B.j",
+        "SELECT A.k AS ak, B.v AS bv FROM B, A WHERE A.k = B.j",
+        "SELECT A.v AS av, B.w AS bw FROM A, B WHERE B.j = A.k AND B.v > 5",
+        "SELECT a.v AS av, b.v AS bv FROM A a, B b WHERE (a.v < 15) AND ((b.j = a.k) AND (b.w <> a.w))",
+        "SELECT k AS ak, B.v AS bv FROM A, B WHERE k = B.j AND v > 3 ORDER BY bv",
+        "SELECT Min(A.k) AS ak, Sum(B.v) AS s, Count(B.w) AS n FROM A, B WHERE A.k = B.j GROUP BY ak ORDER BY ak",
+        "SELECT A.k AS ak, B.v AS bv FROM A, B WHERE A.k = B.j OR A.v = B.v",
+        "SELECT A.k AS ak, B.v AS bv FROM A, B WHERE A.v = B.v AND A.k IN ('K1', 'K2')",
+    };
+    std::mt19937 random(20260101);
+    int hashRuns = 0;
+    for (int round = 0; round < 40; ++round) {
+        TTestFolder folder("hashjoin");
+        std::uniform_int_distribution<int> size(1, 30);
+        folder.Write("A.csv", RandomTable(random, "k", size(random)));
+        folder.Write("B.csv", RandomTable(random, "j", size(random)));
+        TqelSQL engine;
+        ASSERT_EQ(engine.ExecuteSQL("connect to '" + folder.Path() + "'"), -1);
+        for (const std::string& statement : statements) {
+            SCOPED_TRACE(statement);
+            bool hashUsed = false;
+            bool loopUsedHash = true;
+            const std::string hashed = RunJoin(engine, statement, true, hashUsed);
+            const std::string looped = RunJoin(engine, statement, false, loopUsedHash);
+            EXPECT_FALSE(loopUsedHash);
+            EXPECT_EQ(hashed, looped);
+            hashRuns += hashUsed ? 1 : 0;
+        }
+    }
+    // Seven of the eight statements have a key equality at the top level
+    // (the last one on the fields v).
+    EXPECT_EQ(hashRuns, 40 * 7);
+}
+
+TEST(HashJoin, OnlyTopLevelEqualitiesOfTwoTables) {
+    TTestFolder folder("hashjoin-shape");
+    folder.Write("A.csv", "k;v\r\nK1;1\r\nK2;2\r\n");
+    folder.Write("B.csv", "j;v\r\nK1;1\r\nK2;3\r\n");
+    TqelSQL engine;
+    ASSERT_EQ(engine.ExecuteSQL("connect to '" + folder.Path() + "'"), -1);
+    const struct {
+        std::string where;
+        bool hash;
+    } cases[] = {
+        {"A.k = B.j", true},
+        {"B.j = A.k AND A.v = 1", true},
+        {"((A.k = B.j))", true},
+        {"NOT (A.k <> B.j)", false},
+        {"A.k = B.j OR A.v = 1", false},
+        {"A.k = A.v", false},
+        {"A.k = 'K1'", false},
+        {"X.k = B.j", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.where);
+        const int result = engine.ExecuteSQL("SELECT A.k AS k FROM A, B WHERE " + test.where);
+        ASSERT_GT(result, 0) << ErrorText();
+        EXPECT_EQ(engine.LastJoinUsedHash(), test.hash);
+        engine.ReleaseResult(result);
+    }
+}
+
+}  // namespace
