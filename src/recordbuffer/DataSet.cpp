@@ -149,3 +149,11 @@ void TDataSet::DetachSource(TDataSource* source) {
     dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source),
                        dataSources_.end());
 }
+
+void TDataSet::MoveToVisibleRow(int row) {
+    if (row < 0 || row >= VisibleRecordCount()) {
+        throw EMervaneError("Could not find the requested record.");
+    }
+    First();
+    for (int step = 0; step < row; ++step) Next();
+}

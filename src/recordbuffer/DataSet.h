@@ -185,6 +185,11 @@ public:
     virtual TVariant ReadVisibleField(int row, int fieldIndex) const = 0;
     // Visible row of the current record, -1 when none.
     virtual int CurrentVisibleRow() const = 0;
+    // Makes the row-th visible record (0-based) current, as one move with
+    // its scroll events (a pending edit is posted first, as for any move).
+    // Raises "Could not find the requested record." when out of range.
+    // The default walks from the first record; buffers override it.
+    virtual void MoveToVisibleRow(int row);
     // The data sources attached to this dataset.
     const std::vector<TDataSource*>& DataSources() const { return dataSources_; }
 

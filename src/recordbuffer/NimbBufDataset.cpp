@@ -478,6 +478,16 @@ int TNimbCustomBufDataset::CurrentVisibleRow() const {
     return current_->RowPos;
 }
 
+void TNimbCustomBufDataset::MoveToVisibleRow(int row) {
+    CheckBrowsable();
+    ResolveDeferred();
+    EnsureRows();
+    if (row < 0 || row >= static_cast<int>(rows_.size())) {
+        throw EMervaneError("Could not find the requested record.");
+    }
+    MoveTo(rows_[row]);
+}
+
 namespace {
 bool EqualExcept(const std::vector<TBufRecord*>& left, const std::vector<TBufRecord*>& right,
                  const TBufRecord* skipped) {

@@ -114,6 +114,7 @@ public:
     int VisibleRecordCount() const override;
     TVariant ReadVisibleField(int row, int fieldIndex) const override;
     int CurrentVisibleRow() const override;
+    void MoveToVisibleRow(int row) override;
 
     // ---- indexes -------------------------------------------------------
     // Field list of the current sort order: empty selects "DEFAULT_ORDER";
