@@ -1,0 +1,170 @@
+// Golden scenarios: each folder under tests/data/ is one run of mervane-cli.
+//
+//   tests/data/<scenario>/args        the command line, one argument per line
+//                                     ("--data DIR" is added in front)
+//   tests/data/<scenario>/answers     optional: "yes" or "no" (--answer)
+//   tests/data/<scenario>/input/      the data folder before the run
+//   tests/data/<scenario>/expected/   files the data folder must hold after
+//                                     the run, byte for byte; "stdout",
+//                                     "stderr" and "exit" hold what the run
+//                                     printed and its exit status
+//
+// Lines of stdout and stderr that hold a clock time ("12:34:56") are compared
+// with every time replaced by "hh:mm:ss". With MERVANE_UPDATE_GOLDEN=1 in the
+// environment the expected files are rewritten from the run (review the diff).
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream stream(path, std::ios::binary);
+    stream << text;
+}
+
+std::string MaskTimes(const std::string& text) {
+    static const std::regex time(R"(\b\d\d:\d\d:\d\d\b)");
+    return std::regex_replace(text, time, "hh:mm:ss");
+}
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::istringstream stream(ReadFile(path));
+    std::string line;
+    while (std::getline(stream, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char character : text) {
+        if (character == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted.push_back(character);
+        }
+    }
+    return quoted + "'";
+}
+
+struct TRunResult {
+    int Exit = -1;
+    std::string Out;
+    std::string Err;
+};
+
+TRunResult RunCliIn(const fs::path& work, const fs::path& data,
+                    const std::vector<std::string>& arguments) {
+    std::string command = "cd " + ShellQuote(work.string()) + " && LC_ALL=C.UTF-8 " +
+                          ShellQuote(MERVANE_CLI_PATH) + " --data " + ShellQuote(data.string());
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += ShellQuote(argument);
+    }
+    command += " > out.txt 2> err.txt < /dev/null";
+    const int status = std::system(command.c_str());
+    TRunResult result;
+    result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Out = ReadFile(work / "out.txt");
+    result.Err = ReadFile(work / "err.txt");
+    return result;
+}
+
+class GoldenScenario : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenScenario, MatchesExpectedFiles) {
+    const fs::path scenario = fs::path(MERVANE_GOLDEN_DIR) / GetParam();
+    const fs::path work = fs::temp_directory_path() /
+                          ("mervane-golden-" + std::to_string(::getpid()) + "-" + GetParam());
+    fs::remove_all(work);
+    const fs::path data = work / "Data";
+    fs::create_directories(data);
+    if (fs::exists(scenario / "input")) {
+        fs::copy(scenario / "input", data, fs::copy_options::recursive);
+    }
+    if (fs::exists(scenario / "SessionProperties")) {
+        fs::copy(scenario / "SessionProperties", work / "SessionProperties",
+                 fs::copy_options::recursive);
+    }
+    std::vector<std::string> arguments;
+    if (fs::exists(scenario / "answers")) {
+        arguments = {"--answer", ReadLines(scenario / "answers").at(0)};
+    }
+    for (const std::string& line : ReadLines(scenario / "args")) arguments.push_back(line);
+
+    const TRunResult result = RunCliIn(work, data, arguments);
+    const fs::path expected = scenario / "expected";
+    const bool update = std::getenv("MERVANE_UPDATE_GOLDEN") != nullptr;
+    if (update) {
+        fs::remove_all(expected);
+        for (const auto& entry : fs::directory_iterator(data)) {
+            if (entry.is_regular_file()) {
+                WriteFile(expected / entry.path().filename(), ReadFile(entry.path()));
+            }
+        }
+        WriteFile(expected / "stdout", MaskTimes(result.Out));
+        WriteFile(expected / "stderr", MaskTimes(result.Err));
+        WriteFile(expected / "exit", std::to_string(result.Exit) + "\n");
+    }
+    for (const auto& entry : fs::directory_iterator(expected)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(GetParam() + "/expected/" + name);
+        const std::string want = ReadFile(entry.path());
+        if (name == "stdout") {
+            EXPECT_EQ(MaskTimes(result.Out), want);
+        } else if (name == "stderr") {
+            EXPECT_EQ(MaskTimes(result.Err), want);
+        } else if (name == "exit") {
+            EXPECT_EQ(std::to_string(result.Exit) + "\n", want);
+        } else {
+            ASSERT_TRUE(fs::exists(data / name)) << "missing in the data folder";
+            EXPECT_EQ(ReadFile(data / name), want);
+        }
+    }
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+std::vector<std::string> Scenarios() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(MERVANE_GOLDEN_DIR)) {
+        if (entry.is_directory() && fs::exists(entry.path() / "args")) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ScenarioName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& character : name) {
+        if (!std::isalnum(static_cast<unsigned char>(character))) character = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, GoldenScenario, ::testing::ValuesIn(Scenarios()), ScenarioName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenScenario);
+
+}  // namespace
