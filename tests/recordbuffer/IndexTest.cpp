@@ -1,0 +1,271 @@
+// Indexes: the field-list index, added indexes, stable ordering, the
+// re-ordering of posted records, the column-title sort and nulls.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/Error.h"
+#include "TestDatasets.h"
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EMervaneError& error) {
+        return error.Message();
+    }
+    return "(no error)";
+}
+
+// Bill lines: Id AutoInc, Product String, Component String, Qty Float.
+class IndexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        boms.SetName("Boms");
+        boms.FieldDefs().Add("BomsId", TFieldType::AutoInc);
+        boms.FieldDefs().Add("Product", TFieldType::String, 20);
+        boms.FieldDefs().Add("Component", TFieldType::String, 20);
+        boms.FieldDefs().Add("Qty", TFieldType::Float);
+        boms.SetMaxIndexesCount(6);
+        boms.CreateDataset();
+    }
+    void Add(const std::string& product, const std::string& component, double qty = 1) {
+        boms.Append();
+        boms.FieldByName("Product").SetAsString(product);
+        boms.FieldByName("Component").SetAsString(component);
+        boms.FieldByName("Qty").SetAsFloat(qty);
+        boms.Post();
+    }
+    TNimbBufDataset boms;
+};
+
+TEST_F(IndexTest, FieldListIndexOrdersByProductThenInsertionOrder) {
+    Add("B", "b1");
+    Add("A", "a1");
+    Add("B", "b2");
+    Add("A", "a2");
+    Add("C", "c1");
+    boms.SetIndexFieldNames("Product;BomsId");
+    EXPECT_EQ(Walk(boms, "Component"), (TTexts{"a1", "a2", "b1", "b2", "c1"}));
+    boms.SetIndexFieldNames("Product");  // equal keys keep insertion order
+    EXPECT_EQ(Walk(boms, "Component"), (TTexts{"a1", "a2", "b1", "b2", "c1"}));
+    EXPECT_EQ(boms.IndexFieldNames(), "Product");
+    EXPECT_EQ(boms.IndexName(), "");
+    // New records land after every equal key, also appended out of order.
+    Add("A", "a3");
+    Add("B", "b3");
+    EXPECT_EQ(Walk(boms, "Component"), (TTexts{"a1", "a2", "a3", "b1", "b2", "b3", "c1"}));
+    EXPECT_EQ(Rows(boms, "Component"), Walk(boms, "Component"));
+    boms.SetIndexFieldNames("");
+    EXPECT_EQ(boms.IndexName(), "DEFAULT_ORDER");
+    EXPECT_EQ(boms.IndexFieldNames(), "");
+    EXPECT_EQ(Walk(boms, "Component"), (TTexts{"b1", "a1", "b2", "a2", "c1", "a3", "b3"}));
+}
+
+TEST_F(IndexTest, ChangingTheIndexKeepsTheCurrentRecord) {
+    for (const char* product : {"D", "B", "C", "A"}) Add(product, std::string(product) + "1");
+    boms.SetRecNo(2);  // B
+    boms.SetIndexFieldNames("Product");
+    EXPECT_EQ(boms.FieldByName("Product").AsString(), "B");
+    EXPECT_EQ(boms.RecNo(), 2);
+    boms.SetRecNo(4);  // D
+    boms.SetIndexName("");
+    EXPECT_EQ(boms.FieldByName("Product").AsString(), "D");
+    EXPECT_EQ(boms.RecNo(), 1);
+}
+
+TEST_F(IndexTest, EditedKeyMovesAtOnceAndNeverPassesAnEqualKey) {
+    for (const char* product : {"A", "B", "B", "C", "D"}) Add(product, "x");
+    boms.SetIndexFieldNames("Product");
+    // BomsId 5 (D) becomes B: it moves towards the front and stops after the Bs.
+    boms.Last();
+    boms.Edit();
+    boms.FieldByName("Product").SetAsString("B");
+    boms.Post();
+    EXPECT_EQ(Walk(boms, "BomsId"), (TTexts{"1", "2", "3", "5", "4"}));
+    // BomsId 1 (A) becomes B: it moves towards the end and stops before the Bs.
+    boms.First();
+    boms.Edit();
+    boms.FieldByName("Product").SetAsString("B");
+    boms.Post();
+    EXPECT_EQ(boms.FieldByName("BomsId").AsString(), "1");
+    EXPECT_EQ(boms.RecNo(), 1);
+    EXPECT_EQ(Walk(boms, "BomsId"), (TTexts{"1", "2", "3", "5", "4"}));
+    // To Z: it moves to the end, and Next from it reaches Eof.
+    boms.SetRecNo(2);
+    boms.Edit();
+    boms.FieldByName("Product").SetAsString("Z");
+    boms.Post();
+    EXPECT_EQ(boms.RecNo(), 5);
+    boms.Next();
+    EXPECT_TRUE(boms.Eof());
+    EXPECT_EQ(Walk(boms, "BomsId"), (TTexts{"1", "3", "5", "4", "2"}));
+    EXPECT_EQ(Rows(boms, "BomsId"), (TTexts{"1", "3", "5", "4", "2"}));
+}
+
+TEST_F(IndexTest, ColumnTitleSortTogglesAscendingDescendingAscending) {
+    for (const char* product : {"B", "C", "A"}) Add(product, "x");
+    EXPECT_TRUE(boms.SortByField("Product"));
+    EXPECT_EQ(boms.IndexName(), "Product__IdxA");
+    EXPECT_EQ(Walk(boms, "Product"), (TTexts{"A", "B", "C"}));
+    EXPECT_TRUE(boms.SortByField("Product"));
+    EXPECT_EQ(boms.IndexName(), "Product__IdxD");
+    EXPECT_EQ(Walk(boms, "Product"), (TTexts{"C", "B", "A"}));
+    EXPECT_TRUE(boms.SortByField("Product"));
+    EXPECT_EQ(boms.IndexName(), "Product__IdxA");
+    EXPECT_EQ(Walk(boms, "Product"), (TTexts{"A", "B", "C"}));
+    EXPECT_FALSE(boms.SortByField("NoSuchField"));
+    const TIndexDefs& defs = boms.IndexDefs();
+    ASSERT_EQ(defs.Count(), 4);
+    EXPECT_EQ(defs[0].Name, "DEFAULT_ORDER");
+    EXPECT_EQ(defs[3].Name, "Product__IdxD");
+    EXPECT_EQ(defs[3].Options, static_cast<TIndexOptions>(ixDescending));
+    EXPECT_EQ(defs[3].DescFields, "Product");
+
+    // Both indexes are kept in order while the other is current, and after
+    // the dataset is closed and filled again.
+    Add("AA", "x");
+    boms.SetIndexName("Product__IdxD");
+    EXPECT_EQ(Walk(boms, "Product"), (TTexts{"C", "B", "AA", "A"}));
+    boms.Close();
+    boms.Open();
+    for (const char* product : {"Q", "E", "M"}) Add(product, "x");
+    EXPECT_EQ(boms.IndexName(), "Product__IdxD");
+    EXPECT_EQ(Walk(boms, "Product"), (TTexts{"Q", "M", "E"}));
+    boms.SetIndexName("product__idxa");  // names compare without letter case
+    EXPECT_EQ(Walk(boms, "Product"), (TTexts{"E", "M", "Q"}));
+    boms.SetIndexName("unknown");  // changes nothing
+    EXPECT_EQ(boms.IndexName(), "Product__IdxA");
+}
+
+TEST(IndexLimits, SortByFieldNeedsAFreeSlotOnAnOpenDataset) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.CreateDataset();
+    AppendProduct(dataSet, "B");
+    EXPECT_EQ(ErrorOf([&] { dataSet.SortByField("Product"); }),
+              "The maximum amount of indexes is reached");
+    EXPECT_EQ(dataSet.IndexDefs().Count(), 2);
+    EXPECT_EQ(dataSet.IndexName(), "DEFAULT_ORDER");
+    // On a closed dataset AddIndex raises MaxIndexesCount instead.
+    dataSet.Close();
+    dataSet.AddIndex("ByQty", "Qty");
+    EXPECT_EQ(dataSet.MaxIndexesCount(), 3);
+    EXPECT_EQ(ErrorOf([&] { dataSet.AddIndex("Empty", " ; "); }),
+              "There are no fields selected to base the index on");
+    EXPECT_EQ(dataSet.IndexDefs().Count(), 3);
+}
+
+TEST_F(IndexTest, BadIndexRequestsLeaveTheDatasetUnchanged) {
+    for (const char* product : {"B", "A"}) Add(product, "x");
+    boms.SetIndexFieldNames("Product");
+    EXPECT_EQ(ErrorOf([&] { boms.SetIndexFieldNames("Product;Nope"); }),
+              "Field not found : \"Nope\"");
+    EXPECT_EQ(boms.IndexFieldNames(), "Product");
+    EXPECT_EQ(Walk(boms, "Product"), (TTexts{"A", "B"}));
+    EXPECT_EQ(ErrorOf([&] { boms.AddIndex("X", "Nope"); }), "Field not found : \"Nope\"");
+    EXPECT_EQ(boms.IndexDefs().Count(), 2);
+}
+
+TEST(IndexNulls, NullsSortFirstAscendingAndLastDescending) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.SetMaxIndexesCount(4);
+    dataSet.CreateDataset();
+    for (int stock : {5, -1, 3}) {
+        dataSet.Append();
+        dataSet.FieldByName("Product").SetAsString(std::to_string(stock));
+        if (stock >= 0) dataSet.FieldByName("Stock").SetAsInteger(stock);
+        dataSet.Post();
+    }
+    dataSet.SortByField("Stock");
+    EXPECT_EQ(Walk(dataSet, "Product"), (TTexts{"-1", "3", "5"}));
+    dataSet.SortByField("Stock");
+    EXPECT_EQ(Walk(dataSet, "Product"), (TTexts{"5", "3", "-1"}));
+}
+
+TEST(IndexCase, CaseInsensitiveFieldsAndMixedDirections) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.SetMaxIndexesCount(4);
+    dataSet.CreateDataset();
+    AppendProduct(dataSet, "b", 1);
+    AppendProduct(dataSet, "A", 1);
+    AppendProduct(dataSet, "a", 2);
+    AppendProduct(dataSet, "B", 2);
+    dataSet.AddIndex("NoCase", "Product;Qty", 0, "Qty", "Product");
+    dataSet.SetIndexName("NoCase");
+    // Product without case, then Qty descending; "A" and "a" differ in Qty.
+    EXPECT_EQ(Walk(dataSet, "Product"), (TTexts{"a", "A", "B", "b"}));
+}
+
+// Appending in random order goes through the unsorted-tail path; the result
+// must equal a stable sort of the insertion order, for the current index and
+// for an added index that is not current.
+TEST(IndexStability, RandomAppendsGiveTheStableSortedOrder) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.SetMaxIndexesCount(3);
+    dataSet.CreateDataset();
+    dataSet.AddIndex("ByStockDesc", "Stock", ixDescending);
+    dataSet.SetIndexFieldNames("Stock");
+    std::mt19937 random(7);
+    std::vector<std::pair<int, int>> expected;  // stock, id
+    for (int id = 1; id <= 3000; ++id) {
+        const int stock = static_cast<int>(random() % 50);
+        AppendProduct(dataSet, "p", 0, stock);
+        expected.emplace_back(stock, id);
+        if (id % 1000 == 0) {  // an edit in between forces the tail to be merged
+            dataSet.Edit();
+            dataSet.FieldByName("Qty").SetAsFloat(1);
+            dataSet.Post();
+        }
+    }
+    auto ascending = expected;
+    std::stable_sort(ascending.begin(), ascending.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto descending = expected;
+    std::stable_sort(descending.begin(), descending.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    const auto ids = [](const std::vector<std::pair<int, int>>& pairs) {
+        TTexts texts;
+        for (const auto& pair : pairs) texts.push_back(std::to_string(pair.second));
+        return texts;
+    };
+    EXPECT_EQ(Walk(dataSet, "Id"), ids(ascending));
+    EXPECT_EQ(Rows(dataSet, "Id"), ids(ascending));
+    dataSet.SetIndexName("ByStockDesc");
+    EXPECT_EQ(Walk(dataSet, "Id"), ids(descending));
+    // Deleting records keeps both orders intact.
+    dataSet.First();
+    for (int count = 0; count < 100; ++count) dataSet.Delete();
+    descending.erase(descending.begin(), descending.begin() + 100);
+    EXPECT_EQ(Walk(dataSet, "Id"), ids(descending));
+    dataSet.SetIndexFieldNames("Stock");
+    ascending.erase(std::remove_if(ascending.begin(), ascending.end(),
+                                   [&](const auto& pair) {
+                                       return std::find(descending.begin(), descending.end(),
+                                                        pair) == descending.end();
+                                   }),
+                    ascending.end());
+    EXPECT_EQ(Walk(dataSet, "Id"), ids(ascending));
+}
+
+TEST(IndexReopen, ReopenedDatasetKeepsTheFieldListOrder) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.SetIndexFieldNames("Product");  // before the first open
+    dataSet.CreateDataset();
+    for (const char* product : {"C", "A", "B"}) AppendProduct(dataSet, product);
+    EXPECT_EQ(Walk(dataSet, "Product"), (TTexts{"A", "B", "C"}));
+    dataSet.Close();
+    dataSet.Open();
+    for (const char* product : {"Z", "X", "Y"}) AppendProduct(dataSet, product);
+    EXPECT_EQ(dataSet.IndexFieldNames(), "Product");
+    EXPECT_EQ(Walk(dataSet, "Product"), (TTexts{"X", "Y", "Z"}));
+}
+
+}  // namespace

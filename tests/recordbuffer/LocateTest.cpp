@@ -1,0 +1,146 @@
+// Locate and Lookup: options, filters, the position rules, and the indexed
+// search agreeing with a plain scan.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/Error.h"
+#include "TestDatasets.h"
+
+namespace {
+
+class LocateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefineProductFields(dataSet);
+        dataSet.SetMaxIndexesCount(4);
+        dataSet.CreateDataset();
+        AppendProduct(dataSet, "Bolt", 1, 10);
+        AppendProduct(dataSet, "bolt", 2, 20);
+        AppendProduct(dataSet, "Nut", 3, 30);
+        AppendProduct(dataSet, "Nutmeg", 4, 40);
+        AppendProduct(dataSet, "Bolt", 5, 50);
+        dataSet.First();
+    }
+    TNimbBufDataset dataSet;
+};
+
+TEST_F(LocateTest, OptionsChooseCaseAndPartialMatching) {
+    struct TCase {
+        const char* Key;
+        TLocateOptions Options;
+        int ExpectedStock;  // 0: not found
+    };
+    const TCase cases[] = {
+        {"bolt", 0, 20},
+        {"BOLT", 0, 0},
+        {"BOLT", loCaseInsensitive, 10},
+        {"Nut", 0, 30},
+        {"Nutm", 0, 0},
+        {"Nutm", loPartialKey, 40},
+        {"nu", loPartialKey, 0},
+        {"nu", loPartialKey | loCaseInsensitive, 30},
+        {"Washer", loPartialKey | loCaseInsensitive, 0},
+    };
+    for (bool indexed : {false, true}) {
+        dataSet.SetIndexFieldNames(indexed ? "Product" : "");
+        for (const TCase& testCase : cases) {
+            SCOPED_TRACE(std::string(testCase.Key) + (indexed ? " indexed" : " plain"));
+            dataSet.Last();
+            const bool found = dataSet.Locate("Product", TVariant(testCase.Key), testCase.Options);
+            EXPECT_EQ(found, testCase.ExpectedStock != 0);
+            // Not found keeps the position (the last record).
+            const int stock = dataSet.FieldByName("Stock").AsInteger();
+            if (found) EXPECT_EQ(stock, testCase.ExpectedStock);
+            else EXPECT_EQ(dataSet.RecNo(), 5);
+        }
+    }
+}
+
+TEST_F(LocateTest, FirstMatchInIndexOrderThatPassesTheFilter) {
+    dataSet.AddIndex("ByStockDesc", "Product;Stock", 0, "Stock");
+    dataSet.SetIndexName("ByStockDesc");
+    ASSERT_TRUE(dataSet.Locate("Product", TVariant("Bolt")));
+    EXPECT_EQ(dataSet.FieldByName("Stock").AsInteger(), 50);
+    dataSet.SetFilter("Qty < 5");
+    dataSet.SetFiltered(true);
+    ASSERT_TRUE(dataSet.Locate("Product", TVariant("Bolt")));
+    EXPECT_EQ(dataSet.FieldByName("Stock").AsInteger(), 10);
+    EXPECT_FALSE(dataSet.Locate("Stock", TVariant(50)));
+    // Several key fields, given in any order, with converted values.
+    ASSERT_TRUE(dataSet.Locate("Stock;Product", {TVariant("30"), TVariant("Nut")}));
+    EXPECT_EQ(dataSet.FieldByName("Product").AsString(), "Nut");
+    EXPECT_FALSE(dataSet.Locate("Stock", TVariant("not a number")));
+    EXPECT_FALSE(dataSet.Locate("Active", TVariant(true)));
+    EXPECT_TRUE(dataSet.Locate("Active", TVariant()));  // null finds a null
+}
+
+TEST_F(LocateTest, LookupKeepsThePositionAndReturnsNullWhenMissing) {
+    dataSet.SetRecNo(3);
+    int scrolls = 0;
+    dataSet.AfterScroll = [&scrolls](TDataSet&) { ++scrolls; };
+    EXPECT_EQ(dataSet.Lookup("Product", TVariant("Nutmeg"), "Stock"), TVariant(40));
+    EXPECT_EQ(dataSet.RecNo(), 3);
+    EXPECT_EQ(scrolls, 2);  // there and back, through GotoBookmark
+    const TVariant both = dataSet.Lookup("Product", TVariant("bolt"), "Stock;Qty");
+    ASSERT_EQ(both.Kind(), TVariant::TKind::Array);
+    EXPECT_EQ(both.Items(), (std::vector<TVariant>{TVariant(20), TVariant(2.0)}));
+    scrolls = 0;
+    EXPECT_TRUE(dataSet.Lookup("Product", TVariant("Washer"), "Stock").IsNull());
+    EXPECT_EQ(dataSet.RecNo(), 3);
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_THROW(dataSet.Lookup("Nope", TVariant("Nut"), "Stock"), EMervaneError);
+    EXPECT_THROW(dataSet.Lookup("Product", TVariant("Nut"), "Nope"), EMervaneError);
+    EXPECT_EQ(dataSet.RecNo(), 3);
+}
+
+std::string ProductCode(unsigned number) {
+    std::string code(1, 'P');
+    code.append(std::to_string(number));
+    return code;
+}
+
+TEST(LocateAgreement, IndexedSearchFindsWhatAScanFinds) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.SetMaxIndexesCount(4);
+    dataSet.CreateDataset();
+    std::mt19937 random(11);
+    for (int row = 0; row < 2000; ++row) {
+        dataSet.Append();
+        dataSet.FieldByName("Product").SetAsString(ProductCode(random() % 300));
+        dataSet.FieldByName("Stock").SetAsInteger(static_cast<int>(random() % 7));
+        if (random() % 10 != 0) dataSet.FieldByName("Qty").SetAsFloat(random() % 4);
+        dataSet.Post();
+    }
+    dataSet.SetFilter("Stock <> 3");
+    dataSet.SetFiltered(true);
+    dataSet.AddIndex("Key", "Product;Qty", 0, "Qty");
+    for (int probe = 0; probe < 200; ++probe) {
+        const std::string product = ProductCode(random() % 320);
+        const TVariant qty = probe % 5 == 0 ? TVariant() : TVariant(static_cast<double>(random() % 4));
+        dataSet.SetIndexName("");
+        const bool scanned = dataSet.Locate("Product;Qty", {TVariant(product), qty});
+        // In the key index the first match in its order can differ from the
+        // scan's (same key, other record); the key decides which ones match.
+        dataSet.SetIndexName("Key");
+        const bool indexed = dataSet.Locate("Product;Qty", {TVariant(product), qty});
+        ASSERT_EQ(indexed, scanned) << product;
+        if (indexed) {
+            EXPECT_EQ(dataSet.FieldByName("Product").AsString(), product);
+            EXPECT_EQ(dataSet.FieldByName("Qty").Value(), qty);
+            EXPECT_NE(dataSet.FieldByName("Stock").AsInteger(), 3);
+            // No earlier record of the key index matches.
+            const int found = dataSet.RecNo();
+            dataSet.First();
+            while (!dataSet.Eof() && dataSet.RecNo() < found) {
+                EXPECT_FALSE(dataSet.FieldByName("Product").AsString() == product &&
+                             dataSet.FieldByName("Qty").Value() == qty);
+                dataSet.Next();
+            }
+        }
+    }
+}
+
+}  // namespace
