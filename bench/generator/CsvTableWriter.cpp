@@ -67,10 +67,12 @@ void TCsvTableWriter::SetText(std::string_view field, std::string_view value) {
                             " holds a character the plain format cannot carry: " +
                             std::string(value));
     }
-    if (Utf8Length(value) > static_cast<size_t>(dataset_.Fields[index].Size)) {
-        throw EMervaneError("Generated text for " + std::string(field) + " is longer than " +
-                            std::to_string(dataset_.Fields[index].Size) +
-                            " characters: " + std::string(value));
+    const TFieldSchema& schema = dataset_.Fields[index];
+    const size_t length = Utf8Length(value);
+    if (length > static_cast<size_t>(schema.Size) ||
+        (schema.Type == TSchemaFieldType::FixedChar && length != static_cast<size_t>(schema.Size))) {
+        throw EMervaneError("Generated text for " + std::string(field) + " does not fit its " +
+                            std::to_string(schema.Size) + " characters: " + std::string(value));
     }
     cells_[index] = value;
     isSet_[index] = true;

@@ -15,7 +15,8 @@
 // backslash, a tab, a line break or a NUL, or longer than its field, is a
 // programming error of the caller and raises EMervaneError, as does a value of
 // the wrong type or an unknown field name. AutoInc fields left unset are
-// numbered 1, 2, 3, ... in record order, as a load would number them.
+// numbered 1, 2, 3, ... in record order, as a load would number them. A
+// FixedChar value must have exactly the field's size.
 
 #include <cstdint>
 #include <string>

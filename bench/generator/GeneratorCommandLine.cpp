@@ -5,7 +5,9 @@
 
 namespace {
 
-const int MaxProducts = 1000000;
+// Ten times the large preset; beyond it a plant no longer fits comfortably in
+// memory.
+const int MaxProducts = 200000;
 
 std::string ValueOf(const std::vector<std::string>& arguments, size_t& index) {
     if (index + 1 >= arguments.size()) {

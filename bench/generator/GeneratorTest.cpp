@@ -349,6 +349,11 @@ TEST(CsvTableWriter, WritesNullsByTypeAndRefusesWhatTheFormatCannotCarry) {
         EXPECT_THROW(stocks.SetText("Material", awkward), EMervaneError) << awkward;
     }
     EXPECT_THROW(stocks.SetText("Material", std::string(21, 'x')), EMervaneError);
+    TCsvTableWriter options(*FindDatasetSchema("MervaneOptions"));
+    options.BeginRecord();
+    EXPECT_THROW(options.SetText("DecimalSeparator", ""), EMervaneError);
+    EXPECT_THROW(options.SetText("DecimalSeparator", ".,"), EMervaneError);
+    EXPECT_NO_THROW(options.SetText("DecimalSeparator", ","));
     EXPECT_NO_THROW(stocks.SetText("Material", std::string(20, 'x')));
     EXPECT_THROW(stocks.SetFloat("Material", 1), EMervaneError);
     EXPECT_THROW(stocks.SetText("Stock", "1"), EMervaneError);
@@ -420,6 +425,7 @@ TEST(GeneratorCommandLine, AcceptsTheDocumentedFormsOnly) {
         {{"--out", "d", "--size", "huge"}, "Unknown plant size", 0, 0, false},
         {{"--out", "d", "--products", "11"}, "from 12", 0, 0, false},
         {{"--out", "d", "--products", "ten"}, "from 12", 0, 0, false},
+        {{"--out", "d", "--products", "200001"}, "from 12", 0, 0, false},
         {{"--out", "d", "--seed", "-1"}, "--seed", 0, 0, false},
         {{"--out", "d", "--scenario", "garage"}, "Unknown scenario", 0, 0, false},
         {{"--out", "d", "--scenario", "bicycle", "--seed", "2"}, "takes no", 0, 0, false},
