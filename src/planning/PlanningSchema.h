@@ -52,7 +52,7 @@ enum class TDatasetGroup {
     SingleProductMRP,     // SingleMRPProducts, SingleMRPComponents, SingleMRPFooter
     MultipleProductMRP,   // active orders and their results
     MaterialsUsage,       // UniqueComponents, UniqueComponentsProducts
-    Working               // helper queries and scratch copies, never shown or saved
+    Working               // helper queries and scratch copies, never shown or backed up
 };
 
 struct TDatasetSchema {

@@ -478,7 +478,8 @@ std::vector<TDatasetSchema> MaterialsUsageDatasets() {
 }
 
 // Helper queries and scratch copies of the calculations, the record rules and
-// the import. None is shown, saved or backed up.
+// the import. None is shown or backed up, and none is saved with a session;
+// only MultipleMRPComponents1 writes its table file, during stock allocation.
 std::vector<TDatasetSchema> WorkingDatasets() {
     return {
         {
