@@ -1,5 +1,8 @@
 #include "recordbuffer/internal/BufIndex.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/TextCompare.h"
 #include "recordbuffer/internal/TextUtil.h"
 
@@ -179,53 +182,25 @@ void TBufIndex::ResolveDeferred() {
 }
 
 TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
-    // Bottom-up merge sort of a linked list: runs of 1, 2, 4, ... are merged
-    // pairwise until one run remains. The right run's record is taken only
-    // when it is strictly smaller, which keeps the sort stable.
-    TBufRecord* list = first;
-    last = nullptr;
-    for (size_t runLength = 1;; runLength *= 2) {
-        TBufRecord* left = list;
-        list = nullptr;
-        TBufRecord* merged = nullptr;
-        size_t merges = 0;
-        while (left != nullptr) {
-            ++merges;
-            TBufRecord* right = left;
-            size_t leftSize = 0;
-            while (leftSize < runLength && right != nullptr) {
-                ++leftSize;
-                right = Link(right).Next;
-            }
-            size_t rightSize = runLength;
-            while (leftSize > 0 || (rightSize > 0 && right != nullptr)) {
-                TBufRecord* taken;
-                if (leftSize == 0) {
-                    taken = right;
-                    right = Link(right).Next;
-                    --rightSize;
-                } else if (rightSize == 0 || right == nullptr || Compare(right, left) >= 0) {
-                    taken = left;
-                    left = Link(left).Next;
-                    --leftSize;
-                } else {
-                    taken = right;
-                    right = Link(right).Next;
-                    --rightSize;
-                }
-                Link(taken).Prev = merged;
-                if (merged != nullptr) Link(merged).Next = taken;
-                else list = taken;
-                merged = taken;
-            }
-            left = right;
-        }
-        Link(merged).Next = nullptr;
-        if (merges <= 1) {
-            last = merged;
-            return list;
-        }
+    // A stable merge sort over an array of the record pointers, then the
+    // chain is relinked in the sorted order. Merging pointer arrays keeps the
+    // memory access sequential, which on large tables is several times faster
+    // than merging the linked list itself; equal keys keep their chain order.
+    std::vector<TBufRecord*> records;
+    for (TBufRecord* record = first; record != nullptr; record = Link(record).Next) {
+        records.push_back(record);
     }
+    std::stable_sort(records.begin(), records.end(),
+                     [this](TBufRecord* left, TBufRecord* right) { return Compare(left, right) < 0; });
+    TBufRecord* previous = nullptr;
+    for (TBufRecord* record : records) {
+        Link(record).Prev = previous;
+        if (previous != nullptr) Link(previous).Next = record;
+        previous = record;
+    }
+    Link(previous).Next = nullptr;
+    last = previous;
+    return records.front();
 }
 
 }  // namespace recordbuffer_internal

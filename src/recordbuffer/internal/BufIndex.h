@@ -78,7 +78,7 @@ public:
 private:
     TRecordLink& Link(TBufRecord* record) const { return (*store_)->Link(record, slot_); }
     void LinkAfter(TBufRecord* record, TBufRecord* after);
-    // Stable merge sort of the chain starting at first (Next links, ending in
+    // Stable sort of the chain starting at first (Next links, ending in
     // nullptr); returns the new first and sets last. Prev links are rebuilt.
     TBufRecord* SortChain(TBufRecord* first, TBufRecord*& last) const;
 
