@@ -63,14 +63,14 @@ void TCsvTableWriter::BeginRecord() {
 void TCsvTableWriter::SetText(std::string_view field, std::string_view value) {
     const size_t index = FieldIndex(field, TSchemaFieldType::String, TSchemaFieldType::FixedChar);
     if (value.find_first_of(std::string_view("\"\\;\r\n\t\0", 7)) != std::string_view::npos) {
-        throw EMervaneError("Generated text for " + std::string(field) +
-                            " holds a character the plain format cannot carry: " +
-                            std::string(value));
+        throw EMervaneError(
+            "Generated text for " + std::string(field) +
+            " holds a character the plain format cannot carry: " + std::string(value));
     }
     const TFieldSchema& schema = dataset_.Fields[index];
     const size_t length = Utf8Length(value);
-    if (length > static_cast<size_t>(schema.Size) ||
-        (schema.Type == TSchemaFieldType::FixedChar && length != static_cast<size_t>(schema.Size))) {
+    if (length > static_cast<size_t>(schema.Size) || (schema.Type == TSchemaFieldType::FixedChar &&
+                                                      length != static_cast<size_t>(schema.Size))) {
         throw EMervaneError("Generated text for " + std::string(field) + " does not fit its " +
                             std::to_string(schema.Size) + " characters: " + std::string(value));
     }

@@ -26,7 +26,7 @@
 #include "planning/PlanningSchema.h"
 
 class TCsvTableWriter {
-public:
+  public:
     // The dataset must have a table name and at least one field.
     explicit TCsvTableWriter(const TDatasetSchema& dataset);
 
@@ -45,9 +45,10 @@ public:
     // Replaces folder/TableName.csv atomically with the contents.
     void SaveToFolder(const std::string& folder) const;
 
-private:
+  private:
     size_t FieldIndex(std::string_view field, TSchemaFieldType expected) const;
-    size_t FieldIndex(std::string_view field, TSchemaFieldType first, TSchemaFieldType second) const;
+    size_t FieldIndex(std::string_view field, TSchemaFieldType first,
+                      TSchemaFieldType second) const;
 
     const TDatasetSchema& dataset_;
     std::string contents_;

@@ -50,13 +50,15 @@ TGeneratorRequest ParseGeneratorArguments(const std::vector<std::string>& argume
             const std::string text = ValueOf(arguments, i);
             const auto seed = StrToInt64Strict(text);
             if (!seed || *seed < 0) {
-                throw EMervaneError("--seed needs a whole number of 0 or more, not \"" + text + "\"");
+                throw EMervaneError("--seed needs a whole number of 0 or more, not \"" + text +
+                                    "\"");
             }
             request.Seed = static_cast<uint64_t>(*seed);
             sized = true;
         } else if (option == "--scenario") {
             const std::string name = ValueOf(arguments, i);
-            if (name != "bicycle") throw EMervaneError("Unknown scenario \"" + name + "\" (use bicycle)");
+            if (name != "bicycle")
+                throw EMervaneError("Unknown scenario \"" + name + "\" (use bicycle)");
             request.BicycleWorkshop = true;
         } else {
             throw EMervaneError("Unknown argument \"" + option + "\"");

@@ -27,17 +27,18 @@ namespace {
 namespace fs = std::filesystem;
 
 class TTemporaryFolder {
-public:
+  public:
     TTemporaryFolder() {
         path_ = fs::temp_directory_path() /
-                ("mervane-gen-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("mervane-gen-test-" +
+                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
     }
     ~TTemporaryFolder() { fs::remove_all(path_); }
     std::string Path() const { return path_.string(); }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -73,11 +74,13 @@ std::string CellFault(const TFieldSchema& field, const std::string& cell, size_t
     switch (field.Type) {
         case TSchemaFieldType::String:
         case TSchemaFieldType::FixedChar: {
-            if (cell.size() < 2 || cell.front() != '"' || cell.back() != '"') return "text not quoted";
+            if (cell.size() < 2 || cell.front() != '"' || cell.back() != '"')
+                return "text not quoted";
             const std::string text = cell.substr(1, cell.size() - 2);
             if (text.find_first_of("\"\\;") != std::string::npos) return "awkward character";
             if (Utf8Length(text) > static_cast<size_t>(field.Size)) return "longer than its field";
-            if (field.Type == TSchemaFieldType::FixedChar && Utf8Length(text) != static_cast<size_t>(field.Size)) {
+            if (field.Type == TSchemaFieldType::FixedChar &&
+                Utf8Length(text) != static_cast<size_t>(field.Size)) {
                 return "fixed text of another length";
             }
             return "";
@@ -85,7 +88,9 @@ std::string CellFault(const TFieldSchema& field, const std::string& cell, size_t
         case TSchemaFieldType::AutoInc:
             return cell == std::to_string(recordNumber) ? "" : "identifier out of sequence";
         case TSchemaFieldType::Integer:
-            return StrToIntStrict(cell) && IntToStr(*StrToIntStrict(cell)) == cell ? "" : "not an integer";
+            return StrToIntStrict(cell) && IntToStr(*StrToIntStrict(cell)) == cell
+                       ? ""
+                       : "not an integer";
         case TSchemaFieldType::Float: {
             if (cell.empty()) return "";
             const auto value = StrToFloatStrict(cell, '.');
@@ -123,13 +128,15 @@ size_t ExpectValidTableFile(const TDatasetSchema& dataset, const std::string& co
         return 0;
     }
     std::string header;
-    for (const TFieldSchema& field : dataset.Fields) header += (header.empty() ? "" : ";") + field.Name;
+    for (const TFieldSchema& field : dataset.Fields)
+        header += (header.empty() ? "" : ";") + field.Name;
     EXPECT_EQ(lines[0], header);
     int faults = 0;
     for (size_t row = 1; row < lines.size() && faults < 5; ++row) {
         const std::vector<std::string> cells = SplitRecord(lines[row]);
         if (cells.size() != dataset.Fields.size()) {
-            ADD_FAILURE() << "line " << row + 1 << " has " << cells.size() << " values: " << lines[row];
+            ADD_FAILURE() << "line " << row + 1 << " has " << cells.size()
+                          << " values: " << lines[row];
             ++faults;
             continue;
         }
@@ -152,7 +159,8 @@ void ExpectConstraintsPassRecordRules(const TPlant& plant) {
     for (const TPlantProduct& product : plant.Products) {
         materials[product.Code] = {product.Description, product.Units};
     }
-    for (const TPlantPart& part : plant.PurchasedParts) materials[part.Code] = {part.Description, part.Units};
+    for (const TPlantPart& part : plant.PurchasedParts)
+        materials[part.Code] = {part.Description, part.Units};
     std::set<std::string> seen;
     for (const TPlantConstraint& rule : plant.Constraints) {
         SCOPED_TRACE(rule.Material);
@@ -163,7 +171,8 @@ void ExpectConstraintsPassRecordRules(const TPlant& plant) {
         EXPECT_GE(rule.MinQuantity, 0);
         EXPECT_GE(rule.MaxQuantity, 0);
         EXPECT_EQ(rule.Discrete, rule.MultipleQuantity > 0);
-        EXPECT_TRUE(rule.Discrete || rule.MinQuantity > 0 || rule.MaxQuantity > 0) << "rule without effect";
+        EXPECT_TRUE(rule.Discrete || rule.MinQuantity > 0 || rule.MaxQuantity > 0)
+            << "rule without effect";
         if (rule.MaxQuantity > 0) {
             EXPECT_GE(rule.MaxQuantity, rule.MinQuantity);
         }
@@ -180,10 +189,10 @@ void ExpectConstraintsPassRecordRules(const TPlant& plant) {
 }
 
 struct TPlantCounts {
-    std::map<std::string, int> BillLines;           // per product
+    std::map<std::string, int> BillLines;                 // per product
     std::map<std::string, std::set<std::string>> UsedBy;  // component -> products
-    std::map<std::string, int> StockRows;           // per material
-    std::map<std::string, int> Orders;              // per product
+    std::map<std::string, int> StockRows;                 // per material
+    std::map<std::string, int> Orders;                    // per product
 };
 
 TPlantCounts Count(const TPlant& plant) {
@@ -204,9 +213,12 @@ TEST(Generator, WritesEveryTableInTheDatasetFileFormat) {
         const TPlant plant = GeneratePlant(PlantSizeNamed(size), 7);
         WritePlantTables(plant, folder.Path());
         const std::map<std::string, size_t> expected = {
-            {"Products", plant.Products.size()},   {"Boms", plant.BomLines.size()},
-            {"Stocks", plant.Stocks.size()},       {"Orders", plant.Orders.size()},
-            {"QuantityConstraints", plant.Constraints.size()}, {"MervaneOptions", 1}};
+            {"Products", plant.Products.size()},
+            {"Boms", plant.BomLines.size()},
+            {"Stocks", plant.Stocks.size()},
+            {"Orders", plant.Orders.size()},
+            {"QuantityConstraints", plant.Constraints.size()},
+            {"MervaneOptions", 1}};
         for (const std::string& table : TablesOfADataFolder()) {
             const std::string contents = ReadWholeFile(JoinPath(folder.Path(), table + ".csv"));
             const size_t records = ExpectValidTableFile(*FindDatasetSchema(table), contents);
@@ -215,7 +227,8 @@ TEST(Generator, WritesEveryTableInTheDatasetFileFormat) {
         }
     }
     const std::string options = ReadWholeFile(JoinPath(folder.Path(), "MervaneOptions.csv"));
-    EXPECT_NE(options.find("\r\n0;\"#,##0.###\";255;20;\".\";True\r\n"), std::string::npos) << options;
+    EXPECT_NE(options.find("\r\n0;\"#,##0.###\";255;20;\".\";True\r\n"), std::string::npos)
+        << options;
 }
 
 TEST(Generator, BuildsAnAcyclicMultiLevelPlantWithSharedParts) {
@@ -233,7 +246,8 @@ TEST(Generator, BuildsAnAcyclicMultiLevelPlantWithSharedParts) {
     for (const TPlantProduct& product : plant.Products) {
         SCOPED_TRACE(product.Code);
         EXPECT_GT(product.BaseQuantity, 0);
-        const int lines = counts.BillLines.count(product.Code) ? counts.BillLines.at(product.Code) : 0;
+        const int lines =
+            counts.BillLines.count(product.Code) ? counts.BillLines.at(product.Code) : 0;
         EXPECT_GE(lines, 5);
         EXPECT_LE(lines, 20);
         if (product.Level == 0) {
@@ -248,14 +262,17 @@ TEST(Generator, BuildsAnAcyclicMultiLevelPlantWithSharedParts) {
     std::set<std::pair<std::string, std::string>> lineKeys;
     for (const TPlantBomLine& line : plant.BomLines) {
         EXPECT_TRUE(products.count(line.Product));
-        EXPECT_TRUE(products.count(line.Component) || parts.count(line.Component)) << line.Component;
-        EXPECT_TRUE(lineKeys.insert({line.Product, line.Component}).second) << "component twice in a bill";
+        EXPECT_TRUE(products.count(line.Component) || parts.count(line.Component))
+            << line.Component;
+        EXPECT_TRUE(lineKeys.insert({line.Product, line.Component}).second)
+            << "component twice in a bill";
         EXPECT_GT(line.ComponentBaseQuantity, 0);
     }
     int widelyShared = 0;
     for (const auto& [component, users] : counts.UsedBy) widelyShared += users.size() >= 5;
     EXPECT_GE(widelyShared, 5);
-    for (const std::string& part : parts) EXPECT_EQ(counts.UsedBy.count(part), 1u) << part << " unused";
+    for (const std::string& part : parts)
+        EXPECT_EQ(counts.UsedBy.count(part), 1u) << part << " unused";
 
     int severalRows = 0, withStock = 0;
     for (const auto& [material, rows] : counts.StockRows) {
@@ -440,7 +457,8 @@ TEST(GeneratorCommandLine, AcceptsTheDocumentedFormsOnly) {
                 ParseGeneratorArguments(c.Arguments);
                 ADD_FAILURE() << "accepted";
             } catch (const EMervaneError& error) {
-                EXPECT_NE(std::string(error.what()).find(c.Error), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find(c.Error), std::string::npos)
+                    << error.what();
             }
             continue;
         }

@@ -29,20 +29,29 @@ std::string DescribeFastener(TPlantRandom& random) {
     const int size = random.Pick(std::vector<int>{4, 5, 6, 8, 10, 12, 16});
     const int length = random.Pick(std::vector<int>{10, 12, 16, 20, 25, 30, 40, 50, 60, 80});
     switch (random.Between(0, 5)) {
-        case 0: return Text("Hex bolt M%dx%d 8.8 zinc plated", size, length);
-        case 1: return Text("Hex nut M%d class 8 zinc plated", size);
-        case 2: return Text("Washer M%d DIN 125", size);
-        case 3: return Text("Socket head screw M%dx%d A2", size, length);
-        case 4: return Text("Blind rivet %dx%d aluminium", random.Between(3, 5), length / 2 + 4);
-        default: return Text("Spring pin %dx%d", random.Between(3, 6), length);
+        case 0:
+            return Text("Hex bolt M%dx%d 8.8 zinc plated", size, length);
+        case 1:
+            return Text("Hex nut M%d class 8 zinc plated", size);
+        case 2:
+            return Text("Washer M%d DIN 125", size);
+        case 3:
+            return Text("Socket head screw M%dx%d A2", size, length);
+        case 4:
+            return Text("Blind rivet %dx%d aluminium", random.Between(3, 5), length / 2 + 4);
+        default:
+            return Text("Spring pin %dx%d", random.Between(3, 6), length);
     }
 }
 
 std::string DescribeBearingOrSeal(TPlantRandom& random) {
     switch (random.Between(0, 3)) {
-        case 0: return Text("Ball bearing 62%02d 2RS", random.Between(0, 12));
-        case 1: return Text("Needle bearing NK%d-20", 5 * random.Between(3, 8));
-        case 2: return Text("O-ring %dx%d NBR", 5 * random.Between(2, 16), random.Between(2, 4));
+        case 0:
+            return Text("Ball bearing 62%02d 2RS", random.Between(0, 12));
+        case 1:
+            return Text("Needle bearing NK%d-20", 5 * random.Between(3, 8));
+        case 2:
+            return Text("O-ring %dx%d NBR", 5 * random.Between(2, 16), random.Between(2, 4));
         default:
             return Text("Shaft seal %dx%dx7", 5 * random.Between(4, 10), 5 * random.Between(7, 14));
     }
@@ -50,68 +59,116 @@ std::string DescribeBearingOrSeal(TPlantRandom& random) {
 
 std::string DescribeElectrical(TPlantRandom& random) {
     switch (random.Between(0, 5)) {
-        case 0: return Text("Relay %dV %d pole", random.Pick(std::vector<int>{12, 24, 230}), random.Between(1, 4));
-        case 1: return Text("Contactor %d A", random.Pick(std::vector<int>{9, 12, 18, 25, 32}));
-        case 2: return Text("Temperature sensor PT100 %d mm", 50 * random.Between(1, 4));
-        case 3: return Text("Circuit board CB-%03d", random.Between(100, 999));
-        case 4: return Text("Terminal block %s mm2", random.Pick(std::vector<std::string>{"2.5", "4", "6"}).c_str());
-        default: return Text("Fuse %d A slow", random.Pick(std::vector<int>{2, 4, 6, 10, 16}));
+        case 0:
+            return Text("Relay %dV %d pole", random.Pick(std::vector<int>{12, 24, 230}),
+                        random.Between(1, 4));
+        case 1:
+            return Text("Contactor %d A", random.Pick(std::vector<int>{9, 12, 18, 25, 32}));
+        case 2:
+            return Text("Temperature sensor PT100 %d mm", 50 * random.Between(1, 4));
+        case 3:
+            return Text("Circuit board CB-%03d", random.Between(100, 999));
+        case 4:
+            return Text("Terminal block %s mm2",
+                        random.Pick(std::vector<std::string>{"2.5", "4", "6"}).c_str());
+        default:
+            return Text("Fuse %d A slow", random.Pick(std::vector<int>{2, 4, 6, 10, 16}));
     }
 }
 
 std::string DescribeDrivePart(TPlantRandom& random) {
     switch (random.Between(0, 3)) {
-        case 0: return Text("Gear motor %s kW", random.Pick(std::vector<std::string>{"0.37", "0.55", "0.75", "1.1", "1.5", "2.2"}).c_str());
-        case 1: return Text("Spur gear module %d z%d", random.Between(1, 3), random.Between(18, 60));
-        case 2: return Text("V-belt SPZ %d", 50 * random.Between(16, 40));
-        default: return Text("Jaw coupling size %d", random.Pick(std::vector<int>{19, 24, 28, 38}));
+        case 0:
+            return Text(
+                "Gear motor %s kW",
+                random.Pick(std::vector<std::string>{"0.37", "0.55", "0.75", "1.1", "1.5", "2.2"})
+                    .c_str());
+        case 1:
+            return Text("Spur gear module %d z%d", random.Between(1, 3), random.Between(18, 60));
+        case 2:
+            return Text("V-belt SPZ %d", 50 * random.Between(16, 40));
+        default:
+            return Text("Jaw coupling size %d", random.Pick(std::vector<int>{19, 24, 28, 38}));
     }
 }
 
 std::string DescribeRawMaterial(TPlantRandom& random) {
     switch (random.Between(0, 4)) {
-        case 0: return Text("Steel bar S235 diameter %d mm", 5 * random.Between(4, 16));
-        case 1: return Text("Steel sheet S235 %s mm", random.Pick(std::vector<std::string>{"1", "1.5", "2", "3", "4"}).c_str());
-        case 2: return Text("Aluminium sheet AlMg3 %d mm", random.Between(1, 4));
-        case 3: return Text("Plastic granulate %s", random.Pick(std::vector<std::string>{"PP", "PA6", "PE-HD", "ABS", "POM"}).c_str());
-        default: return Text("Welding wire G3Si1 %s mm", random.Pick(std::vector<std::string>{"0.8", "1.0", "1.2"}).c_str());
+        case 0:
+            return Text("Steel bar S235 diameter %d mm", 5 * random.Between(4, 16));
+        case 1:
+            return Text("Steel sheet S235 %s mm",
+                        random.Pick(std::vector<std::string>{"1", "1.5", "2", "3", "4"}).c_str());
+        case 2:
+            return Text("Aluminium sheet AlMg3 %d mm", random.Between(1, 4));
+        case 3:
+            return Text(
+                "Plastic granulate %s",
+                random.Pick(std::vector<std::string>{"PP", "PA6", "PE-HD", "ABS", "POM"}).c_str());
+        default:
+            return Text("Welding wire G3Si1 %s mm",
+                        random.Pick(std::vector<std::string>{"0.8", "1.0", "1.2"}).c_str());
     }
 }
 
 std::string DescribeProfile(TPlantRandom& random) {
     switch (random.Between(0, 3)) {
-        case 0: return Text("Steel tube %dx%d mm", 5 * random.Between(4, 12), random.Between(1, 3));
-        case 1: return Text("Square tube %dx%dx2 mm", 10 * random.Between(2, 6), 10 * random.Between(2, 6));
-        case 2: return Text("Power cable %dx%s mm2", random.Between(3, 5), random.Pick(std::vector<std::string>{"1.5", "2.5", "4"}).c_str());
-        default: return Text("Hydraulic hose DN%d", random.Pick(std::vector<int>{6, 8, 10, 12, 16}));
+        case 0:
+            return Text("Steel tube %dx%d mm", 5 * random.Between(4, 12), random.Between(1, 3));
+        case 1:
+            return Text("Square tube %dx%dx2 mm", 10 * random.Between(2, 6),
+                        10 * random.Between(2, 6));
+        case 2:
+            return Text("Power cable %dx%s mm2", random.Between(3, 5),
+                        random.Pick(std::vector<std::string>{"1.5", "2.5", "4"}).c_str());
+        default:
+            return Text("Hydraulic hose DN%d", random.Pick(std::vector<int>{6, 8, 10, 12, 16}));
     }
 }
 
 std::string DescribeLiquid(TPlantRandom& random) {
     switch (random.Between(0, 3)) {
-        case 0: return Text("Paint RAL %d", random.Pick(std::vector<int>{1015, 3000, 5010, 6011, 7035, 9005}));
-        case 1: return Text("Hydraulic oil HLP %d", random.Pick(std::vector<int>{32, 46, 68}));
-        case 2: return Text("Primer grey batch %d", random.Between(1, 9));
-        default: return Text("Thread locker medium strength %d ml", 10 * random.Between(1, 5));
+        case 0:
+            return Text("Paint RAL %d",
+                        random.Pick(std::vector<int>{1015, 3000, 5010, 6011, 7035, 9005}));
+        case 1:
+            return Text("Hydraulic oil HLP %d", random.Pick(std::vector<int>{32, 46, 68}));
+        case 2:
+            return Text("Primer grey batch %d", random.Between(1, 9));
+        default:
+            return Text("Thread locker medium strength %d ml", 10 * random.Between(1, 5));
     }
 }
 
 std::string DescribePackaging(TPlantRandom& random) {
     switch (random.Between(0, 3)) {
-        case 0: return Text("Carton box %dx%d", 100 * random.Between(3, 8), 100 * random.Between(2, 6));
-        case 1: return "Pallet EUR 1200x800";
-        case 2: return Text("Rating plate set %d", random.Between(1, 20));
-        default: return Text("Operating manual %s", random.Pick(std::vector<std::string>{"EN", "DE", "FR", "ES", "IT"}).c_str());
+        case 0:
+            return Text("Carton box %dx%d", 100 * random.Between(3, 8), 100 * random.Between(2, 6));
+        case 1:
+            return "Pallet EUR 1200x800";
+        case 2:
+            return Text("Rating plate set %d", random.Between(1, 20));
+        default:
+            return Text(
+                "Operating manual %s",
+                random.Pick(std::vector<std::string>{"EN", "DE", "FR", "ES", "IT"}).c_str());
     }
 }
 
 std::string DescribeBoughtPart(TPlantRandom& random) {
     switch (random.Between(0, 4)) {
-        case 0: return Text("Cover plate %dx%d", 50 * random.Between(2, 10), 50 * random.Between(2, 8));
-        case 1: return Text("Bracket %s-shape %d mm", random.Pick(std::vector<std::string>{"L", "Z", "U"}).c_str(), 10 * random.Between(3, 20));
-        case 2: return Text("Hinge %d mm stainless", 20 * random.Between(2, 5));
-        case 3: return Text("Casting housing GG25 type %d", random.Between(1, 40));
-        default: return Text("Machined flange DN%d", 25 * random.Between(1, 8));
+        case 0:
+            return Text("Cover plate %dx%d", 50 * random.Between(2, 10), 50 * random.Between(2, 8));
+        case 1:
+            return Text("Bracket %s-shape %d mm",
+                        random.Pick(std::vector<std::string>{"L", "Z", "U"}).c_str(),
+                        10 * random.Between(3, 20));
+        case 2:
+            return Text("Hinge %d mm stainless", 20 * random.Between(2, 5));
+        case 3:
+            return Text("Casting housing GG25 type %d", random.Between(1, 40));
+        default:
+            return Text("Machined flange DN%d", 25 * random.Between(1, 8));
     }
 }
 
@@ -158,34 +215,34 @@ struct TFamily {
 
 const std::vector<TFamily>& FinishedGoodFamilies() {
     static const std::vector<TFamily> families = {
-        {"Centrifugal pump", "CP"}, {"Gear pump", "GP"},           {"Fan unit", "FU"},
-        {"Screw compressor", "SC"}, {"Agitator mixer", "AM"},      {"Belt conveyor module", "BC"},
-        {"Lifting table", "LT"},    {"Control cabinet", "CC"},     {"Hydraulic power unit", "HP"},
-        {"Valve station", "VS"},    {"Filter unit", "FI"},         {"Dosing station", "DS"},
+        {"Centrifugal pump", "CP"}, {"Gear pump", "GP"},       {"Fan unit", "FU"},
+        {"Screw compressor", "SC"}, {"Agitator mixer", "AM"},  {"Belt conveyor module", "BC"},
+        {"Lifting table", "LT"},    {"Control cabinet", "CC"}, {"Hydraulic power unit", "HP"},
+        {"Valve station", "VS"},    {"Filter unit", "FI"},     {"Dosing station", "DS"},
     };
     return families;
 }
 
 const std::vector<std::string>& AssemblyNames() {
     static const std::vector<std::string> names = {
-        "Motor assembly",   "Pump housing assembly", "Impeller assembly", "Base frame welded",
-        "Control board assembly", "Drive unit",      "Cover assembly",    "Cable harness",
-        "Shaft assembly",   "Valve block",           "Tank assembly",     "Door assembly"};
+        "Motor assembly",    "Pump housing assembly",  "Impeller assembly",
+        "Base frame welded", "Control board assembly", "Drive unit",
+        "Cover assembly",    "Cable harness",          "Shaft assembly",
+        "Valve block",       "Tank assembly",          "Door assembly"};
     return names;
 }
 
 const std::vector<std::string>& SubAssemblyNames() {
     static const std::vector<std::string> names = {
-        "Rotor subassembly", "Bracket welded",  "Terminal set", "Gear set",
-        "Seal kit",          "Bearing block",   "Sensor kit",   "Flange preassembled",
-        "Hinge set",         "Wiring loom"};
+        "Rotor subassembly", "Bracket welded", "Terminal set",        "Gear set",  "Seal kit",
+        "Bearing block",     "Sensor kit",     "Flange preassembled", "Hinge set", "Wiring loom"};
     return names;
 }
 
 // A shuffled cycle through 0..count-1: every item is drawn once before any is
 // drawn again, so every sub-assembly and part ends up in some bill.
 class TDeck {
-public:
+  public:
     TDeck(int count, TPlantRandom& random) : random_(random) {
         for (int i = 0; i < count; ++i) items_.push_back(i);
         random_.Shuffle(items_);
@@ -199,7 +256,7 @@ public:
         return items_[next_++];
     }
 
-private:
+  private:
     TPlantRandom& random_;
     std::vector<int> items_;
     size_t next_ = 0;
@@ -239,19 +296,23 @@ void AddProducts(TBuildState& state, const TPlantSize& size) {
         if (i < finished) {
             const TFamily& family = random.Pick(FinishedGoodFamilies());
             product.Code = Text("FG-%05d", i + 1);
-            product.Description = Text("%s %s-%d", family.Name, family.Series, random.Between(100, 999));
+            product.Description =
+                Text("%s %s-%d", family.Name, family.Series, random.Between(100, 999));
             product.Units = random.Chance(0.15) ? "set" : "pcs";
             product.BaseQuantity = random.Chance(0.9) ? 1 : 10;
             product.Level = 0;
         } else if (i < finished + upper) {
             product.Code = Text("SA-%05d", i - finished + 1);
-            product.Description = Text("%s %04d", random.Pick(AssemblyNames()).c_str(), i - finished + 1);
+            product.Description =
+                Text("%s %04d", random.Pick(AssemblyNames()).c_str(), i - finished + 1);
             product.Units = "pcs";
-            product.BaseQuantity = random.Pick(std::vector<double>{1, 1, 1, 1, 1, 1, 10, 10, 10, 50});
+            product.BaseQuantity =
+                random.Pick(std::vector<double>{1, 1, 1, 1, 1, 1, 10, 10, 10, 50});
             product.Level = 1;
         } else {
             product.Code = Text("SB-%05d", i - finished - upper + 1);
-            product.Description = Text("%s %04d", random.Pick(SubAssemblyNames()).c_str(), i - finished - upper + 1);
+            product.Description =
+                Text("%s %04d", random.Pick(SubAssemblyNames()).c_str(), i - finished - upper + 1);
             product.Units = "pcs";
             product.BaseQuantity = random.Pick(std::vector<double>{1, 1, 10, 10, 100});
             product.Level = 2;
@@ -297,15 +358,16 @@ void AddBills(TBuildState& state) {
         for (int i = 0; i < assemblies; ++i) {
             const bool fromLower = product.Level == 1 || upperDeck.Empty() ||
                                    (!lowerDeck.Empty() && random.Chance(0.2));
-            const int index = fromLower ? state.Levels[2][lowerDeck.Draw()]
-                                        : state.Levels[1][upperDeck.Draw()];
+            const int index =
+                fromLower ? state.Levels[2][lowerDeck.Draw()] : state.Levels[1][upperDeck.Draw()];
             const TPlantProduct& component = plant.Products[index];
             AddLine(state, components, product, component.Code, component.Description,
                     component.Units, product.BaseQuantity * random.Pick(assemblyUsage));
         }
-        for (int attempts = 0; static_cast<int>(components.size()) < lines && attempts < 100; ++attempts) {
-            const int index = random.Chance(0.25) ? random.Between(0, state.CommonParts - 1)
-                                                  : partDeck.Draw();
+        for (int attempts = 0; static_cast<int>(components.size()) < lines && attempts < 100;
+             ++attempts) {
+            const int index =
+                random.Chance(0.25) ? random.Between(0, state.CommonParts - 1) : partDeck.Draw();
             const TPlantPart& part = plant.PurchasedParts[index];
             const TPartCategory& category = PartCategories()[state.PartCategory[index]];
             AddLine(state, components, product, part.Code, part.Description, part.Units,
@@ -328,8 +390,8 @@ void AddOrders(TBuildState& state, int count) {
         if (!forAssembly) {
             index = state.Levels[0][random.Skewed(static_cast<int>(state.Levels[0].size()))];
         } else {
-            const auto& level = (state.Levels[2].empty() || random.Chance(0.7)) ? state.Levels[1]
-                                                                                : state.Levels[2];
+            const auto& level =
+                (state.Levels[2].empty() || random.Chance(0.7)) ? state.Levels[1] : state.Levels[2];
             index = level[random.Skewed(static_cast<int>(level.size()))];
         }
         const TPlantProduct& product = plant.Products[index];
@@ -357,9 +419,11 @@ std::unordered_map<std::string, double> GrossRequirements(const TPlant& plant) {
     size_t line = 0;
     for (const TPlantProduct& product : plant.Products) {
         const double planned = need[product.Code];
-        for (; line < plant.BomLines.size() && plant.BomLines[line].Product == product.Code; ++line) {
+        for (; line < plant.BomLines.size() && plant.BomLines[line].Product == product.Code;
+             ++line) {
             const TPlantBomLine& bomLine = plant.BomLines[line];
-            need[bomLine.Component] += planned * bomLine.ComponentBaseQuantity / product.BaseQuantity;
+            need[bomLine.Component] +=
+                planned * bomLine.ComponentBaseQuantity / product.BaseQuantity;
         }
     }
     return need;
@@ -397,7 +461,8 @@ void AddStocks(TBuildState& state) {
         if (random.Chance(withoutStock)) return;
         const auto it = need.find(code);
         const double required = it == need.end() ? 0 : it->second;
-        const double total = required > 0 ? required * random.Pick(cover) : lot * random.Between(1, 20);
+        const double total =
+            required > 0 ? required * random.Pick(cover) : lot * random.Between(1, 20);
         AddStockRows(state, code, description, units, total, later);
     };
     for (const TPlantProduct& product : state.Plant.Products) {
@@ -405,7 +470,8 @@ void AddStocks(TBuildState& state) {
                  product.BaseQuantity);
     }
     for (const TPlantPart& part : state.Plant.PurchasedParts) {
-        stockFor(part.Code, part.Description, part.Units, 0.08, CountedInPieces(part.Units) ? 10 : 5);
+        stockFor(part.Code, part.Description, part.Units, 0.08,
+                 CountedInPieces(part.Units) ? 10 : 5);
     }
     for (TPlantStock& stock : later) state.Plant.Stocks.push_back(std::move(stock));
 }
@@ -421,13 +487,15 @@ TPlantConstraint PartConstraint(TPlantRandom& random, const TPlantPart& part) {
                 break;
             case 1:
                 rule.MultipleQuantity = random.Pick(std::vector<double>{5, 10, 20});
-                rule.MinQuantity = rule.MultipleQuantity * random.Pick(std::vector<double>{2, 5, 10});
+                rule.MinQuantity =
+                    rule.MultipleQuantity * random.Pick(std::vector<double>{2, 5, 10});
                 rule.Comment = "Minimum order in whole packs";
                 break;
             default:
                 rule.MultipleQuantity = random.Pick(std::vector<double>{10, 20, 50});
                 rule.MinQuantity = rule.MultipleQuantity * random.Pick(std::vector<double>{1, 2});
-                rule.MaxQuantity = rule.MultipleQuantity * random.Pick(std::vector<double>{50, 100, 200});
+                rule.MaxQuantity =
+                    rule.MultipleQuantity * random.Pick(std::vector<double>{50, 100, 200});
                 rule.Comment = "Pack size with order limits";
                 break;
         }
@@ -468,7 +536,8 @@ TPlantConstraint ProductConstraint(TPlantRandom& random, const TPlantProduct& pr
 void AddConstraints(TBuildState& state) {
     TPlantRandom& random = state.Random;
     for (const TPlantProduct& product : state.Plant.Products) {
-        if (random.Chance(0.05)) state.Plant.Constraints.push_back(ProductConstraint(random, product));
+        if (random.Chance(0.05))
+            state.Plant.Constraints.push_back(ProductConstraint(random, product));
     }
     for (const TPlantPart& part : state.Plant.PurchasedParts) {
         if (random.Chance(0.08)) state.Plant.Constraints.push_back(PartConstraint(random, part));

@@ -8,7 +8,7 @@
 #include <vector>
 
 class TPlantRandom {
-public:
+  public:
     explicit TPlantRandom(uint64_t seed) : state_(seed) {}
 
     // Next 64 random bits (splitmix64).
@@ -52,6 +52,6 @@ public:
         }
     }
 
-private:
+  private:
     uint64_t state_;
 };

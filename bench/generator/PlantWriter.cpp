@@ -124,6 +124,7 @@ std::string PlantTableContents(const TPlant& plant, const std::string& table) {
 }
 
 void WritePlantTables(const TPlant& plant, const std::string& folder) {
-    if (!ForceDirectories(folder)) throw EMervaneError("Could not create folder \"" + folder + "\"");
+    if (!ForceDirectories(folder))
+        throw EMervaneError("Could not create folder \"" + folder + "\"");
     for (const std::string& table : TablesWritten()) TableFor(plant, table).SaveToFolder(folder);
 }

@@ -73,13 +73,20 @@ std::vector<TDataSourceSchema> BuildDataSources() {
 
 const char* SchemaFieldTypeName(TSchemaFieldType type) {
     switch (type) {
-        case TSchemaFieldType::String: return "String";
-        case TSchemaFieldType::FixedChar: return "FixedChar";
-        case TSchemaFieldType::Integer: return "Integer";
-        case TSchemaFieldType::AutoInc: return "AutoInc";
-        case TSchemaFieldType::Float: return "Float";
-        case TSchemaFieldType::Boolean: return "Boolean";
-        case TSchemaFieldType::DateTime: return "DateTime";
+        case TSchemaFieldType::String:
+            return "String";
+        case TSchemaFieldType::FixedChar:
+            return "FixedChar";
+        case TSchemaFieldType::Integer:
+            return "Integer";
+        case TSchemaFieldType::AutoInc:
+            return "AutoInc";
+        case TSchemaFieldType::Float:
+            return "Float";
+        case TSchemaFieldType::Boolean:
+            return "Boolean";
+        case TSchemaFieldType::DateTime:
+            return "DateTime";
     }
     return "Unknown";
 }

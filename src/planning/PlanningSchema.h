@@ -25,9 +25,9 @@ const char* SchemaFieldTypeName(TSchemaFieldType type);
 struct TFieldSchema {
     std::string Name;
     TSchemaFieldType Type = TSchemaFieldType::String;
-    int Size = 0;               // characters for String and FixedChar; 0 for other types
-    bool Required = false;      // no planning field is required: record rules check values
-    std::string DisplayLabel;   // grid caption where the dataset defines one, else empty
+    int Size = 0;              // characters for String and FixedChar; 0 for other types
+    bool Required = false;     // no planning field is required: record rules check values
+    std::string DisplayLabel;  // grid caption where the dataset defines one, else empty
 };
 
 struct TParameterSchema {

@@ -15,7 +15,9 @@ using Event = TRecordEvent;
 using Group = TDatasetGroup;
 
 TFieldSchema Str(const char* name, int size) { return {name, Type::String, size, false, ""}; }
-TFieldSchema FixedStr(const char* name, int size) { return {name, Type::FixedChar, size, false, ""}; }
+TFieldSchema FixedStr(const char* name, int size) {
+    return {name, Type::FixedChar, size, false, ""};
+}
 TFieldSchema AutoInc(const char* name) { return {name, Type::AutoInc, 0, false, ""}; }
 TFieldSchema Int(const char* name) { return {name, Type::Integer, 0, false, ""}; }
 TFieldSchema Flt(const char* name) { return {name, Type::Float, 0, false, ""}; }
@@ -27,16 +29,22 @@ TFieldSchema Labelled(TFieldSchema field, const char* label) {
 }
 
 std::vector<TFieldSchema> BomsFields() {
-    return {Str("Product", 20),  AutoInc("BomsId"),      Str("Component", 20),
-            Str("ComponentDescription", 50), Flt("ComponentBaseQuantity"),
-            Str("ComponentUnits", 10), Str("Comment", 500)};
+    return {Str("Product", 20),           AutoInc("BomsId"),
+            Str("Component", 20),         Str("ComponentDescription", 50),
+            Flt("ComponentBaseQuantity"), Str("ComponentUnits", 10),
+            Str("Comment", 500)};
 }
 
 std::vector<TFieldSchema> MultipleMRPProductsFields() {
-    return {AutoInc("MultipleMRPProductsId"), Str("Order", 50), Str("Product", 20),
-            Str("ProductDescription", 50),    Flt("ProductBaseQuantity"),
-            Flt("ProductTargetQuantity"),     Str("ProductUnits", 10),
-            Bool("QuantityCanBeProduced"),    Flt("QuantityThatCanBeProduced"),
+    return {AutoInc("MultipleMRPProductsId"),
+            Str("Order", 50),
+            Str("Product", 20),
+            Str("ProductDescription", 50),
+            Flt("ProductBaseQuantity"),
+            Flt("ProductTargetQuantity"),
+            Str("ProductUnits", 10),
+            Bool("QuantityCanBeProduced"),
+            Flt("QuantityThatCanBeProduced"),
             Str("Comment", 500)};
 }
 
@@ -61,13 +69,17 @@ std::vector<TFieldSchema> MultipleMRPComponentsFields(Type idType) {
 }
 
 std::vector<TFieldSchema> PurchaseListFields() {
-    return {AutoInc("PurchaseListId"),  Str("Component", 20),
-            Str("ComponentDescription", 50), Flt("ComponentShortageTotalQuantity"),
-            Flt("ComponentPurchaseQuantity"), Str("ComponentUnits", 10),
+    return {AutoInc("PurchaseListId"),
+            Str("Component", 20),
+            Str("ComponentDescription", 50),
+            Flt("ComponentShortageTotalQuantity"),
+            Flt("ComponentPurchaseQuantity"),
+            Str("ComponentUnits", 10),
             Str("Comment", 500)};
 }
 
-const char* const BomsIndex = "Product;BomsId;Component;ComponentDescription;ComponentBaseQuantity;ComponentUnits";
+const char* const BomsIndex =
+    "Product;BomsId;Component;ComponentDescription;ComponentBaseQuantity;ComponentUnits";
 const char* const MultipleMRPComponentsIndex =
     "MultipleMRPProductsId;Product;MultipleMRPComponentsId;Component;ComponentDescription;"
     "ComponentUnits;ComponentBaseQuantity";
@@ -81,7 +93,8 @@ std::vector<TDatasetSchema> MasterDataDatasets() {
             .PersistentSave = true,
             .Fields = {AutoInc("ProductsId"), Str("Product", 20), Str("ProductDescription", 50),
                        Flt("ProductBaseQuantity"), Str("ProductUnits", 10), Str("Comment", 500)},
-            .IndexFieldNames = "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits",
+            .IndexFieldNames =
+                "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits",
             .MaxIndexesCount = 13,
             .DataSource = "DatasourceProducts",
             .RecordRules = {{Event::BeforePost, "ProductsBeforePost"}},
@@ -257,14 +270,17 @@ std::vector<TDatasetSchema> SingleProductDatasets() {
             .IndexFieldNames =
                 "SingleMRPProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits",
             .DataSource = "DatasourceSingleMRPProducts",
-            .SQL = {"SELECT ASNUMBER(0) AS SingleMRPProductsId, ",
+            .SQL =
+                {
+                    "SELECT ASNUMBER(0) AS SingleMRPProductsId, ",
                     "Product AS Product, ",
                     "ProductDescription AS ProductDescription,",
                     "ProductBaseQuantity AS ProductBaseQuantity,",
                     "ProductBaseQuantity AS ProductTargetQuantity,",
                     "ProductUnits AS ProductUnits",
                     "FROM Products",
-                    "ORDER BY Product;"},
+                    "ORDER BY Product;",
+                },
             .RecordRules = {{Event::AfterScroll, "SingleMRPProductsAfterScroll"}},
         },
         {
@@ -274,8 +290,7 @@ std::vector<TDatasetSchema> SingleProductDatasets() {
             .Fields = {Str("Product", 20), AutoInc("SingleMRPComponentsId"), Str("Component", 20),
                        Str("ComponentDescription", 50), Flt("ComponentBaseQuantity"),
                        Flt("ComponentRequiredQuantity"), Flt("ComponentAvailableQuantity"),
-                       Str("ComponentUnits", 10), Flt("ComponentShortageQuantity"),
-                       Bool("Enough")},
+                       Str("ComponentUnits", 10), Flt("ComponentShortageQuantity"), Bool("Enough")},
             .IndexFieldNames = "Product;SingleMRPComponentsId;Component;ComponentDescription;"
                                "ComponentBaseQuantity;ComponentUnits",
             .Filtered = true,
@@ -284,17 +299,24 @@ std::vector<TDatasetSchema> SingleProductDatasets() {
             .MasterDataset = "SingleMRPProducts",
             .MasterFields = {"Product=Product"},
             .Parameters = {{"pProduct", Type::String, 20}, {"pTargetQuantity", Type::Float, 0}},
-            .SQL = {"ASSIGN TO Boms1 SELECT * FROM Boms WHERE Product=':pProduct';",
+            .SQL =
+                {
+                    "ASSIGN TO Boms1 SELECT * FROM Boms WHERE Product=':pProduct';",
                     "ASSIGN TO Products1 SELECT * FROM Products WHERE Product=':pProduct';",
                     "SELECT Boms1.Product AS Product, ASNUMBER(0) AS SingleMRPComponentsId, "
-                    "Boms1.Component AS Component, Boms1.ComponentDescription AS ComponentDescription,",
-                    "Boms1.ComponentBaseQuantity AS ComponentBaseQuantity,(ASNUMBER(Boms1.ComponentBaseQuantity)*",
-                    "ASNUMBER(:pTargetQuantity)/ASNUMBER(Products1.ProductBaseQuantity)) AS ComponentRequiredQuantity,",
-                    "ASNUMBER(0) AS ComponentAvailableQuantity, Boms1.ComponentUnits AS ComponentUnits, ",
+                    "Boms1.Component AS Component, Boms1.ComponentDescription AS "
+                    "ComponentDescription,",
+                    "Boms1.ComponentBaseQuantity AS "
+                    "ComponentBaseQuantity,(ASNUMBER(Boms1.ComponentBaseQuantity)*",
+                    "ASNUMBER(:pTargetQuantity)/ASNUMBER(Products1.ProductBaseQuantity)) AS "
+                    "ComponentRequiredQuantity,",
+                    "ASNUMBER(0) AS ComponentAvailableQuantity, Boms1.ComponentUnits AS "
+                    "ComponentUnits, ",
                     "ASNUMBER(0) AS ComponentShortageQuantity, ",
                     "ASNUMBER(0) AS Enough",
                     "FROM Boms1, Products1",
-                    "WHERE Products1.Product=Boms1.Product;"},
+                    "WHERE Products1.Product=Boms1.Product;",
+                },
             .RecordRules = {{Event::BeforePost, "SingleMRPComponentsBeforePost"}},
         },
         {
@@ -350,23 +372,24 @@ std::vector<TDatasetSchema> MultipleProductDatasets() {
             .TableName = "MultipleMRPComponentsSummary",
             .Fields = {AutoInc("MultipleMRPComponentsSummaryId"), Str("Component", 20),
                        Str("ComponentDescription", 50), Bool("EnoughTotal"),
-                       Flt("ComponentRequiredTotalQuantity"), Flt("ComponentAvailableTotalQuantity"),
+                       Flt("ComponentRequiredTotalQuantity"),
+                       Flt("ComponentAvailableTotalQuantity"),
                        Flt("ComponentShortageTotalQuantity"), Str("ComponentUnits", 10)},
             .IndexFieldNames =
                 "MultipleMRPComponentsSummaryId;Component;ComponentDescription;ComponentUnits",
             .MaxIndexesCount = 19,
             .Filtered = true,
             .DataSource = "DatasourceMultipleMRPComponentsSummary",
-            .SQL = {"SELECT ASNUMBER(0) AS MultipleMRPComponentsSummaryId,",
-                    "Min(Component) AS Component, Min(ComponentDescription) AS ComponentDescription,",
-                    "Min(EnoughTotal) AS EnoughTotal,",
-                    "ASNUMBER(Max(ComponentRequiredTotalQuantity)) AS ComponentRequiredTotalQuantity,",
-                    "ASNUMBER(Min(ComponentAvailableTotalQuantity)) AS ComponentAvailableTotalQuantity,",
-                    "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentShortageTotalQuantity,",
-                    "Min(ComponentUnits) AS ComponentUnits",
-                    "FROM MultipleMRPComponents",
-                    "GROUP BY Component",
-                    "ORDER BY Component;"},
+            .SQL =
+                {"SELECT ASNUMBER(0) AS MultipleMRPComponentsSummaryId,",
+                 "Min(Component) AS Component, Min(ComponentDescription) AS ComponentDescription,",
+                 "Min(EnoughTotal) AS EnoughTotal,",
+                 "ASNUMBER(Max(ComponentRequiredTotalQuantity)) AS ComponentRequiredTotalQuantity,",
+                 "ASNUMBER(Min(ComponentAvailableTotalQuantity)) AS "
+                 "ComponentAvailableTotalQuantity,",
+                 "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentShortageTotalQuantity,",
+                 "Min(ComponentUnits) AS ComponentUnits", "FROM MultipleMRPComponents",
+                 "GROUP BY Component", "ORDER BY Component;"},
         },
         {
             .Name = "MultipleMRPProductsSummary",
@@ -385,7 +408,9 @@ std::vector<TDatasetSchema> MultipleProductDatasets() {
             .MasterSource = "DatasourceMultipleMRPComponentsSummary",
             .MasterDataset = "MultipleMRPComponentsSummary",
             .MasterFields = {"Component"},
-            .SQL = {"SELECT ASNUMBER(0) AS MultipleMRPProductsSummaryId,",
+            .SQL =
+                {
+                    "SELECT ASNUMBER(0) AS MultipleMRPProductsSummaryId,",
                     "MultipleMRPProducts.MultipleMRPProductsId AS MultipleMRPProductsId,",
                     "MultipleMRPProducts.Order AS Order,",
                     "MultipleMRPProducts.Product AS Product,",
@@ -393,16 +418,23 @@ std::vector<TDatasetSchema> MultipleProductDatasets() {
                     "ASNUMBER(MultipleMRPProducts.ProductTargetQuantity) AS ProductTargetQuantity,",
                     "MultipleMRPProducts.ProductUnits AS ProductUnits,",
                     "MultipleMRPProducts.QuantityCanBeProduced AS QuantityCanBeProduced,",
-                    "ASNUMBER(MultipleMRPProducts.QuantityThatCanBeProduced) AS QuantityThatCanBeProduced,",
+                    "ASNUMBER(MultipleMRPProducts.QuantityThatCanBeProduced) AS "
+                    "QuantityThatCanBeProduced,",
                     "MultipleMRPComponents.Component AS Component,",
-                    "ASNUMBER(MultipleMRPComponents.ComponentRequiredQuantity) AS ComponentRequiredQuantity,",
-                    "ASNUMBER(MultipleMRPComponents.ComponentAvailableQuantity) AS ComponentAvailableQuantity,",
-                    "ASNUMBER(MultipleMRPComponents.ComponentShortageQuantity) AS ComponentShortageQuantity,",
+                    "ASNUMBER(MultipleMRPComponents.ComponentRequiredQuantity) AS "
+                    "ComponentRequiredQuantity,",
+                    "ASNUMBER(MultipleMRPComponents.ComponentAvailableQuantity) AS "
+                    "ComponentAvailableQuantity,",
+                    "ASNUMBER(MultipleMRPComponents.ComponentShortageQuantity) AS "
+                    "ComponentShortageQuantity,",
                     "MultipleMRPComponents.ComponentUnits AS ComponentUnits,",
                     "MultipleMRPComponents.Enough AS Enough",
                     "FROM MultipleMRPProducts,MultipleMRPComponents",
-                    "WHERE MultipleMRPProducts.MultipleMRPProductsId=MultipleMRPComponents.MultipleMRPProductsId",
-                    "ORDER BY MultipleMRPProductsId;"},
+                    "WHERE "
+                    "MultipleMRPProducts.MultipleMRPProductsId=MultipleMRPComponents."
+                    "MultipleMRPProductsId",
+                    "ORDER BY MultipleMRPProductsId;",
+                },
         },
         {
             .Name = "PurchaseList",
@@ -413,17 +445,14 @@ std::vector<TDatasetSchema> MultipleProductDatasets() {
             .MaxIndexesCount = 19,
             .Filtered = true,
             .DataSource = "DataSourcePurchaseList",
-            .SQL = {"SELECT ASNUMBER(0) AS PurchaseListId,",
-                    "Min(Component) AS Component, ",
-                    "Min(ComponentDescription) AS ComponentDescription,",
-                    "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentShortageTotalQuantity,",
-                    "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentPurchaseQuantity,",
-                    "Min(ComponentUnits) AS ComponentUnits,",
-                    "'' AS Comment",
-                    "FROM MultipleMRPComponents",
-                    "WHERE ComponentShortageTotalQuantity>0",
-                    "GROUP BY Component",
-                    "ORDER BY Component;"},
+            .SQL =
+                {"SELECT ASNUMBER(0) AS PurchaseListId,", "Min(Component) AS Component, ",
+                 "Min(ComponentDescription) AS ComponentDescription,",
+                 "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentShortageTotalQuantity,",
+                 "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentPurchaseQuantity,",
+                 "Min(ComponentUnits) AS ComponentUnits,", "'' AS Comment",
+                 "FROM MultipleMRPComponents", "WHERE ComponentShortageTotalQuantity>0",
+                 "GROUP BY Component", "ORDER BY Component;"},
         },
     };
 }
@@ -438,14 +467,17 @@ std::vector<TDatasetSchema> MaterialsUsageDatasets() {
                        Str("ComponentDescription", 50), Flt("Stock"), Str("ComponentUnits", 10)},
             .IndexFieldNames = "UniqueComponentsId;Component;ComponentDescription;ComponentUnits",
             .DataSource = "DatasourceUniqueComponents",
-            .SQL = {"SELECT ASNUMBER(0) AS UniqueComponentsId, ",
+            .SQL =
+                {
+                    "SELECT ASNUMBER(0) AS UniqueComponentsId, ",
                     "Min(Component) AS Component, ",
                     "Min(ComponentDescription) AS ComponentDescription,",
                     "ASNUMBER(0) AS Stock,",
                     "ComponentUnits",
                     "FROM Boms",
                     "GROUP BY Component",
-                    "ORDER BY Component;"},
+                    "ORDER BY Component;",
+                },
         },
         {
             .Name = "UniqueComponentsProducts",
@@ -462,7 +494,9 @@ std::vector<TDatasetSchema> MaterialsUsageDatasets() {
             .MasterSource = "DatasourceUniqueComponents",
             .MasterDataset = "UniqueComponents",
             .MasterFields = {"Component"},
-            .SQL = {"SELECT ASNUMBER(0) AS UniqueComponentsProductsId,",
+            .SQL =
+                {
+                    "SELECT ASNUMBER(0) AS UniqueComponentsProductsId,",
                     "Boms.Component AS Component,",
                     "Products.Product AS Product,",
                     "Products.ProductDescription AS ProductDescription,",
@@ -472,7 +506,8 @@ std::vector<TDatasetSchema> MaterialsUsageDatasets() {
                     "Boms.ComponentUnits AS ComponentUnits",
                     "FROM Boms,Products",
                     "WHERE Boms.Product=Products.Product",
-                    "ORDER BY Component, Product;"},
+                    "ORDER BY Component, Product;",
+                },
         },
     };
 }
@@ -487,15 +522,26 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .Fields = {Str("Material", 20), Flt("Stock")},
             .IndexFieldNames = "Material",
             .Parameters = {{"pMaterial", Type::String, 0}},
-            .SQL = {"SELECT Min(Material) AS Material, Sum(Stock) AS Stock ", "FROM Stocks",
-                    "WHERE Material=':pMaterial'", "GROUP BY Material", "ORDER BY Material;"},
+            .SQL =
+                {
+                    "SELECT Min(Material) AS Material, Sum(Stock) AS Stock ",
+                    "FROM Stocks",
+                    "WHERE Material=':pMaterial'",
+                    "GROUP BY Material",
+                    "ORDER BY Material;",
+                },
         },
         {
             .Name = "NimbQueryDataSetQryStocks2",
             .Fields = {Str("Material", 20), Flt("Stock")},
             .IndexFieldNames = "Material",
-            .SQL = {"SELECT Min(Material) AS Material, Sum(Stock) AS Stock ", "FROM Stocks",
-                    "GROUP BY Material", "ORDER BY Material;"},
+            .SQL =
+                {
+                    "SELECT Min(Material) AS Material, Sum(Stock) AS Stock ",
+                    "FROM Stocks",
+                    "GROUP BY Material",
+                    "ORDER BY Material;",
+                },
         },
         {
             .Name = "NimbQueryDataSetQryProductToMultipleMRPProducts",
@@ -503,42 +549,60 @@ std::vector<TDatasetSchema> WorkingDatasets() {
                        Flt("ProductBaseQuantity"), Str("ProductUnits", 10)},
             .IndexFieldNames = "Product",
             .Parameters = {{"pProduct", Type::String, 20}},
-            .SQL = {"SELECT ", "Product AS Product, ProductDescription AS ProductDescription,",
-                    "ProductBaseQuantity AS ProductBaseQuantity,", "ProductUnits AS ProductUnits",
-                    "FROM Products", "WHERE Product=':pProduct';"},
+            .SQL =
+                {
+                    "SELECT ",
+                    "Product AS Product, ProductDescription AS ProductDescription,",
+                    "ProductBaseQuantity AS ProductBaseQuantity,",
+                    "ProductUnits AS ProductUnits",
+                    "FROM Products",
+                    "WHERE Product=':pProduct';",
+                },
         },
         {
             // Its last statement is COMMIT: it produces no result rows.
             .Name = "NimbQueryDataSetQryAppendMultipleMRPComponents",
             .Fields = MultipleMRPComponentsFields(Type::Integer),
-            .SQL = {"INSERT INTO MultipleMRPComponents SELECT MultipleMRPProducts.MultipleMRPProductsId AS MultipleMRPProductsId,",
-                    "MultipleMRPProducts.Product AS Product, ASNUMBER(0) AS MultipleMRPComponentsId,",
-                    "Boms.Component AS Component, Boms.ComponentDescription AS ComponentDescription,",
-                    "ASNUMBER(0) AS Enough,ASNUMBER(0) AS EnoughTotal,",
-                    "(ASNUMBER(Boms.ComponentBaseQuantity)*",
-                    "ASNUMBER(MultipleMRPProducts.ProductTargetQuantity)/ASNUMBER(MultipleMRPProducts.ProductBaseQuantity)) AS ComponentRequiredQuantity,",
-                    "ASNUMBER(0) AS ComponentRequiredTotalQuantity,",
-                    "ASNUMBER(0) AS ComponentAvailableQuantity, ASNUMBER(0) AS ComponentAvailableTotalQuantity,",
-                    "ASNUMBER(0) AS ComponentShortageQuantity, ASNUMBER(0) AS ComponentShortageTotalQuantity,",
-                    "Boms.ComponentUnits AS ComponentUnits,",
-                    "Boms.ComponentBaseQuantity AS ComponentBaseQuantity",
-                    "FROM MultipleMRPProducts, Boms",
-                    "WHERE MultipleMRPProducts.Product=Boms.Product",
-                    "ORDER BY MultipleMRPProductsId, Product, Component; COMMIT;"},
+            .SQL =
+                {"INSERT INTO MultipleMRPComponents SELECT "
+                 "MultipleMRPProducts.MultipleMRPProductsId AS MultipleMRPProductsId,",
+                 "MultipleMRPProducts.Product AS Product, ASNUMBER(0) AS MultipleMRPComponentsId,",
+                 "Boms.Component AS Component, Boms.ComponentDescription AS ComponentDescription,",
+                 "ASNUMBER(0) AS Enough,ASNUMBER(0) AS EnoughTotal,",
+                 "(ASNUMBER(Boms.ComponentBaseQuantity)*",
+                 "ASNUMBER(MultipleMRPProducts.ProductTargetQuantity)/"
+                 "ASNUMBER(MultipleMRPProducts.ProductBaseQuantity)) AS ComponentRequiredQuantity,",
+                 "ASNUMBER(0) AS ComponentRequiredTotalQuantity,",
+                 "ASNUMBER(0) AS ComponentAvailableQuantity, ASNUMBER(0) AS "
+                 "ComponentAvailableTotalQuantity,",
+                 "ASNUMBER(0) AS ComponentShortageQuantity, ASNUMBER(0) AS "
+                 "ComponentShortageTotalQuantity,",
+                 "Boms.ComponentUnits AS ComponentUnits,",
+                 "Boms.ComponentBaseQuantity AS ComponentBaseQuantity",
+                 "FROM MultipleMRPProducts, Boms", "WHERE MultipleMRPProducts.Product=Boms.Product",
+                 "ORDER BY MultipleMRPProductsId, Product, Component; COMMIT;"},
         },
         {
             .Name = "NimbQueryDataSetQryDeleteMultipleMRPComponents",
-            .SQL = {"DELETE FROM MultipleMRPComponents; COMMIT; "},
+            .SQL =
+                {
+                    "DELETE FROM MultipleMRPComponents; COMMIT; ",
+                },
         },
         {
             .Name = "NimbQueryDataSetQrySummaryRequirements",
             .Fields = {Str("Component", 20), Flt("ComponentRequiredTotalQuantity"),
                        Flt("ComponentAvailableTotalQuantity")},
             .IndexFieldNames = "Component",
-            .SQL = {"SELECT Component, ",
+            .SQL =
+                {
+                    "SELECT Component, ",
                     "Sum(ASNUMBER(ComponentRequiredQuantity)) AS ComponentRequiredTotalQuantity,",
                     "Min (ComponentAvailableTotalQuantity) AS ComponentAvailableTotalQuantity",
-                    "FROM MultipleMRPComponents", "GROUP BY Component", "ORDER BY Component;"},
+                    "FROM MultipleMRPComponents",
+                    "GROUP BY Component",
+                    "ORDER BY Component;",
+                },
         },
         {
             // Loaded from the component table and filtered by the stock
@@ -559,13 +623,18 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .IndexFieldNames = "Product;ProductDescription;",
             .MaxIndexesCount = 11,
             .Filtered = true,
-            .SQL = {"ASSIGN TO SummaryRequirements1",
+            .SQL =
+                {
+                    "ASSIGN TO SummaryRequirements1",
                     "SELECT",
                     "Min(MultipleMRPComponents.Component) AS Product,",
                     "Min(MultipleMRPComponents.ComponentDescription) AS ProductDescription,",
-                    "Max(MultipleMRPComponents.ComponentRequiredTotalQuantity) AS ProductRequiredTotalQuantity,",
-                    "Min(MultipleMRPComponents.ComponentAvailableTotalQuantity) AS ProductAvailableTotalQuantity,",
-                    "Max(MultipleMRPComponents.ComponentShortageTotalQuantity) AS ProductShortageTotalQuantity,",
+                    "Max(MultipleMRPComponents.ComponentRequiredTotalQuantity) AS "
+                    "ProductRequiredTotalQuantity,",
+                    "Min(MultipleMRPComponents.ComponentAvailableTotalQuantity) AS "
+                    "ProductAvailableTotalQuantity,",
+                    "Max(MultipleMRPComponents.ComponentShortageTotalQuantity) AS "
+                    "ProductShortageTotalQuantity,",
                     "Min(MultipleMRPComponents.ComponentUnits) AS ProductUnits",
                     "FROM MultipleMRPComponents,Products",
                     "WHERE (MultipleMRPComponents.Product=Products.Product)",
@@ -575,13 +644,15 @@ std::vector<TDatasetSchema> WorkingDatasets() {
                     "SELECT",
                     "Min(SummaryRequirements1.Product) AS Product,",
                     "Min(SummaryRequirements1.ProductDescription) AS ProductDescription,",
-                    "Min(SummaryRequirements1.ProductShortageTotalQuantity) AS ProductShortageTotalQuantity,",
+                    "Min(SummaryRequirements1.ProductShortageTotalQuantity) AS "
+                    "ProductShortageTotalQuantity,",
                     "Min(SummaryRequirements1.ProductUnits) AS ProductUnits",
                     "FROM SummaryRequirements1, Boms",
                     "WHERE ((SummaryRequirements1.Product=Boms.Product)",
                     "AND (SummaryRequirements1.ProductShortageTotalQuantity>0))",
                     "GROUP BY Product",
-                    "ORDER BY Product;"},
+                    "ORDER BY Product;",
+                },
         },
         {
             .Name = "NimbQueryDataSetFindExploded",
@@ -591,11 +662,17 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .IndexFieldNames = "Product;ProductDescription;",
             .MaxIndexesCount = 11,
             .Filtered = true,
-            .SQL = {"SELECT", "Min(Product) AS Product,",
+            .SQL =
+                {
+                    "SELECT",
+                    "Min(Product) AS Product,",
                     "Min(ProductDescription) AS ProductDescription,",
                     "Sum(ProductTargetQuantity) AS ProductTargetTotalQuantity,",
-                    "Min(ProductUnits) AS ProductUnits", "FROM MultipleMRPProducts",
-                    "GROUP BY Product", "ORDER BY Product;"},
+                    "Min(ProductUnits) AS ProductUnits",
+                    "FROM MultipleMRPProducts",
+                    "GROUP BY Product",
+                    "ORDER BY Product;",
+                },
         },
         {
             .Name = "NimbQueryDataSetListOfProducts",
@@ -603,8 +680,13 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .IndexFieldNames = "Product",
             .MaxIndexesCount = 13,
             .Filtered = true,
-            .SQL = {"SELECT Min(Product) AS Product", "FROM Products", "GROUP BY Product",
-                    "ORDER BY Product;"},
+            .SQL =
+                {
+                    "SELECT Min(Product) AS Product",
+                    "FROM Products",
+                    "GROUP BY Product",
+                    "ORDER BY Product;",
+                },
         },
         {
             // Working copy of the purchase list for constraints and
@@ -644,7 +726,10 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .Parameters = {{"pTable", Type::String, 20},
                            {"pField", Type::String, 20},
                            {"pValue", Type::String, 20}},
-            .SQL = {"select * from :pTable where :pField=':pValue';"},
+            .SQL =
+                {
+                    "select * from :pTable where :pField=':pValue';",
+                },
         },
         {
             .Name = "NimbQueryDataSetTemp1",

@@ -83,11 +83,24 @@ std::set<std::string> ParameterMarkers(const TDatasetSchema& dataset) {
 }
 
 TEST(PlanningSchema, DatasetListsHoldTheSessionTablesInSaveOrder) {
-    const std::vector<std::string> session = {
-        "Products", "Boms", "Stocks", "Orders", "MultipleMRPProducts", "MultipleMRPComponents",
-        "MultipleMRPComponentsSummary", "MultipleMRPProductsSummary", "ImportVariants",
-        "ImportToTables", "ImportToFields", "ImportFromTables", "ImportFromFields", "Filters",
-        "QuantityConstraints", "UniqueComponents", "UniqueComponentsProducts", "PurchaseList"};
+    const std::vector<std::string> session = {"Products",
+                                              "Boms",
+                                              "Stocks",
+                                              "Orders",
+                                              "MultipleMRPProducts",
+                                              "MultipleMRPComponents",
+                                              "MultipleMRPComponentsSummary",
+                                              "MultipleMRPProductsSummary",
+                                              "ImportVariants",
+                                              "ImportToTables",
+                                              "ImportToFields",
+                                              "ImportFromTables",
+                                              "ImportFromFields",
+                                              "Filters",
+                                              "QuantityConstraints",
+                                              "UniqueComponents",
+                                              "UniqueComponentsProducts",
+                                              "PurchaseList"};
     EXPECT_EQ(SessionDatasetListNames(), session);
 
     std::vector<std::string> backup = session;
@@ -118,8 +131,8 @@ TEST(PlanningSchema, NamesAndFieldsAreWellFormed) {
         for (const TFieldSchema& field : dataset.Fields) {
             SCOPED_TRACE(field.Name);
             EXPECT_TRUE(fieldNames.insert(field.Name).second) << "duplicate field";
-            const bool text = field.Type == TSchemaFieldType::String ||
-                              field.Type == TSchemaFieldType::FixedChar;
+            const bool text =
+                field.Type == TSchemaFieldType::String || field.Type == TSchemaFieldType::FixedChar;
             EXPECT_EQ(text, field.Size > 0);
             EXPECT_FALSE(field.Required);
             if (field.Type == TSchemaFieldType::AutoInc) ++autoIncCount;
@@ -129,8 +142,7 @@ TEST(PlanningSchema, NamesAndFieldsAreWellFormed) {
             static const char* const suffixes[] = {"BeforePost", "AfterPost", "AfterInsert",
                                                    "AfterScroll"};
             const std::string suffix = suffixes[static_cast<int>(rule.Event)];
-            EXPECT_TRUE(rule.Handler.size() > suffix.size() &&
-                        rule.Handler.ends_with(suffix))
+            EXPECT_TRUE(rule.Handler.size() > suffix.size() && rule.Handler.ends_with(suffix))
                 << rule.Handler;
         }
     }
@@ -140,10 +152,18 @@ TEST(PlanningSchema, NamesAndFieldsAreWellFormed) {
 }
 
 TEST(PlanningSchema, PersistenceFollowsTheDatasetGroups) {
-    const std::set<std::string> persistent = {
-        "Products",       "Boms",           "Stocks",           "Orders",
-        "QuantityConstraints", "ImportVariants", "ImportToTables", "ImportToFields",
-        "ImportFromTables", "ImportFromFields", "Filters",        "MervaneOptions"};
+    const std::set<std::string> persistent = {"Products",
+                                              "Boms",
+                                              "Stocks",
+                                              "Orders",
+                                              "QuantityConstraints",
+                                              "ImportVariants",
+                                              "ImportToTables",
+                                              "ImportToFields",
+                                              "ImportFromTables",
+                                              "ImportFromFields",
+                                              "Filters",
+                                              "MervaneOptions"};
     for (const TDatasetSchema& dataset : PlanningSchema()) {
         SCOPED_TRACE(dataset.Name);
         EXPECT_EQ(dataset.PersistentSave, persistent.count(dataset.Name) == 1);
@@ -205,8 +225,7 @@ TEST(PlanningSchema, ReferentialKeysJoinExistingDatasetsAndFields) {
         EXPECT_TRUE(key.Enabled);
         EXPECT_TRUE(key.CascadeInsert || key.CascadeUpdate || key.CascadeDelete);
         if (key.Name != "NimbReferentialKey_MultipleMRP_ComponentsProductsSummary") {
-            EXPECT_EQ(key.Name,
-                      "NimbReferentialKey_" + key.MasterDataset + "_" + key.SlaveDataset);
+            EXPECT_EQ(key.Name, "NimbReferentialKey_" + key.MasterDataset + "_" + key.SlaveDataset);
         }
         const TDatasetSchema* master = FindDatasetSchema(key.MasterDataset);
         const TDatasetSchema* slave = FindDatasetSchema(key.SlaveDataset);
@@ -307,8 +326,8 @@ TEST(PlanningSchema, SpotValuesMatchTheDesign) {
         {"MultipleMRPComponents", 2, "MultipleMRPComponentsId", T::AutoInc, 0},
         {"MultipleMRPComponents", 14, "ComponentBaseQuantity", T::Float, 0},
         {"MultipleMRPComponents1", 2, "MultipleMRPComponentsId", T::Integer, 0},
-        {"NimbQueryDataSetQryAppendMultipleMRPComponents", 2, "MultipleMRPComponentsId",
-         T::Integer, 0},
+        {"NimbQueryDataSetQryAppendMultipleMRPComponents", 2, "MultipleMRPComponentsId", T::Integer,
+         0},
         {"MultipleMRPProducts1", 9, "Order", T::String, 50},
         {"QuantityConstraints", 4, "Discrete", T::Boolean, 0},
         {"ImportToTables", 6, "SourceTablePath", T::String, 1000},
