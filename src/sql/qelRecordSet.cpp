@@ -59,14 +59,42 @@ std::string TqelRecord::AsText() const {
     std::string line;
     for (size_t index = 0; index < Fields.size(); ++index) {
         if (index > 0) line.push_back(';');
-        line += EscapeValue(Fields[index].value);
+        AppendEscapedValue(line, Fields[index].value);
     }
     return line;
 }
 
 void TqelRecord::LoadFromText(std::string_view line) {
     Fields.clear();
-    for (const std::string& piece : SplitOutsideQuotes(line, ';')) AddField(UnescapeValue(piece));
+    if (line.empty()) return;
+    // The pieces of SplitOutsideQuotes, each read as UnescapeValue reads it.
+    auto addPiece = [this](std::string_view piece) {
+        TqelSQLRecordField cell;
+        const bool quoted = piece.size() > 1 && piece.front() == piece.back() &&
+                            (piece.front() == '"' || piece.front() == '\'' || piece.front() == '`');
+        const std::string_view inner = quoted ? piece.substr(1, piece.size() - 2) : piece;
+        if (inner.find('\\') == std::string_view::npos) cell.value.assign(inner);
+        else cell.value = UnescapeValue(piece);
+        Fields.push_back(std::move(cell));
+    };
+    size_t start = 0;
+    char quote = 0;
+    for (size_t index = 0; index < line.size(); ++index) {
+        const char ch = line[index];
+        if (ch == '\\') {
+            ++index;
+            continue;
+        }
+        if (quote != 0) {
+            if (ch == quote) quote = 0;
+        } else if (ch == '"' || ch == '\'' || ch == '`') {
+            quote = ch;
+        } else if (ch == ';') {
+            addPiece(line.substr(start, index - start));
+            start = index + 1;
+        }
+    }
+    addPiece(line.substr(std::min(start, line.size())));
 }
 
 TqelRecord* TqelRecordSet::Record(int index) {
@@ -169,6 +197,7 @@ bool TqelRecordSet::LoadFromFile(const std::string& path) {
 
 void TqelRecordSet::LoadFromText(std::string_view contents) {
     Clear();
+    Records.reserve(static_cast<size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
     bool header = true;
     ForEachLine(contents, [&](std::string_view line) {
         if (header) {
@@ -178,6 +207,7 @@ void TqelRecordSet::LoadFromText(std::string_view contents) {
             return;
         }
         TqelRecord record;
+        record.Fields.reserve(FieldNames.size());
         record.LoadFromText(line);
         Records.push_back(std::move(record));
     });
@@ -187,7 +217,10 @@ std::string TqelRecordSet::SaveToText(const char* lineEnd) const {
     std::string text = FieldList();
     text += lineEnd;
     for (const TqelRecord& record : Records) {
-        text += record.AsText();
+        for (size_t index = 0; index < record.Fields.size(); ++index) {
+            if (index > 0) text.push_back(';');
+            AppendEscapedValue(text, record.Fields[index].value);
+        }
         text += lineEnd;
     }
     return text;

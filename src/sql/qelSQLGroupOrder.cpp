@@ -39,8 +39,8 @@ void MergeIntoGroup(TqelRecord& group, const TqelRecord& row, const std::vector<
         TqelSQLRecordField& cell = group.Fields[column];
         const std::string& text = row.Fields[column].value;
         switch (kinds[column]) {
-        case tosqlCount: cell.value = FloatToStr(NumberOrZero(cell.value) + 1); break;
-        case tosqlSum: cell.value = FloatToStr(NumberOrZero(cell.value) + NumberOrZero(text)); break;
+        case tosqlCount: cell.value = SQLNumberToText(NumberOrZero(cell.value) + 1); break;
+        case tosqlSum: cell.value = SQLNumberToText(NumberOrZero(cell.value) + NumberOrZero(text)); break;
         case tosqlMAX:
             if (NumberOrZero(cell.value) < NumberOrZero(text)) cell.value = text;
             break;
@@ -48,7 +48,7 @@ void MergeIntoGroup(TqelRecord& group, const TqelRecord& row, const std::vector<
             if (NumberOrZero(cell.value) > NumberOrZero(text)) cell.value = text;
             break;
         case tosqlAvg:
-            cell.value = FloatToStr((rows * NumberOrZero(cell.value) + NumberOrZero(text)) / (rows + 1));
+            cell.value = SQLNumberToText((rows * NumberOrZero(cell.value) + NumberOrZero(text)) / (rows + 1));
             break;
         case tosqlStdDev: {
             const double number = NumberOrZero(text);
@@ -56,7 +56,7 @@ void MergeIntoGroup(TqelRecord& group, const TqelRecord& row, const std::vector<
             cell.sum2 += number * number;
             const double mean = cell.sum / (rows + 1);
             const double variance = cell.sum2 / (rows + 1) - mean * mean;
-            cell.value = FloatToStr(variance > 0 ? std::sqrt(variance) : 0.0);
+            cell.value = SQLNumberToText(variance > 0 ? std::sqrt(variance) : 0.0);
             break;
         }
         default: break;
@@ -202,15 +202,31 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
             result.Records[row].Marked = true;
         }
     } else {
-        std::unordered_map<std::string, size_t> groups;
+        // Keys view the cells of one plain group column (merging never changes
+        // those, and rows do not move until the merged ones are deleted at the
+        // end); other keys are texts kept in keys, which never reallocates.
+        std::unordered_map<std::string_view, size_t> groups;
         groups.reserve(result.Records.size());
+        const bool viewCells = columns.size() == 1 && kinds[static_cast<size_t>(columns[0])] == toNone;
+        std::vector<std::string> keys;
+        if (!viewCells) keys.reserve(result.Records.size());
+        static const std::string kNoCell;
         for (size_t row = 0; row < result.Records.size(); ++row) {
-            const auto [entry, added] = groups.emplace(GroupKey(result.Records[row], columns), row);
-            if (added) {
-                InitialiseGroup(result.Records[row], kinds);
+            TqelRecord& record = result.Records[row];
+            std::string_view key;
+            if (viewCells) {
+                key = columns[0] < record.FieldCount() ? std::string_view(record.Fields[static_cast<size_t>(columns[0])].value)
+                                                       : std::string_view(kNoCell);
             } else {
-                MergeIntoGroup(result.Records[entry->second], result.Records[row], kinds);
-                result.Records[row].Marked = true;
+                keys.push_back(GroupKey(record, columns));
+                key = keys.back();
+            }
+            const auto [entry, added] = groups.emplace(key, row);
+            if (added) {
+                InitialiseGroup(record, kinds);
+            } else {
+                MergeIntoGroup(result.Records[entry->second], record, kinds);
+                record.Marked = true;
             }
         }
     }

@@ -36,9 +36,38 @@ struct TqelSQLCalcField {
     int FieldIndex = -1;
     TTokenOperator Kind = toNone;
     const TqelRecordSet* DirectTable = nullptr;
+    enum class TShape { General, Constant, Variable } Shape = TShape::General;
+    bool ConstantReady = false;
+    std::string ConstantText;
+
+    // Looks at the compiled expression once: an expression without names has
+    // one value for all rows, and a lone name that is a field is read as is.
+    void Classify() {
+        const std::vector<int>& postfix = Expression->Postfix();
+        bool names = false;
+        for (const int index : postfix) names = names || Expression->Tokens()[static_cast<size_t>(index)].Operator == toVariable;
+        if (!names) Shape = TShape::Constant;
+        else if (postfix.size() == 1) Shape = TShape::Variable;
+    }
 
     std::string Value() {
-        if (DirectTable == nullptr) return SQLValueToText(Expression->Evaluate());
+        if (DirectTable == nullptr) {
+            if (Shape == TShape::Constant) {
+                if (!ConstantReady) {
+                    ConstantText = SQLValueToText(Expression->Evaluate());
+                    ConstantReady = true;
+                }
+                return ConstantText;
+            }
+            if (Shape == TShape::Variable) {
+                const TqelVariableBinding binding = Expression->BindingOf(0);
+                if (binding.Table == nullptr) return Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name;
+                const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
+                if (record == nullptr || binding.FieldIndex >= record->FieldCount()) return std::string();
+                return record->Fields[static_cast<size_t>(binding.FieldIndex)].value;
+            }
+            return SQLValueToText(Expression->Evaluate());
+        }
         const TqelRecord* record = DirectTable->Record(DirectTable->Cursor);
         if (record == nullptr || FieldIndex >= record->FieldCount()) return std::string();
         return record->Fields[static_cast<size_t>(FieldIndex)].value;
@@ -195,6 +224,7 @@ void BuildOutput(TqelSQL& engine, const std::string& selectList, TqelSQLOutput& 
         column.ColumnName = bar == std::string::npos ? inner : item.substr(bar + 1);
         column.Expression = std::make_unique<TqelSQLExpression2>(&engine, engine.SubQueryCallback());
         column.Expression->SetExpression(inner);
+        column.Classify();
         output.push_back(std::move(column));
     }
 }

@@ -31,6 +31,8 @@ struct TqelSQLValue {
 // Text form: empty -> "", integer -> decimal digits, number -> the program's
 // general 15-digit form with its decimal separator, boolean -> "True"/"False".
 std::string SQLValueToText(const TqelSQLValue& value);
+// A number's text form (the program's general 15-digit form), fast.
+std::string SQLNumberToText(double value);
 
 // The same value owning its text (drops a borrowed reference).
 TqelSQLValue OwnedValue(const TqelSQLValue& value);

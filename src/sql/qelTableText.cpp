@@ -65,6 +65,24 @@ size_t FindOutsideQuotes(std::string_view text, char wanted, size_t from) {
     return std::string_view::npos;
 }
 
+void AppendEscapedValue(std::string& out, std::string_view value) {
+    bool plain = true;
+    for (const char ch : value) {
+        switch (ch) {
+        case '\\': case '\r': case '\n': case '\t': case '\0': case '"': case ';': case '\'': case '`':
+            plain = false;
+            break;
+        default: break;
+        }
+        if (!plain) break;
+    }
+    if (plain) {
+        out.append(value);
+        return;
+    }
+    out += EscapeValue(value);
+}
+
 std::string EscapeValue(std::string_view value) {
     std::string out;
     out.reserve(value.size() + 2);

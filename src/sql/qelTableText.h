@@ -32,6 +32,8 @@ size_t FindOutsideQuotes(std::string_view text, char ch, size_t from = 0);
 
 // The file form of a cell text, and its reading.
 std::string EscapeValue(std::string_view value);
+// Appends the file form of value to out.
+void AppendEscapedValue(std::string& out, std::string_view value);
 std::string UnescapeValue(std::string_view piece);
 
 // A text literal for statement text: enclosed in single quotes, every single

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/Error.h"
+#include <cmath>
+#include <random>
+
 #include "platform/NumberFormat.h"
+#include "platform/NumberText.h"
 #include "sql/qelRecordSet.h"
 #include "sql/qelSQLExpression2.h"
 
@@ -258,6 +262,32 @@ TEST(Expression, ShortRecordIsAnEvaluationError) {
     EXPECT_EQ(expression.Evaluate().Kind, TqelValueKind::Empty);
     expression.SetExpression("a + 1");
     EXPECT_EQ(SQLValueToText(expression.Evaluate()), "2");
+}
+
+}  // namespace
+
+namespace {
+
+// The fast number text equals the general form for every kind of number.
+TEST(Expression, NumberTextMatchesTheGeneralForm) {
+    const double values[] = {0.0, -0.0, 1.5, -2.25, 1.0 / 3, 2.0 / 3, 0.1 + 0.2, 1e-5, 9.99999e-6, 123456789012345.0,
+                             1e15, 999999999999999.9, 0.000123456789012345678, 12.5, 1e300, -7.0, 3.14159265358979,
+                             100.25, 1234567.891, 5e-324, 0.30000000000000004};
+    for (const char separator : {'.', ','}) {
+        TNumberFormatScope scope(separator);
+        for (const double value : values) {
+            SCOPED_TRACE(value);
+            EXPECT_EQ(SQLNumberToText(value), FloatToStr(value));
+        }
+        std::mt19937_64 random(5);
+        std::uniform_real_distribution<double> spread(-6, 16);
+        for (int index = 0; index < 20000; ++index) {
+            const double value = std::pow(10.0, spread(random)) * (index % 2 ? 1 : -1);
+            ASSERT_EQ(SQLNumberToText(value), FloatToStr(value)) << value;
+            const double rounded = std::round(value * 100) / 100;
+            ASSERT_EQ(SQLNumberToText(rounded), FloatToStr(rounded)) << rounded;
+        }
+    }
 }
 
 }  // namespace
