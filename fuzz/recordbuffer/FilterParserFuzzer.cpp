@@ -50,9 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const TVariant records[][6] = {
-        {TVariant("Bolt"), TVariant(12), TVariant(2.5), TVariant(true), TVariant(45356.0), TVariant(1)},
+        {TVariant("Bolt"), TVariant(12), TVariant(2.5), TVariant(true), TVariant(45356.0),
+         TVariant(1)},
         {TVariant(), TVariant(), TVariant(), TVariant(), TVariant(), TVariant()},
-        {TVariant("*"), TVariant(0), TVariant(-0.0), TVariant(false), TVariant(-1e9), TVariant(-2147483647)},
+        {TVariant("*"), TVariant(0), TVariant(-0.0), TVariant(false), TVariant(-1e9),
+         TVariant(-2147483647)},
     };
     TNimbBufDatasetParser parser(Fields(), partial, caseInsensitive);
     try {

@@ -42,7 +42,8 @@ void TDataSet::CreateFieldsFromDefs() {
     for (const TFieldDef& def : fieldDefs_.Items()) {
         auto field = std::make_unique<TField>(this, def);
         for (const auto& previous : old) {
-            if (SameTextAscii(previous->FieldName(), def.Name)) field->display_ = previous->display_;
+            if (SameTextAscii(previous->FieldName(), def.Name))
+                field->display_ = previous->display_;
         }
         field->index_ = static_cast<int>(fields_.size());
         fields_.push_back(std::move(field));

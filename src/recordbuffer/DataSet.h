@@ -63,7 +63,7 @@ using TDataSetNotifyEvent = std::function<void(class TDataSet&)>;
 using TFilterRecordEvent = std::function<void(class TDataSet&, bool& accept)>;
 
 class TDataSet {
-public:
+  public:
     TDataSet();
     virtual ~TDataSet();
     TDataSet(const TDataSet&) = delete;
@@ -203,7 +203,7 @@ public:
     TDataSetNotifyEvent BeforeScroll, AfterScroll;
     TFilterRecordEvent OnFilterRecord;
 
-protected:
+  protected:
     friend class TField;
     friend class TDataSource;
 
@@ -233,7 +233,7 @@ protected:
     bool filtered_ = false;
     TFilterOptions filterOptions_ = 0;
 
-private:
+  private:
     void AttachSource(TDataSource* source);
     void DetachSource(TDataSource* source);
 

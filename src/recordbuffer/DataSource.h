@@ -48,7 +48,7 @@ struct TDataNotification {
 };
 
 class TDataSource {
-public:
+  public:
     TDataSource() = default;
     explicit TDataSource(TDataSet* dataSet);
     ~TDataSource();
@@ -64,7 +64,7 @@ public:
     // not change the dataset from inside the call.
     std::function<void(const TDataNotification&)> OnNotify;
 
-private:
+  private:
     friend class TDataSet;
     TDataSet* dataSet_ = nullptr;
 };

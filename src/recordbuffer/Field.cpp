@@ -39,7 +39,8 @@ bool IsTextFieldType(TFieldType type) {
 
 TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType type, int size, bool required,
                            int precision) {
-    if (IndexOf(name) >= 0) throw EMervaneError(FormatMessage("Duplicate field name \"%s\"", {name}));
+    if (IndexOf(name) >= 0)
+        throw EMervaneError(FormatMessage("Duplicate field name \"%s\"", {name}));
     items_.push_back(TFieldDef{name, type, size, required, precision});
     return items_.back();
 }
@@ -54,7 +55,6 @@ int TFieldDefs::IndexOf(std::string_view name) const {
 namespace {
 
 const TVariant kNullValue;
-
 
 TVariant IntegerInRange(double value, const std::string& shown) {
     if (!std::isfinite(value) || value < -2147483648.0 || value > 2147483647.0) {
@@ -94,7 +94,8 @@ void TField::Clear() {
 std::string TField::AsString() const {
     const TVariant& value = Stored();
     if (value.IsNull()) return std::string();
-    if (type_ == TFieldType::DateTime) return recordbuffer_internal::DateTimeToText(value.ToDouble());
+    if (type_ == TFieldType::DateTime)
+        return recordbuffer_internal::DateTimeToText(value.ToDouble());
     return value.ToString();
 }
 

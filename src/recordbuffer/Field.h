@@ -37,7 +37,7 @@ struct TFieldDef {
 // Ordered list of field definitions. Names are unique ignoring ASCII case;
 // Add refuses a duplicate with "Duplicate field name \"%s\"".
 class TFieldDefs {
-public:
+  public:
     TFieldDef& Add(const std::string& name, TFieldType type, int size = 0, bool required = false,
                    int precision = 0);
     void Clear() { items_.clear(); }
@@ -48,7 +48,7 @@ public:
     int IndexOf(std::string_view name) const;
     const std::vector<TFieldDef>& Items() const { return items_; }
 
-private:
+  private:
     std::vector<TFieldDef> items_;
 };
 
@@ -80,7 +80,7 @@ struct TFieldDisplay {
 // Texts longer than the size are cut to the longest whole-character prefix of
 // at most Size bytes.
 class TField {
-public:
+  public:
     TField(TDataSet* dataSet, const TFieldDef& def);
 
     const std::string& FieldName() const { return name_; }
@@ -128,7 +128,7 @@ public:
     // Raises the conversion messages above.
     TVariant ConvertForStore(const TVariant& value) const;
 
-private:
+  private:
     friend class TDataSet;
     const TVariant& Stored() const;
     void Store(TVariant value);

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -20,9 +20,28 @@ namespace recordbuffer_internal {
 enum class TExprType { Boolean, Integer, Float, Text, Date };
 
 enum class TExprOp {
-    Constant, Field, Negate, Add, Subtract, Multiply, Divide, Concat,
-    Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
-    Not, And, Or, Str, Dtos, Substr, Upper, Lower,
+    Constant,
+    Field,
+    Negate,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Concat,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    Not,
+    And,
+    Or,
+    Str,
+    Dtos,
+    Substr,
+    Upper,
+    Lower,
 };
 
 struct TExprValue {
@@ -71,9 +90,27 @@ const char* const kOperatorMissing = "Operator/function missing";
 // ---- tokens ---------------------------------------------------------------
 
 enum class TTokenKind {
-    End, Number, Text, Name, Boolean, LeftBracket, RightBracket, Comma,
-    Plus, Minus, Star, Slash, Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
-    And, Or, Not,
+    End,
+    Number,
+    Text,
+    Name,
+    Boolean,
+    LeftBracket,
+    RightBracket,
+    Comma,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    And,
+    Or,
+    Not,
 };
 
 struct TToken {
@@ -86,7 +123,7 @@ bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || std::isdigit(c); }
 
 class TLexer {
-public:
+  public:
     explicit TLexer(std::string_view text) : text_(text) {}
 
     TToken Next() {
@@ -101,30 +138,54 @@ public:
         if (c == '\'' || c == '"') return ReadText(static_cast<char>(c));
         if (IsNameStart(c)) {
             const size_t start = pos_;
-            while (pos_ < text_.size() && IsNameChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+            while (pos_ < text_.size() && IsNameChar(static_cast<unsigned char>(text_[pos_])))
+                ++pos_;
             token.Text = std::string(text_.substr(start, pos_ - start));
             const std::string upper = UpperCaseAscii(token.Text);
-            if (upper == "AND") token.Kind = TTokenKind::And;
-            else if (upper == "OR") token.Kind = TTokenKind::Or;
-            else if (upper == "NOT") token.Kind = TTokenKind::Not;
-            else token.Kind = TTokenKind::Name;
+            if (upper == "AND")
+                token.Kind = TTokenKind::And;
+            else if (upper == "OR")
+                token.Kind = TTokenKind::Or;
+            else if (upper == "NOT")
+                token.Kind = TTokenKind::Not;
+            else
+                token.Kind = TTokenKind::Name;
             return token;
         }
         if (c == '.') return ReadDotWord();
         ++pos_;
         switch (c) {
-            case '(': token.Kind = TTokenKind::LeftBracket; return token;
-            case ')': token.Kind = TTokenKind::RightBracket; return token;
-            case ',': token.Kind = TTokenKind::Comma; return token;
-            case '+': token.Kind = TTokenKind::Plus; return token;
-            case '-': token.Kind = TTokenKind::Minus; return token;
-            case '*': token.Kind = TTokenKind::Star; return token;
-            case '/': token.Kind = TTokenKind::Slash; return token;
-            case '=': token.Kind = TTokenKind::Equal; return token;
+            case '(':
+                token.Kind = TTokenKind::LeftBracket;
+                return token;
+            case ')':
+                token.Kind = TTokenKind::RightBracket;
+                return token;
+            case ',':
+                token.Kind = TTokenKind::Comma;
+                return token;
+            case '+':
+                token.Kind = TTokenKind::Plus;
+                return token;
+            case '-':
+                token.Kind = TTokenKind::Minus;
+                return token;
+            case '*':
+                token.Kind = TTokenKind::Star;
+                return token;
+            case '/':
+                token.Kind = TTokenKind::Slash;
+                return token;
+            case '=':
+                token.Kind = TTokenKind::Equal;
+                return token;
             case '<':
-                if (Peek('>')) token.Kind = TTokenKind::NotEqual;
-                else if (Peek('=')) token.Kind = TTokenKind::LessEqual;
-                else token.Kind = TTokenKind::Less;
+                if (Peek('>'))
+                    token.Kind = TTokenKind::NotEqual;
+                else if (Peek('='))
+                    token.Kind = TTokenKind::LessEqual;
+                else
+                    token.Kind = TTokenKind::Less;
                 return token;
             case '>':
                 token.Kind = Peek('=') ? TTokenKind::GreaterEqual : TTokenKind::Greater;
@@ -136,7 +197,7 @@ public:
                            {recordbuffer_internal::Utf8Substring(text_.substr(pos_ - 1), 0, 1)}));
     }
 
-private:
+  private:
     bool Peek(char expected) {
         if (pos_ < text_.size() && text_[pos_] == expected) {
             ++pos_;
@@ -151,10 +212,12 @@ private:
         const size_t start = pos_;
         while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
         if (pos_ < text_.size() && text_[pos_] == '.' &&
-            !(pos_ + 1 < text_.size() && std::isalpha(static_cast<unsigned char>(text_[pos_ + 1])))) {
+            !(pos_ + 1 < text_.size() &&
+              std::isalpha(static_cast<unsigned char>(text_[pos_ + 1])))) {
             token.IsFloat = true;
             ++pos_;
-            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+            while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
+                ++pos_;
         }
         token.Text = std::string(text_.substr(start, pos_ - start));
         return token;
@@ -183,11 +246,15 @@ private:
     TToken ReadDotWord() {
         TToken token;
         const size_t end = text_.find('.', pos_ + 1);
-        const std::string word =
-            end == std::string_view::npos ? std::string() : UpperCaseAscii(text_.substr(pos_ + 1, end - pos_ - 1));
-        if (word == "AND") token.Kind = TTokenKind::And;
-        else if (word == "OR") token.Kind = TTokenKind::Or;
-        else if (word == "NOT") token.Kind = TTokenKind::Not;
+        const std::string word = end == std::string_view::npos
+                                     ? std::string()
+                                     : UpperCaseAscii(text_.substr(pos_ + 1, end - pos_ - 1));
+        if (word == "AND")
+            token.Kind = TTokenKind::And;
+        else if (word == "OR")
+            token.Kind = TTokenKind::Or;
+        else if (word == "NOT")
+            token.Kind = TTokenKind::Not;
         else if (word == "T" || word == "F") {
             token.Kind = TTokenKind::Boolean;
             token.Text = word;
@@ -211,7 +278,7 @@ size_t AddLengths(size_t left, size_t right) {
 // ---- parser ---------------------------------------------------------------
 
 class TParser {
-public:
+  public:
     TParser(std::string_view text, const std::vector<TFilterField>& fields)
         : lexer_(text), fields_(fields) {
         Advance();
@@ -223,7 +290,7 @@ public:
         return root;
     }
 
-private:
+  private:
     void Advance() { token_ = lexer_.Next(); }
 
     struct TNestingGuard {
@@ -283,20 +350,33 @@ private:
         while (true) {
             TExprOp op;
             switch (token_.Kind) {
-                case TTokenKind::Equal: op = TExprOp::Equal; break;
-                case TTokenKind::NotEqual: op = TExprOp::NotEqual; break;
-                case TTokenKind::Less: op = TExprOp::Less; break;
-                case TTokenKind::Greater: op = TExprOp::Greater; break;
-                case TTokenKind::LessEqual: op = TExprOp::LessEqual; break;
-                case TTokenKind::GreaterEqual: op = TExprOp::GreaterEqual; break;
-                default: return left;
+                case TTokenKind::Equal:
+                    op = TExprOp::Equal;
+                    break;
+                case TTokenKind::NotEqual:
+                    op = TExprOp::NotEqual;
+                    break;
+                case TTokenKind::Less:
+                    op = TExprOp::Less;
+                    break;
+                case TTokenKind::Greater:
+                    op = TExprOp::Greater;
+                    break;
+                case TTokenKind::LessEqual:
+                    op = TExprOp::LessEqual;
+                    break;
+                case TTokenKind::GreaterEqual:
+                    op = TExprOp::GreaterEqual;
+                    break;
+                default:
+                    return left;
             }
             Advance();
             TNodePtr right = ParseAdditive();
             const bool numbers = IsNumeric(left->Type) && IsNumeric(right->Type);
-            const bool same = left->Type == right->Type &&
-                              (left->Type != TExprType::Boolean ||
-                               op == TExprOp::Equal || op == TExprOp::NotEqual);
+            const bool same =
+                left->Type == right->Type && (left->Type != TExprType::Boolean ||
+                                              op == TExprOp::Equal || op == TExprOp::NotEqual);
             if (!numbers && !same) Fail(kMismatch);
             left = Make(op, TExprType::Boolean, {left, right});
         }
@@ -322,7 +402,8 @@ private:
     TNodePtr ParseMultiplicative() {
         TNodePtr left = ParseUnary();
         while (token_.Kind == TTokenKind::Star || token_.Kind == TTokenKind::Slash) {
-            const TExprOp op = token_.Kind == TTokenKind::Star ? TExprOp::Multiply : TExprOp::Divide;
+            const TExprOp op =
+                token_.Kind == TTokenKind::Star ? TExprOp::Multiply : TExprOp::Divide;
             Advance();
             left = Arithmetic(op, left, ParseUnary());
         }
@@ -336,7 +417,8 @@ private:
     }
 
     TNodePtr ParseUnary() {
-        if (token_.Kind != TTokenKind::Minus && token_.Kind != TTokenKind::Plus) return ParsePrimary();
+        if (token_.Kind != TTokenKind::Minus && token_.Kind != TTokenKind::Plus)
+            return ParsePrimary();
         TNestingGuard guard(nesting_);
         const bool minus = token_.Kind == TTokenKind::Minus;
         Advance();
@@ -404,10 +486,10 @@ private:
 
     static const TFunction* FindFunction(const std::string& name) {
         static const TFunction functions[] = {
-            {"STR", TExprOp::Str, 1, 3},         {"DTOS", TExprOp::Dtos, 1, 1},
-            {"SUBSTR", TExprOp::Substr, 2, 3},   {"SUBS", TExprOp::Substr, 2, 3},
-            {"UPPER", TExprOp::Upper, 1, 1},     {"UPPERCASE", TExprOp::Upper, 1, 1},
-            {"LOWER", TExprOp::Lower, 1, 1},     {"LOWERCASE", TExprOp::Lower, 1, 1},
+            {"STR", TExprOp::Str, 1, 3},       {"DTOS", TExprOp::Dtos, 1, 1},
+            {"SUBSTR", TExprOp::Substr, 2, 3}, {"SUBS", TExprOp::Substr, 2, 3},
+            {"UPPER", TExprOp::Upper, 1, 1},   {"UPPERCASE", TExprOp::Upper, 1, 1},
+            {"LOWER", TExprOp::Lower, 1, 1},   {"LOWERCASE", TExprOp::Lower, 1, 1},
         };
         const std::string upper = UpperCaseAscii(name);
         for (const TFunction& function : functions) {
@@ -421,7 +503,8 @@ private:
         Advance();
         const TFunction* function = FindFunction(name);
         if (token_.Kind == TTokenKind::LeftBracket) {
-            if (function == nullptr) Fail("No function with this name, remove brackets for variable");
+            if (function == nullptr)
+                Fail("No function with this name, remove brackets for variable");
             return ParseCall(*function);
         }
         if (function != nullptr) Fail(kTooFew);
@@ -435,12 +518,22 @@ private:
         TExprType type;
         switch (field.DataType) {
             case TFieldType::String:
-            case TFieldType::FixedChar: type = TExprType::Text; break;
+            case TFieldType::FixedChar:
+                type = TExprType::Text;
+                break;
             case TFieldType::Integer:
-            case TFieldType::AutoInc: type = TExprType::Integer; break;
-            case TFieldType::Float: type = TExprType::Float; break;
-            case TFieldType::Boolean: type = TExprType::Boolean; break;
-            case TFieldType::DateTime: type = TExprType::Date; break;
+            case TFieldType::AutoInc:
+                type = TExprType::Integer;
+                break;
+            case TFieldType::Float:
+                type = TExprType::Float;
+                break;
+            case TFieldType::Boolean:
+                type = TExprType::Boolean;
+                break;
+            case TFieldType::DateTime:
+                type = TExprType::Date;
+                break;
             default:
                 Fail(FormatMessage("Field \"%s\" has an invalid field type (%s) to base index on.",
                                    {field.Name, FieldTypeName(field.DataType)}));
@@ -545,7 +638,7 @@ std::string FormatStr(double value, int64_t width, int64_t decimals) {
 }
 
 class TEvaluator {
-public:
+  public:
     TEvaluator(const TVariant* cells, bool partialMatch, bool caseInsensitive)
         : cells_(cells), partialMatch_(partialMatch), caseInsensitive_(caseInsensitive) {}
 
@@ -557,8 +650,10 @@ public:
                 return ReadField(node);
             case TExprOp::Negate: {
                 TExprValue value = Eval(*node.Args[0]);
-                if (value.Type == TExprType::Integer) value.Int = WrapSubtract(0, value.Int);
-                else value.Float = -value.Float;
+                if (value.Type == TExprType::Integer)
+                    value.Int = WrapSubtract(0, value.Int);
+                else
+                    value.Float = -value.Float;
                 return value;
             }
             case TExprOp::Add:
@@ -589,7 +684,7 @@ public:
         }
     }
 
-private:
+  private:
     static TExprValue Boolean(bool value) {
         TExprValue result;
         result.Type = TExprType::Boolean;
@@ -632,9 +727,15 @@ private:
         result.Type = node.Type;
         if (node.Type == TExprType::Integer) {
             switch (node.Op) {
-                case TExprOp::Add: result.Int = WrapAdd(left.Int, right.Int); break;
-                case TExprOp::Subtract: result.Int = WrapSubtract(left.Int, right.Int); break;
-                case TExprOp::Multiply: result.Int = WrapMultiply(left.Int, right.Int); break;
+                case TExprOp::Add:
+                    result.Int = WrapAdd(left.Int, right.Int);
+                    break;
+                case TExprOp::Subtract:
+                    result.Int = WrapSubtract(left.Int, right.Int);
+                    break;
+                case TExprOp::Multiply:
+                    result.Int = WrapMultiply(left.Int, right.Int);
+                    break;
                 default:
                     if (right.Int == 0) {
                         CheckedDivide(static_cast<double>(left.Int), 0.0);  // raises
@@ -647,10 +748,18 @@ private:
         const double a = left.Number();
         const double b = right.Number();
         switch (node.Op) {
-            case TExprOp::Add: result.Float = a + b; break;
-            case TExprOp::Subtract: result.Float = a - b; break;
-            case TExprOp::Multiply: result.Float = a * b; break;
-            default: result.Float = CheckedDivide(a, b); break;
+            case TExprOp::Add:
+                result.Float = a + b;
+                break;
+            case TExprOp::Subtract:
+                result.Float = a - b;
+                break;
+            case TExprOp::Multiply:
+                result.Float = a * b;
+                break;
+            default:
+                result.Float = CheckedDivide(a, b);
+                break;
         }
         return result;
     }
@@ -671,7 +780,8 @@ private:
         }
         if (middle.size() > subject.size()) return false;
         if (leading && trailing) return subject.find(middle) != std::string::npos;
-        if (leading) return subject.compare(subject.size() - middle.size(), middle.size(), middle) == 0;
+        if (leading)
+            return subject.compare(subject.size() - middle.size(), middle.size(), middle) == 0;
         return subject.compare(0, middle.size(), middle) == 0;
     }
 
@@ -695,12 +805,18 @@ private:
             order = (a > b) - (a < b);
         }
         switch (node.Op) {
-            case TExprOp::Equal: return order == 0;
-            case TExprOp::NotEqual: return order != 0;
-            case TExprOp::Less: return order < 0;
-            case TExprOp::Greater: return order > 0;
-            case TExprOp::LessEqual: return order <= 0;
-            default: return order >= 0;
+            case TExprOp::Equal:
+                return order == 0;
+            case TExprOp::NotEqual:
+                return order != 0;
+            case TExprOp::Less:
+                return order < 0;
+            case TExprOp::Greater:
+                return order > 0;
+            case TExprOp::LessEqual:
+                return order <= 0;
+            default:
+                return order >= 0;
         }
     }
 
@@ -709,9 +825,13 @@ private:
             case TExprOp::Str: {
                 const double value = Eval(*node.Args[0]).Number();
                 const int64_t width =
-                    node.Args.size() > 1 ? static_cast<int64_t>(ClampCount(Eval(*node.Args[1]).Number())) : 10;
+                    node.Args.size() > 1
+                        ? static_cast<int64_t>(ClampCount(Eval(*node.Args[1]).Number()))
+                        : 10;
                 const int64_t decimals =
-                    node.Args.size() > 2 ? static_cast<int64_t>(ClampCount(Eval(*node.Args[2]).Number())) : 0;
+                    node.Args.size() > 2
+                        ? static_cast<int64_t>(ClampCount(Eval(*node.Args[2]).Number()))
+                        : 0;
                 return Text(FormatStr(value, width, decimals));
             }
             case TExprOp::Dtos:
@@ -719,9 +839,10 @@ private:
             case TExprOp::Substr: {
                 const std::string text = Eval(*node.Args[0]).Text;
                 const size_t start = ClampCount(Eval(*node.Args[1]).Number());
-                const size_t count = node.Args.size() > 2 ? ClampCount(Eval(*node.Args[2]).Number())
-                                                          : text.size();
-                return Text(recordbuffer_internal::Utf8Substring(text, start > 0 ? start - 1 : 0, count));
+                const size_t count =
+                    node.Args.size() > 2 ? ClampCount(Eval(*node.Args[2]).Number()) : text.size();
+                return Text(
+                    recordbuffer_internal::Utf8Substring(text, start > 0 ? start - 1 : 0, count));
             }
             case TExprOp::Upper:
                 return Text(UpperCaseUtf8(Eval(*node.Args[0]).Text));
@@ -770,9 +891,13 @@ bool TNimbBufDatasetParser::Evaluate(const TVariant* cells) const {
 TVariant TNimbBufDatasetParser::EvaluateValue(const TVariant* cells) const {
     const TExprValue value = TEvaluator(cells, partialMatch_, caseInsensitive_).Eval(*root_);
     switch (value.Type) {
-        case TExprType::Boolean: return TVariant(value.Bool);
-        case TExprType::Integer: return TVariant(static_cast<long long>(value.Int));
-        case TExprType::Text: return TVariant(value.Text);
-        default: return TVariant(value.Float);
+        case TExprType::Boolean:
+            return TVariant(value.Bool);
+        case TExprType::Integer:
+            return TVariant(static_cast<long long>(value.Int));
+        case TExprType::Text:
+            return TVariant(value.Text);
+        default:
+            return TVariant(value.Float);
     }
 }

@@ -64,7 +64,7 @@ struct TExprNode;
 }
 
 class TNimbBufDatasetParser {
-public:
+  public:
     // partialMatch: the wildcard rule is on (foNoPartialCompare absent);
     // caseInsensitive: text comparisons ignore letter case.
     TNimbBufDatasetParser(std::vector<TFilterField> fields, bool partialMatch,
@@ -90,7 +90,7 @@ public:
     // Parses allowing a result of any type (used by EvaluateValue callers).
     void ParseAnyExpression(std::string_view text);
 
-private:
+  private:
     void Compile(std::string_view text, bool requireBoolean);
 
     std::vector<TFilterField> fields_;

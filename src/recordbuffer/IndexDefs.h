@@ -15,21 +15,21 @@ using TIndexOptions = unsigned;
 
 struct TIndexDef {
     std::string Name;
-    std::string Fields;           // key field names joined by ";"
-    std::string DescFields;       // fields that sort descending
-    std::string CaseInsFields;    // fields compared without letter case
+    std::string Fields;         // key field names joined by ";"
+    std::string DescFields;     // fields that sort descending
+    std::string CaseInsFields;  // fields compared without letter case
     TIndexOptions Options = 0;
 };
 
 class TIndexDefs {
-public:
+  public:
     int Count() const { return static_cast<int>(items_.size()); }
     const TIndexDef& operator[](int index) const { return items_.at(index); }
     // Position of the index with that name (ASCII case ignored), or -1.
     int IndexOf(std::string_view name) const;
     const std::vector<TIndexDef>& Items() const { return items_; }
 
-private:
+  private:
     friend class TNimbCustomBufDataset;
     std::vector<TIndexDef> items_;
 };

@@ -53,8 +53,10 @@ void TNimbCustomBufDataset::CheckBrowsable() {
 void TNimbCustomBufDataset::CheckBrowseMode() {
     CheckActive();
     if (State() == TDataSetState::Edit || State() == TDataSetState::Insert) {
-        if (Modified()) Post();
-        else Cancel();
+        if (Modified())
+            Post();
+        else
+            Cancel();
     }
 }
 
@@ -73,8 +75,10 @@ void TNimbCustomBufDataset::ApplyUpdates() {
 void TNimbCustomBufDataset::CreateDataset() {
     CheckInactive();
     if (FieldCount() == 0 || FieldDefs().Count() == 0) {
-        if (FieldDefs().Count() > 0) CreateFieldsFromDefs();
-        else if (FieldCount() > 0) FieldDefsFromFields();
+        if (FieldDefs().Count() > 0)
+            CreateFieldsFromDefs();
+        else if (FieldCount() > 0)
+            FieldDefsFromFields();
         else {
             throw EMervaneError(
                 "Can not create a dataset when there are no fielddefinitions or fields defined");
@@ -201,12 +205,10 @@ void TNimbCustomBufDataset::StoreCell(int defIndex, TVariant value) {
 
 void TNimbCustomBufDataset::EnsureBuiltInIndexes() {
     if (!indexes_.empty()) return;
-    auto defaultOrder = std::make_unique<TBufIndex>(
-        &store_, 0);
+    auto defaultOrder = std::make_unique<TBufIndex>(&store_, 0);
     defaultOrder->Name = kDefaultOrder;
     indexes_.push_back(std::move(defaultOrder));
-    indexes_.push_back(std::make_unique<TBufIndex>(
-        &store_, 1));
+    indexes_.push_back(std::make_unique<TBufIndex>(&store_, 1));
     currentIndex_ = 0;
 }
 
@@ -251,8 +253,8 @@ void TNimbCustomBufDataset::ParseFilterText(const std::string& text,
     for (int index = 0; index < FieldCount(); ++index) {
         const TField& field = Fields(index);
         if (!field.IsBound()) continue;
-        fields.push_back(TFilterField{field.FieldName(), field.DataType(), field.Size(),
-                                      field.FieldDefIndex()});
+        fields.push_back(
+            TFilterField{field.FieldName(), field.DataType(), field.Size(), field.FieldDefIndex()});
     }
     auto fresh = std::make_unique<TNimbBufDatasetParser>(
         std::move(fields), (FilterOptions() & foNoPartialCompare) == 0,
@@ -511,13 +513,15 @@ void TNimbCustomBufDataset::PublishChange(TBufRecord* record, int oldRow, bool w
     std::vector<TBufRecord*> fresh;
     fresh.reserve(order_.size());
     for (TBufRecord* candidate : order_) {
-        if (candidate == record ? Accepts(record) : candidate->RowPos >= 0) fresh.push_back(candidate);
+        if (candidate == record ? Accepts(record) : candidate->RowPos >= 0)
+            fresh.push_back(candidate);
     }
     const auto found = std::find(fresh.begin(), fresh.end(), record);
     const int newRow = found == fresh.end() ? -1 : static_cast<int>(found - fresh.begin());
     const auto renumber = [this]() {
         for (TBufRecord* candidate : order_) candidate->RowPos = -1;
-        for (size_t row = 0; row < rows_.size(); ++row) rows_[row]->RowPos = static_cast<int32_t>(row);
+        for (size_t row = 0; row < rows_.size(); ++row)
+            rows_[row]->RowPos = static_cast<int32_t>(row);
     };
     const bool othersSame = EqualExcept(rows_, fresh, record);
     if (!othersSame) {
@@ -604,8 +608,10 @@ void TNimbCustomBufDataset::Post() {
     CallEvent(BeforePost);
     BeforePostStep();
     const bool postedEdit = State() == TDataSetState::Edit;
-    if (postedEdit) PostEdit();
-    else PostNew();
+    if (postedEdit)
+        PostEdit();
+    else
+        PostNew();
     SetModified(false);
     CallEvent(AfterPost);
     AfterPostStep(postedEdit);
@@ -632,7 +638,8 @@ void TNimbCustomBufDataset::PostNew() {
     if (autoIncDef_ >= 0) editBuffer_[autoIncDef_] = TVariant(static_cast<int64_t>(nextAutoInc_++));
     TBufRecord* record = store_->Allocate();
     TVariant* cells = store_->Cells(record);
-    for (size_t cell = 0; cell < editBuffer_.size(); ++cell) cells[cell] = std::move(editBuffer_[cell]);
+    for (size_t cell = 0; cell < editBuffer_.size(); ++cell)
+        cells[cell] = std::move(editBuffer_[cell]);
     editBuffer_.clear();
     LinkNewRecord(record);
     ++recordCount_;
@@ -680,7 +687,8 @@ void TNimbCustomBufDataset::PostEdit() {
     const int oldRow = rowsValid_ ? record->RowPos : -1;
     ResolveAllDeferred();
     TVariant* cells = store_->Cells(record);
-    for (size_t cell = 0; cell < editBuffer_.size(); ++cell) cells[cell] = std::move(editBuffer_[cell]);
+    for (size_t cell = 0; cell < editBuffer_.size(); ++cell)
+        cells[cell] = std::move(editBuffer_[cell]);
     editBuffer_.clear();
     bool movedInCurrent = false;
     for (size_t slot = 1; slot < indexes_.size(); ++slot) {
@@ -741,7 +749,8 @@ void TNimbCustomBufDataset::Delete() {
         forward = false;
         target = LastVisibleFrom(index.Prev(record));
     }
-    const bool wasLastInOrder = orderValid_ && record->OrderPos + 1 == static_cast<int>(order_.size());
+    const bool wasLastInOrder =
+        orderValid_ && record->OrderPos + 1 == static_cast<int>(order_.size());
     const bool wasLastRow = rowsValid_ && row >= 0 && row + 1 == static_cast<int>(rows_.size());
     if (announce && row >= 0) Notify(TDataNotificationKind::BeforeRemoveRow, row);
     for (size_t slot = 0; slot < indexes_.size(); ++slot) {
@@ -749,8 +758,10 @@ void TNimbCustomBufDataset::Delete() {
         indexes_[slot]->Unlink(record);
     }
     --recordCount_;
-    if (wasLastInOrder) order_.pop_back();
-    else orderValid_ = false;
+    if (wasLastInOrder)
+        order_.pop_back();
+    else
+        orderValid_ = false;
     if (rowsValid_) {
         if (row < 0) {
             // a hidden record: the visible rows stay as they are
@@ -846,13 +857,13 @@ TBufRecord* TNimbCustomBufDataset::FindFirstMatch(const std::vector<int>& defInd
 }
 
 bool TNimbCustomBufDataset::Locate(std::string_view keyFields,
-                                   const std::vector<TVariant>& keyValues,
-                                   TLocateOptions options) {
+                                   const std::vector<TVariant>& keyValues, TLocateOptions options) {
     CheckActive();
     CheckBrowseMode();
     const std::vector<std::string> names = SplitFieldNames(keyFields);
     std::vector<TVariant> values = keyValues;
-    if (values.size() == 1 && values[0].Kind() == TVariant::TKind::Array) values = values[0].Items();
+    if (values.size() == 1 && values[0].Kind() == TVariant::TKind::Array)
+        values = values[0].Items();
     std::vector<int> cells;
     std::vector<TVariant> keys;
     for (size_t position = 0; position < names.size(); ++position) {
@@ -885,7 +896,8 @@ TVariant TNimbCustomBufDataset::Lookup(std::string_view keyFields,
     CheckActive();
     CheckBrowseMode();
     std::vector<const TField*> results;
-    for (const std::string& name : SplitFieldNames(resultFields)) results.push_back(&FieldByName(name));
+    for (const std::string& name : SplitFieldNames(resultFields))
+        results.push_back(&FieldByName(name));
     const TBookmark remembered = GetBookmark();
     if (!Locate(keyFields, keyValues, 0)) return TVariant();
     TVariant value;
@@ -1015,8 +1027,7 @@ void TNimbCustomBufDataset::AddIndex(const std::string& name, const std::string&
     if (Active() && newCount > maxIndexesCount_) {
         throw EMervaneError("The maximum amount of indexes is reached");
     }
-    auto index = std::make_unique<TBufIndex>(
-        &store_, newCount - 1);
+    auto index = std::make_unique<TBufIndex>(&store_, newCount - 1);
     index->Name = name;
     index->Fields = fields;
     index->DescFields = descFields;
@@ -1039,8 +1050,10 @@ bool TNimbCustomBufDataset::SortByField(const std::string& fieldName) {
     const std::string descending = fieldName + "__IdxD";
     const std::string target = current == ascending ? descending : ascending;
     if (indexDefs_.IndexOf(target) < 0) {
-        if (target == ascending) AddIndex(target, fieldName);
-        else AddIndex(target, fieldName, ixDescending, fieldName);
+        if (target == ascending)
+            AddIndex(target, fieldName);
+        else
+            AddIndex(target, fieldName, ixDescending, fieldName);
     }
     SetIndexName(target);
     return true;

@@ -52,7 +52,7 @@ struct TBufRecord;
 }  // namespace recordbuffer_internal
 
 class TNimbCustomBufDataset : public TDataSet {
-public:
+  public:
     TNimbCustomBufDataset();
     ~TNimbCustomBufDataset() override;
 
@@ -139,20 +139,20 @@ public:
     // Rebuilt from the index list on each call.
     const TIndexDefs& IndexDefs() const;
 
-protected:
+  protected:
     // ---- extension steps for derived datasets ----------------------------
     // Each runs right after the named event; exceptions propagate like the
     // event's own.
-    virtual void BeforeInsertStep() {}                 // after BeforeInsert
-    virtual void NewRecordStep() {}                    // after OnNewRecord
-    virtual void AfterInsertStep() {}                  // after AfterInsert
-    virtual void BeforeEditStep() {}                   // after BeforeEdit
-    virtual void BeforePostStep() {}                   // after BeforePost
+    virtual void BeforeInsertStep() {}  // after BeforeInsert
+    virtual void NewRecordStep() {}     // after OnNewRecord
+    virtual void AfterInsertStep() {}   // after AfterInsert
+    virtual void BeforeEditStep() {}    // after BeforeEdit
+    virtual void BeforePostStep() {}    // after BeforePost
     // After AfterPost; postedEdit tells an edited record from a new one.
     virtual void AfterPostStep(bool /*postedEdit*/) {}
-    virtual void BeforeDeleteStep() {}                 // after BeforeDelete
-    virtual void AfterDeleteStep() {}                  // after AfterDelete
-    virtual void AfterScrollStep() {}                  // after AfterScroll
+    virtual void BeforeDeleteStep() {}  // after BeforeDelete
+    virtual void AfterDeleteStep() {}   // after AfterDelete
+    virtual void AfterScrollStep() {}   // after AfterScroll
     // Applied to a record the filter (OnFilterRecord and the filter text)
     // accepted, with the dataset in filter state and the tested record as
     // the active record. Only consulted while Filtered is true.
@@ -164,7 +164,7 @@ protected:
     void StoreCell(int defIndex, TVariant value) override;
     void ControlsReenabled() override;
 
-private:
+  private:
     using TBufRecord = recordbuffer_internal::TBufRecord;
     using TBufIndex = recordbuffer_internal::TBufIndex;
 
@@ -208,23 +208,23 @@ private:
     std::unique_ptr<TNimbBufDatasetParser> filterParser_;
     mutable TIndexDefs indexDefs_;
 
-    TBufRecord* current_ = nullptr;   // current record (browse), null when none visible
+    TBufRecord* current_ = nullptr;       // current record (browse), null when none visible
     TBufRecord* filterRecord_ = nullptr;  // the record a running filter tests
     bool eof_ = true;
     bool bof_ = true;
-    std::vector<TVariant> editBuffer_;  // the pending record in edit and insert state
-    bool insertAppends_ = false;        // pending insert goes to the end (Append)
+    std::vector<TVariant> editBuffer_;    // the pending record in edit and insert state
+    bool insertAppends_ = false;          // pending insert goes to the end (Append)
     TBufRecord* insertBefore_ = nullptr;  // pending insert goes before this record
 
     // Derived views of the current index, rebuilt lazily.
     mutable std::vector<TBufRecord*> order_;  // all records, current order
     mutable bool orderValid_ = false;
-    mutable std::vector<TBufRecord*> rows_;   // visible records, current order
+    mutable std::vector<TBufRecord*> rows_;  // visible records, current order
     mutable bool rowsValid_ = false;
 };
 
 // The published dataset class.
 class TNimbBufDataset : public TNimbCustomBufDataset {
-public:
+  public:
     TNimbBufDataset() = default;
 };

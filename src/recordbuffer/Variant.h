@@ -13,7 +13,7 @@
 #include <vector>
 
 class TVariant {
-public:
+  public:
     enum class TKind { Null, Text, Integer, Float, Boolean, Array };
 
     TVariant() = default;
@@ -55,7 +55,7 @@ public:
     bool operator==(const TVariant& other) const;
     bool operator!=(const TVariant& other) const { return !(*this == other); }
 
-private:
+  private:
     using TItems = std::shared_ptr<const std::vector<TVariant>>;
     std::variant<std::monostate, std::string, int64_t, double, bool, TItems> value_;
 };

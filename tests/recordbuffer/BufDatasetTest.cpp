@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Error.h"
 #include "TestDatasets.h"
+#include "platform/Error.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string ErrorOf(const std::function<void()>& action) {
 }
 
 class BufDatasetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineProductFields(dataSet);
         dataSet.CreateDataset();
@@ -170,11 +170,11 @@ TEST_F(BufDatasetTest, EventsFireInTheirOrder) {
     dataSet.Delete();
     dataSet.Close();
     dataSet.Open();
-    EXPECT_EQ(log, (TTexts{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
-                           "AfterScroll", "BeforePost", "AfterPost", "BeforeEdit", "AfterEdit",
-                           "BeforeCancel", "AfterCancel", "BeforeDelete", "BeforeScroll",
-                           "AfterDelete", "AfterScroll", "BeforeClose", "AfterClose", "AfterOpen",
-                           "AfterScroll"}));
+    EXPECT_EQ(log,
+              (TTexts{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+                      "BeforePost", "AfterPost", "BeforeEdit", "AfterEdit", "BeforeCancel",
+                      "AfterCancel", "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll",
+                      "BeforeClose", "AfterClose", "AfterOpen", "AfterScroll"}));
 }
 
 TEST_F(BufDatasetTest, AnErrorInABeforeEventStopsTheOperation) {
@@ -227,7 +227,8 @@ TEST_F(BufDatasetTest, NavigationPostsAChangedRecordAndDropsAnUnchangedInsert) {
 TEST(BufDatasetSetUp, MaxIndexesCountAndCreationErrors) {
     TNimbBufDataset dataSet;
     EXPECT_EQ(dataSet.MaxIndexesCount(), 2);
-    EXPECT_EQ(ErrorOf([&] { dataSet.SetMaxIndexesCount(1); }), "The minimum amount of indexes is 1");
+    EXPECT_EQ(ErrorOf([&] { dataSet.SetMaxIndexesCount(1); }),
+              "The minimum amount of indexes is 1");
     EXPECT_EQ(dataSet.MaxIndexesCount(), 2);
     dataSet.SetMaxIndexesCount(2);
     EXPECT_EQ(ErrorOf([&] { dataSet.CreateDataset(); }),

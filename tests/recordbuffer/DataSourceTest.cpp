@@ -9,17 +9,28 @@ namespace {
 
 std::string Describe(const TDataNotification& notification) {
     switch (notification.Kind) {
-        case TDataNotificationKind::BeforeInsertRow: return "BeforeInsert " + std::to_string(notification.Row);
-        case TDataNotificationKind::AfterInsertRow: return "AfterInsert " + std::to_string(notification.Row);
-        case TDataNotificationKind::BeforeRemoveRow: return "BeforeRemove " + std::to_string(notification.Row);
-        case TDataNotificationKind::AfterRemoveRow: return "AfterRemove " + std::to_string(notification.Row);
-        case TDataNotificationKind::RowChanged: return "Changed " + std::to_string(notification.Row);
-        case TDataNotificationKind::BeforeReset: return "BeforeReset";
-        case TDataNotificationKind::AfterReset: return "AfterReset";
-        case TDataNotificationKind::StateChanged: return "State";
-        case TDataNotificationKind::Scrolled: return "Scrolled " + std::to_string(notification.Row);
-        case TDataNotificationKind::ControlsDisabled: return "Disabled";
-        case TDataNotificationKind::ControlsEnabled: return "Enabled";
+        case TDataNotificationKind::BeforeInsertRow:
+            return "BeforeInsert " + std::to_string(notification.Row);
+        case TDataNotificationKind::AfterInsertRow:
+            return "AfterInsert " + std::to_string(notification.Row);
+        case TDataNotificationKind::BeforeRemoveRow:
+            return "BeforeRemove " + std::to_string(notification.Row);
+        case TDataNotificationKind::AfterRemoveRow:
+            return "AfterRemove " + std::to_string(notification.Row);
+        case TDataNotificationKind::RowChanged:
+            return "Changed " + std::to_string(notification.Row);
+        case TDataNotificationKind::BeforeReset:
+            return "BeforeReset";
+        case TDataNotificationKind::AfterReset:
+            return "AfterReset";
+        case TDataNotificationKind::StateChanged:
+            return "State";
+        case TDataNotificationKind::Scrolled:
+            return "Scrolled " + std::to_string(notification.Row);
+        case TDataNotificationKind::ControlsDisabled:
+            return "Disabled";
+        case TDataNotificationKind::ControlsEnabled:
+            return "Enabled";
     }
     return "?";
 }
@@ -27,7 +38,7 @@ std::string Describe(const TDataNotification& notification) {
 // A listener that checks, like a grid model would, that the row count it
 // reads changes only between a Before and its After notification.
 class TRecordingGrid {
-public:
+  public:
     explicit TRecordingGrid(TDataSet& dataSet) : source_(&dataSet) {
         source_.OnNotify = [this, &dataSet](const TDataNotification& notification) {
             const int rows = dataSet.VisibleRecordCount();
@@ -51,13 +62,13 @@ public:
     std::vector<std::string> Take() { return std::exchange(log, {}); }
     std::vector<std::string> log;
 
-private:
+  private:
     TDataSource source_;
     int rowsBefore_ = 0;
 };
 
 class DataSourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineProductFields(dataSet);
         dataSet.CreateDataset();
@@ -70,9 +81,11 @@ protected:
 TEST_F(DataSourceTest, EachChangeIsAnnouncedBeforeAndAfter) {
     TRecordingGrid grid(dataSet);
     AppendProduct(dataSet, "C");  // lands in the middle
-    EXPECT_EQ(grid.Take(), (TTexts{"State", "State", "BeforeInsert 1", "AfterInsert 1", "Scrolled 1"}));
+    EXPECT_EQ(grid.Take(),
+              (TTexts{"State", "State", "BeforeInsert 1", "AfterInsert 1", "Scrolled 1"}));
     AppendProduct(dataSet, "G");  // lands at the end
-    EXPECT_EQ(grid.Take(), (TTexts{"State", "State", "BeforeInsert 4", "AfterInsert 4", "Scrolled 4"}));
+    EXPECT_EQ(grid.Take(),
+              (TTexts{"State", "State", "BeforeInsert 4", "AfterInsert 4", "Scrolled 4"}));
     dataSet.SetRecNo(2);  // C
     grid.Take();
     dataSet.Edit();

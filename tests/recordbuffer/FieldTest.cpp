@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TestDatasets.h"
 #include "platform/Error.h"
 #include "platform/NumberFormat.h"
-#include "TestDatasets.h"
 
 namespace {
 
 class FieldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineProductFields(dataSet);
         dataSet.CreateDataset();
@@ -82,7 +82,9 @@ TEST_F(FieldTest, TextLongerThanTheSizeIsCutWithoutSplittingACharacter) {
 
     // 19 ASCII bytes and then a two-byte character: the cut drops it whole.
     dataSet.Edit();
-    dataSet.FieldByName("Product").SetAsString(std::string(19, 'x') + "\xC3\xA9" "z");
+    dataSet.FieldByName("Product").SetAsString(std::string(19, 'x') +
+                                               "\xC3\xA9"
+                                               "z");
     dataSet.Post();
     EXPECT_EQ(dataSet.FieldByName("Product").AsString(), std::string(19, 'x'));
 }

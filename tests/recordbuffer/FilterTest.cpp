@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "TestDatasets.h"
 #include "platform/Error.h"
 #include "recordbuffer/FilterParser.h"
-#include "TestDatasets.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ TEST(FilterLanguage, ParseErrorsGiveTheirMessages) {
 
 bool Matches(const std::string& filter, const std::string& product, bool partial,
              bool caseInsensitive) {
-    TNimbBufDatasetParser parser({{"Product", TFieldType::String, 40, 0}}, partial, caseInsensitive);
+    TNimbBufDatasetParser parser({{"Product", TFieldType::String, 40, 0}}, partial,
+                                 caseInsensitive);
     parser.ParseExpression(filter);
     const TVariant cells[] = {TVariant(product)};
     return parser.Evaluate(cells);
@@ -161,14 +162,14 @@ TEST(FilterWildcards, StarsAtEitherEndFollowBothOptions) {
     };
     for (const TCase& testCase : cases) {
         SCOPED_TRACE(std::string(testCase.Filter) + " / " + testCase.Product);
-        EXPECT_EQ(Matches(testCase.Filter, testCase.Product, testCase.Partial,
-                          testCase.CaseInsensitive),
-                  testCase.Expected);
+        EXPECT_EQ(
+            Matches(testCase.Filter, testCase.Product, testCase.Partial, testCase.CaseInsensitive),
+            testCase.Expected);
     }
 }
 
 class FilteredDatasetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineProductFields(dataSet);
         dataSet.CreateDataset();

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/Error.h"
 #include "TestDatasets.h"
+#include "platform/Error.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 // Bill lines: Id AutoInc, Product String, Component String, Qty Float.
 class IndexTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         boms.SetName("Boms");
         boms.FieldDefs().Add("BomsId", TFieldType::AutoInc);

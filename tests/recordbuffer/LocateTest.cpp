@@ -5,13 +5,13 @@
 
 #include <random>
 
-#include "platform/Error.h"
 #include "TestDatasets.h"
+#include "platform/Error.h"
 
 namespace {
 
 class LocateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineProductFields(dataSet);
         dataSet.SetMaxIndexesCount(4);
@@ -52,8 +52,10 @@ TEST_F(LocateTest, OptionsChooseCaseAndPartialMatching) {
             EXPECT_EQ(found, testCase.ExpectedStock != 0);
             // Not found keeps the position (the last record).
             const int stock = dataSet.FieldByName("Stock").AsInteger();
-            if (found) EXPECT_EQ(stock, testCase.ExpectedStock);
-            else EXPECT_EQ(dataSet.RecNo(), 5);
+            if (found)
+                EXPECT_EQ(stock, testCase.ExpectedStock);
+            else
+                EXPECT_EQ(dataSet.RecNo(), 5);
         }
     }
 }
@@ -119,7 +121,8 @@ TEST(LocateAgreement, IndexedSearchFindsWhatAScanFinds) {
     dataSet.AddIndex("Key", "Product;Qty", 0, "Qty");
     for (int probe = 0; probe < 200; ++probe) {
         const std::string product = ProductCode(random() % 320);
-        const TVariant qty = probe % 5 == 0 ? TVariant() : TVariant(static_cast<double>(random() % 4));
+        const TVariant qty =
+            probe % 5 == 0 ? TVariant() : TVariant(static_cast<double>(random() % 4));
         dataSet.SetIndexName("");
         const bool scanned = dataSet.Locate("Product;Qty", {TVariant(product), qty});
         // In the key index the first match in its order can differ from the

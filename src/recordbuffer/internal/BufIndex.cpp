@@ -18,8 +18,8 @@ int Order(T left, T right) {
 }
 }  // namespace
 
-int CompareCells(const TVariant& left, const TVariant& right, TFieldType type,
-                 bool caseInsensitive, size_t partialChars) {
+int CompareCells(const TVariant& left, const TVariant& right, TFieldType type, bool caseInsensitive,
+                 size_t partialChars) {
     const bool leftNull = left.IsNull();
     const bool rightNull = right.IsNull();
     if (leftNull || rightNull) return Order(int(!leftNull), int(!rightNull));
@@ -39,12 +39,14 @@ int CompareCells(const TVariant& left, const TVariant& right, TFieldType type,
         }
         case TFieldType::Integer:
         case TFieldType::AutoInc:
-            if (left.Kind() == TVariant::TKind::Integer && right.Kind() == TVariant::TKind::Integer) {
+            if (left.Kind() == TVariant::TKind::Integer &&
+                right.Kind() == TVariant::TKind::Integer) {
                 return Order(left.Integer(), right.Integer());
             }
             break;
         case TFieldType::Boolean:
-            if (left.Kind() == TVariant::TKind::Boolean && right.Kind() == TVariant::TKind::Boolean) {
+            if (left.Kind() == TVariant::TKind::Boolean &&
+                right.Kind() == TVariant::TKind::Boolean) {
                 return Order(int(left.Boolean()), int(right.Boolean()));
             }
             break;
@@ -58,8 +60,8 @@ int TBufIndex::Compare(TBufRecord* left, TBufRecord* right) const {
     const TVariant* leftCells = (*store_)->Cells(left);
     const TVariant* rightCells = (*store_)->Cells(right);
     for (const TKeyField& key : Plan) {
-        int result = CompareCells(leftCells[key.Cell], rightCells[key.Cell], key.Type,
-                                  key.CaseInsensitive);
+        int result =
+            CompareCells(leftCells[key.Cell], rightCells[key.Cell], key.Type, key.CaseInsensitive);
         if (result != 0) return key.Descending ? -result : result;
     }
     return 0;
@@ -69,8 +71,10 @@ void TBufIndex::Clear() { head_ = tail_ = deferredFrom_ = nullptr; }
 
 void TBufIndex::LinkAtEnd(TBufRecord* record) {
     Link(record) = TRecordLink{tail_, nullptr};
-    if (tail_ != nullptr) Link(tail_).Next = record;
-    else head_ = record;
+    if (tail_ != nullptr)
+        Link(tail_).Next = record;
+    else
+        head_ = record;
     tail_ = record;
 }
 
@@ -82,8 +86,10 @@ void TBufIndex::LinkBefore(TBufRecord* record, TBufRecord* before) {
     TBufRecord* previous = Link(before).Prev;
     Link(record) = TRecordLink{previous, before};
     Link(before).Prev = record;
-    if (previous != nullptr) Link(previous).Next = record;
-    else head_ = record;
+    if (previous != nullptr)
+        Link(previous).Next = record;
+    else
+        head_ = record;
 }
 
 void TBufIndex::LinkAfter(TBufRecord* record, TBufRecord* after) {
@@ -93,10 +99,14 @@ void TBufIndex::LinkAfter(TBufRecord* record, TBufRecord* after) {
 void TBufIndex::Unlink(TBufRecord* record) {
     TRecordLink& link = Link(record);
     if (deferredFrom_ == record) deferredFrom_ = link.Next;
-    if (link.Prev != nullptr) Link(link.Prev).Next = link.Next;
-    else head_ = link.Next;
-    if (link.Next != nullptr) Link(link.Next).Prev = link.Prev;
-    else tail_ = link.Prev;
+    if (link.Prev != nullptr)
+        Link(link.Prev).Next = link.Next;
+    else
+        head_ = link.Next;
+    if (link.Next != nullptr)
+        Link(link.Next).Prev = link.Prev;
+    else
+        tail_ = link.Prev;
     link = TRecordLink{nullptr, nullptr};
 }
 
@@ -154,8 +164,10 @@ void TBufIndex::ResolveDeferred() {
     deferredFrom_ = nullptr;
     // Detach the unsorted tail and sort it.
     TBufRecord* headLast = Prev(tailFirst);
-    if (headLast != nullptr) Link(headLast).Next = nullptr;
-    else head_ = nullptr;
+    if (headLast != nullptr)
+        Link(headLast).Next = nullptr;
+    else
+        head_ = nullptr;
     TBufRecord* tailLast = nullptr;
     TBufRecord* right = SortChain(tailFirst, tailLast);
     // Merge: on equal keys the records already in place come first.
@@ -172,8 +184,10 @@ void TBufIndex::ResolveDeferred() {
             left = Next(left);
         }
         Link(taken).Prev = mergedLast;
-        if (mergedLast != nullptr) Link(mergedLast).Next = taken;
-        else mergedFirst = taken;
+        if (mergedLast != nullptr)
+            Link(mergedLast).Next = taken;
+        else
+            mergedFirst = taken;
         mergedLast = taken;
     }
     if (mergedLast != nullptr) Link(mergedLast).Next = nullptr;
@@ -190,8 +204,9 @@ TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
     for (TBufRecord* record = first; record != nullptr; record = Link(record).Next) {
         records.push_back(record);
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [this](TBufRecord* left, TBufRecord* right) { return Compare(left, right) < 0; });
+    std::stable_sort(records.begin(), records.end(), [this](TBufRecord* left, TBufRecord* right) {
+        return Compare(left, right) < 0;
+    });
     TBufRecord* previous = nullptr;
     for (TBufRecord* record : records) {
         Link(record).Prev = previous;

@@ -34,11 +34,11 @@ struct TKeyField {
 // Compares two cells of one field type: nulls first, then by value; texts
 // locale-aware (ignoring case when asked). partialChars > 0 compares only
 // that many characters of the left text (the record's).
-int CompareCells(const TVariant& left, const TVariant& right, TFieldType type,
-                 bool caseInsensitive, size_t partialChars = 0);
+int CompareCells(const TVariant& left, const TVariant& right, TFieldType type, bool caseInsensitive,
+                 size_t partialChars = 0);
 
 class TBufIndex {
-public:
+  public:
     TBufIndex(const std::unique_ptr<TRecordStore>* store, int slot) : store_(store), slot_(slot) {}
 
     std::string Name;
@@ -75,7 +75,7 @@ public:
     bool HasDeferred() const { return deferredFrom_ != nullptr; }
     void ResolveDeferred();
 
-private:
+  private:
     TRecordLink& Link(TBufRecord* record) const { return (*store_)->Link(record, slot_); }
     void LinkAfter(TBufRecord* record, TBufRecord* after);
     // Stable sort of the chain starting at first (Next links, ending in

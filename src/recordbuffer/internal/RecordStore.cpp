@@ -39,8 +39,8 @@ TBufRecord* TRecordStore::Allocate() {
             chunks_.push_back(std::make_unique<std::byte[]>(recordSize_ * kRecordsPerChunk));
             usedInLastChunk_ = 0;
         }
-        record = reinterpret_cast<TBufRecord*>(chunks_.back().get() +
-                                               usedInLastChunk_ * recordSize_);
+        record =
+            reinterpret_cast<TBufRecord*>(chunks_.back().get() + usedInLastChunk_ * recordSize_);
         ++usedInLastChunk_;
     }
     new (record) TBufRecord{generation, -1, -1, true};

@@ -32,13 +32,11 @@ struct TBufRecord {
     bool Live;
 
     TRecordLink* Links() { return reinterpret_cast<TRecordLink*>(this + 1); }
-    TVariant* Cells(int slotCount) {
-        return reinterpret_cast<TVariant*>(Links() + slotCount);
-    }
+    TVariant* Cells(int slotCount) { return reinterpret_cast<TVariant*>(Links() + slotCount); }
 };
 
 class TRecordStore {
-public:
+  public:
     TRecordStore(int slotCount, int cellCount);
     ~TRecordStore();
     TRecordStore(const TRecordStore&) = delete;
@@ -57,7 +55,7 @@ public:
     TVariant* Cells(TBufRecord* record) const { return record->Cells(slotCount_); }
     TRecordLink& Link(TBufRecord* record, int slot) const { return record->Links()[slot]; }
 
-private:
+  private:
     static constexpr size_t kRecordsPerChunk = 1024;
     int slotCount_;
     int cellCount_;

@@ -30,9 +30,12 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 size_t CharLength(std::string_view text, size_t at) {
     const unsigned char lead = static_cast<unsigned char>(text[at]);
     size_t length = 1;
-    if (lead >= 0xF0 && lead < 0xF8) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0 && lead < 0xF8)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
     if (length == 1 || at + length > text.size()) return 1;
     for (size_t offset = 1; offset < length; ++offset) {
         if (!IsContinuation(static_cast<unsigned char>(text[at + offset]))) return 1;
@@ -147,8 +150,8 @@ double TextToDateTime(std::string_view text) {
     const std::string trimmed = Trim(text);
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char tail = 0;
-    const int read = std::sscanf(trimmed.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month,
-                                 &day, &hour, &minute, &second, &tail);
+    const int read = std::sscanf(trimmed.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day,
+                                 &hour, &minute, &second, &tail);
     const bool dateOnly = read == 3;
     const bool withTime = read == 6;
     if ((!dateOnly && !withTime) || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
