@@ -129,6 +129,8 @@ void TNimbCustomBufDataset::OpenCursor() {
     const bool hadIndexes = !indexes_.empty();
     EnsureBuiltInIndexes();
     if (!hadIndexes) currentIndex_ = 0;
+    // Every index needs its link slot in each record.
+    maxIndexesCount_ = std::max(maxIndexesCount_, static_cast<int>(indexes_.size()));
     try {
         for (size_t slot = 1; slot < indexes_.size(); ++slot) {
             TBufIndex& index = *indexes_[slot];
@@ -312,13 +314,68 @@ void TNimbCustomBufDataset::SetFiltered(bool value) {
 
 // ---- navigation ----------------------------------------------------------
 
+// The positions [first, last) of order_ that a derived dataset's key range
+// (FilterKeyRange) leaves to test; false when there is none to use.
+bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last) const {
+    if (!Filtered() || indexes_.empty()) return false;
+    std::vector<int> cells;
+    std::vector<TVariant> keys;
+    if (!FilterKeyRange(cells, keys) || cells.empty() || cells.size() != keys.size()) return false;
+    ResolveDeferred();
+    const TBufIndex& index = CurrentIndex();
+    if (!index.Sorted() || index.Plan.size() < cells.size()) return false;
+    std::vector<const TVariant*> keyInPlan;
+    for (size_t position = 0; position < cells.size(); ++position) {
+        const auto at = std::find(cells.begin(), cells.end(), index.Plan[position].Cell);
+        if (at == cells.end()) return false;
+        keyInPlan.push_back(&keys[static_cast<size_t>(at - cells.begin())]);
+    }
+    const auto compareToKey = [&](TBufRecord* record) {
+        const TVariant* recordCells = store_->Cells(record);
+        for (size_t position = 0; position < keyInPlan.size(); ++position) {
+            const TKeyField& planField = index.Plan[position];
+            const int result = CompareCells(recordCells[planField.Cell], *keyInPlan[position],
+                                            planField.Type, planField.CaseInsensitive);
+            if (result != 0) return planField.Descending ? -result : result;
+        }
+        return 0;
+    };
+    EnsureOrder();
+    const auto lower = std::partition_point(order_.begin(), order_.end(),
+                                            [&](TBufRecord* record) { return compareToKey(record) < 0; });
+    const auto upper = std::partition_point(lower, order_.end(),
+                                            [&](TBufRecord* record) { return compareToKey(record) <= 0; });
+    first = static_cast<size_t>(lower - order_.begin());
+    last = static_cast<size_t>(upper - order_.begin());
+    return true;
+}
+
 TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
+    size_t first = 0;
+    size_t last = 0;
+    if (record != nullptr && VisibleKeyRange(first, last)) {
+        for (size_t position = std::max(first, static_cast<size_t>(record->OrderPos)); position < last;
+             ++position) {
+            if (Accepts(order_[position])) return order_[position];
+        }
+        return nullptr;
+    }
     const TBufIndex& index = CurrentIndex();
     while (record != nullptr && !Accepts(record)) record = index.Next(record);
     return record;
 }
 
 TBufRecord* TNimbCustomBufDataset::LastVisibleFrom(TBufRecord* record) const {
+    size_t first = 0;
+    size_t last = 0;
+    if (record != nullptr && VisibleKeyRange(first, last)) {
+        size_t position = std::min(last, static_cast<size_t>(record->OrderPos) + 1);
+        while (position > first) {
+            --position;
+            if (Accepts(order_[position])) return order_[position];
+        }
+        return nullptr;
+    }
     const TBufIndex& index = CurrentIndex();
     while (record != nullptr && !Accepts(record)) record = index.Prev(record);
     return record;
@@ -435,10 +492,15 @@ void TNimbCustomBufDataset::EnsureOrder() const {
 void TNimbCustomBufDataset::EnsureRows() const {
     if (rowsValid_) return;
     EnsureOrder();
+    size_t first = 0;
+    size_t last = order_.size();
+    const bool ranged = VisibleKeyRange(first, last);
     std::vector<TBufRecord*> rows;
-    rows.reserve(order_.size());
-    for (TBufRecord* record : order_) {
-        if (Accepts(record)) {
+    rows.reserve(ranged ? last - first : order_.size());
+    for (size_t position = 0; position < order_.size(); ++position) {
+        TBufRecord* record = order_[position];
+        const bool candidate = !ranged || (position >= first && position < last);
+        if (candidate && Accepts(record)) {
             record->RowPos = static_cast<int32_t>(rows.size());
             rows.push_back(record);
         } else {
@@ -449,8 +511,10 @@ void TNimbCustomBufDataset::EnsureRows() const {
     rowsValid_ = true;
 }
 
+// The order of the current index is kept: re-reading changes only which
+// records are visible. Index changes invalidate the order themselves.
 void TNimbCustomBufDataset::ResetViews() {
-    InvalidateRows();
+    rowsValid_ = false;
     if (!NotificationsActive()) return;
     Notify(TDataNotificationKind::BeforeReset);
     Notify(TDataNotificationKind::AfterReset);
@@ -607,6 +671,9 @@ void TNimbCustomBufDataset::Post() {
     }
     CallEvent(BeforePost);
     BeforePostStep();
+    // A before-post step may have stored the record already (a master posted
+    // first whose cascade refreshed this dataset): nothing is left to post.
+    if (State() != TDataSetState::Edit && State() != TDataSetState::Insert) return;
     const bool postedEdit = State() == TDataSetState::Edit;
     if (postedEdit)
         PostEdit();
@@ -984,6 +1051,7 @@ void TNimbCustomBufDataset::SetIndexName(const std::string& name) {
     CheckBrowseMode();
     indexes_[target]->ResolveDeferred();
     currentIndex_ = target;
+    InvalidateRows();
     ReReadVisible();
 }
 
@@ -1013,6 +1081,7 @@ void TNimbCustomBufDataset::SetIndexFieldNames(const std::string& fields) {
     fieldList.Plan = std::move(trial.Plan);
     fieldList.BuildFrom(*indexes_[0]);
     currentIndex_ = 1;
+    InvalidateRows();
     ReReadVisible();
 }
 

@@ -157,6 +157,17 @@ class TNimbCustomBufDataset : public TDataSet {
     // accepted, with the dataset in filter state and the tested record as
     // the active record. Only consulted while Filtered is true.
     virtual bool AcceptRecordStep() { return true; }
+    // Optional narrowing of filtered walks, for a derived dataset whose
+    // record test accepts only records that hold given values: it fills
+    // cells (definition positions) and keys (each of its field's stored
+    // kind) and returns true. When the current index leads with exactly
+    // those cells, navigation, Refresh and the visible rows test only the
+    // records of that key range (found by binary search) and take every
+    // other record as rejected without testing it. Sound only when testing
+    // a record has no effect besides its answer.
+    virtual bool FilterKeyRange(std::vector<int>& /*cells*/, std::vector<TVariant>& /*keys*/) const {
+        return false;
+    }
     // Runs AfterScroll and AfterScrollStep.
     void DoAfterScroll();
 
@@ -178,6 +189,7 @@ class TNimbCustomBufDataset : public TDataSet {
     void ResolveDeferred() const;
     void ResolveAllDeferred() const;
     bool Accepts(TBufRecord* record) const;
+    bool VisibleKeyRange(size_t& first, size_t& last) const;
     TBufRecord* FirstVisibleFrom(TBufRecord* record) const;
     TBufRecord* LastVisibleFrom(TBufRecord* record) const;
     void MoveTo(TBufRecord* record);

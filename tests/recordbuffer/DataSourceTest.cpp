@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Error.h"
 #include "TestDatasets.h"
 
 namespace {
@@ -152,6 +153,25 @@ TEST_F(DataSourceTest, GridReadDoesNotMoveTheCursorOrFireEvents) {
     dataSet.FieldByName("Product").SetAsString("Z");
     EXPECT_EQ(dataSet.ReadVisibleField(1, product), TVariant("D"));
     dataSet.Cancel();
+}
+
+TEST_F(DataSourceTest, MoveToVisibleRowIsOneMoveAmongTheVisibleRecords) {
+    dataSet.SetFilter("Product <> 'D'");
+    dataSet.SetFiltered(true);
+    int scrolls = 0;
+    dataSet.AfterScroll = [&scrolls](TDataSet&) { ++scrolls; };
+    dataSet.MoveToVisibleRow(1);
+    EXPECT_EQ(dataSet.FieldByName("Product").AsString(), "F");
+    EXPECT_EQ(dataSet.CurrentVisibleRow(), 1);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_THROW(dataSet.MoveToVisibleRow(2), EMervaneError);
+    EXPECT_EQ(dataSet.FieldByName("Product").AsString(), "F");
+    // A pending change is posted before the move, as for any move.
+    dataSet.Edit();
+    dataSet.FieldByName("Qty").SetAsFloat(4);
+    dataSet.MoveToVisibleRow(0);
+    EXPECT_EQ(dataSet.FieldByName("Product").AsString(), "B");
+    EXPECT_EQ(dataSet.ReadVisibleField(1, dataSet.FieldByName("Qty").Index()), TVariant(4.0));
 }
 
 TEST(DataSourceLifetime, SourcesAndDatasetsMayGoInEitherOrder) {

@@ -157,6 +157,14 @@ TEST(IndexLimits, SortByFieldNeedsAFreeSlotOnAnOpenDataset) {
     EXPECT_EQ(ErrorOf([&] { dataSet.AddIndex("Empty", " ; "); }),
               "There are no fields selected to base the index on");
     EXPECT_EQ(dataSet.IndexDefs().Count(), 3);
+    // Lowering the count below the indexes held cannot take their slots away.
+    dataSet.SetMaxIndexesCount(2);
+    dataSet.Open();
+    EXPECT_EQ(dataSet.MaxIndexesCount(), 3);
+    AppendProduct(dataSet, "A", 2);
+    AppendProduct(dataSet, "C", 1);
+    dataSet.SetIndexName("ByQty");
+    EXPECT_EQ(Walk(dataSet, "Product"), (TTexts{"C", "A"}));
 }
 
 TEST_F(IndexTest, BadIndexRequestsLeaveTheDatasetUnchanged) {
