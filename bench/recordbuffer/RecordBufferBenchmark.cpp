@@ -5,7 +5,9 @@
 //   - building an index over all records (n log n: ratio a little above 10),
 //   - Locate on the field the current index orders (calls per second should
 //     barely change between n and 10n),
-//   - walking a filtered dataset (linear in the records walked).
+//   - walking a filtered dataset (linear in the records walked),
+//   - the look-up-then-edit-or-append loop of the consolidations (each append
+//     moves the kept order vector in memory: quadratic with a tiny constant).
 // Usage: bench_recordbuffer [n]   (default n = 100000, so 10n = 1,000,000)
 
 #include <chrono>
@@ -115,6 +117,31 @@ double FilteredWalkTime(int count) {
     return seconds;
 }
 
+// The consolidation pattern: look a key up, edit the record when found,
+// append one when not; keys in random order, index on the key current.
+double LocateOrAppendTime(int count) {
+    TNimbBufDataset dataSet;
+    Define(dataSet);
+    dataSet.SetIndexFieldNames("Material");
+    std::mt19937 random(9);
+    TField& material = dataSet.FieldByName("Material");
+    TField& stock = dataSet.FieldByName("Stock");
+    return Seconds([&] {
+        for (int step = 0; step < count; ++step) {
+            const std::string key = Code(static_cast<int>(random() % count));
+            if (dataSet.Locate("Material", TVariant(key))) {
+                dataSet.Edit();
+                stock.SetAsFloat(stock.AsFloat() + 1);
+            } else {
+                dataSet.Append();
+                material.SetAsString(key);
+                stock.SetAsFloat(1);
+            }
+            dataSet.Post();
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +158,8 @@ int main(int argc, char** argv) {
     Report("build field-list index (stable merge sort)", BuildTime(n), BuildTime(10 * n), n);
     Report("walk filtered dataset (First/Next to Eof)", FilteredWalkTime(n),
            FilteredWalkTime(10 * n), n);
+    Report("locate, then edit or append (random keys)", LocateOrAppendTime(n / 10),
+           LocateOrAppendTime(n), n / 10);
     const int locateSmall = n / 10;
     const double small = LocatesPerSecond(locateSmall);
     const double large = LocatesPerSecond(n);

@@ -1,6 +1,8 @@
 #include "recordbuffer/NimbBufDataset.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/TextCompare.h"
@@ -340,11 +342,11 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last) const {
         }
         return 0;
     };
-    EnsureOrder();
-    const auto lower = std::partition_point(order_.begin(), order_.end(),
-                                            [&](TBufRecord* record) { return compareToKey(record) < 0; });
-    const auto upper = std::partition_point(lower, order_.end(),
-                                            [&](TBufRecord* record) { return compareToKey(record) <= 0; });
+    EnsurePositions();  // callers read OrderPos
+    const auto lower = std::partition_point(
+        order_.begin(), order_.end(), [&](TBufRecord* record) { return compareToKey(record) < 0; });
+    const auto upper = std::partition_point(
+        lower, order_.end(), [&](TBufRecord* record) { return compareToKey(record) <= 0; });
     first = static_cast<size_t>(lower - order_.begin());
     last = static_cast<size_t>(upper - order_.begin());
     return true;
@@ -354,8 +356,8 @@ TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
     if (record != nullptr && VisibleKeyRange(first, last)) {
-        for (size_t position = std::max(first, static_cast<size_t>(record->OrderPos)); position < last;
-             ++position) {
+        for (size_t position = std::max(first, static_cast<size_t>(record->OrderPos));
+             position < last; ++position) {
             if (Accepts(order_[position])) return order_[position];
         }
         return nullptr;
@@ -454,7 +456,7 @@ bool TNimbCustomBufDataset::IsEmpty() const { return !Active() || current_ == nu
 
 int TNimbCustomBufDataset::RecNo() const {
     if (!Active() || State() == TDataSetState::Insert || current_ == nullptr) return 0;
-    EnsureOrder();
+    EnsurePositions();
     return current_->OrderPos + 1;
 }
 
@@ -475,6 +477,7 @@ void TNimbCustomBufDataset::InvalidateRows() const {
 }
 
 void TNimbCustomBufDataset::EnsureOrder() const {
+    orderInUse_ = true;
     if (orderValid_) return;
     order_.clear();
     if (Active()) {
@@ -487,6 +490,109 @@ void TNimbCustomBufDataset::EnsureOrder() const {
         }
     }
     orderValid_ = true;
+    positionsValid_ = true;
+}
+
+void TNimbCustomBufDataset::EnsurePositions() const {
+    EnsureOrder();
+    if (positionsValid_) return;
+    for (size_t position = 0; position < order_.size(); ++position) {
+        order_[position]->OrderPos = static_cast<int32_t>(position);
+    }
+    positionsValid_ = true;
+}
+
+// Keeps the current order up to date for a posted new record, which is
+// already linked into the current index. Returns true when the record went
+// to the end of the order. A record the index left in its unsorted tail is
+// placed here by a binary search (the place the walk would give: after
+// every equal key). Anything else the order cannot follow cheaply makes it
+// out of date.
+bool TNimbCustomBufDataset::PlaceNewInOrder(TBufRecord* record) {
+    if (!orderValid_) return false;
+    TBufIndex& index = CurrentIndex();
+    const bool inUse = std::exchange(orderInUse_, false);
+    if (index.Tail() == record && !index.HasDeferred()) {
+        if (positionsValid_) record->OrderPos = static_cast<int32_t>(order_.size());
+        order_.push_back(record);
+        return true;
+    }
+    if (!inUse) {
+        orderValid_ = false;
+        return false;
+    }
+    auto at = order_.end();
+    if (index.HasDeferred()) {
+        if (!index.DeferredIsOnly(record) || !index.Sorted()) {
+            orderValid_ = false;
+            return false;
+        }
+        at = std::partition_point(order_.begin(), order_.end(), [&](TBufRecord* placed) {
+            return index.Compare(placed, record) <= 0;
+        });
+        index.PlaceDeferredBefore(record, at == order_.end() ? nullptr : *at);
+    } else if (TBufRecord* successor = index.Next(record); successor != nullptr) {
+        if (insertAppends_) {  // walked back a few steps at most: search from the end
+            const auto back = std::find(order_.rbegin(), order_.rend(), successor);
+            at = back == order_.rend() ? order_.end() : std::prev(back.base());
+        } else {
+            at = std::find(order_.begin(), order_.end(), successor);
+        }
+        if (at == order_.end()) {
+            orderValid_ = false;
+            return false;
+        }
+    }
+    const bool atEnd = at == order_.end();
+    order_.insert(at, record);
+    if (atEnd && positionsValid_) {
+        record->OrderPos = static_cast<int32_t>(order_.size() - 1);
+    } else if (!atEnd) {
+        positionsValid_ = false;
+    }
+    return atEnd;
+}
+
+// Keeps the current order up to date for an edited record that moved in the
+// current index.
+void TNimbCustomBufDataset::PlaceMovedInOrder(TBufRecord* record) {
+    if (!orderValid_) return;
+    positionsValid_ = false;
+    if (!std::exchange(orderInUse_, false)) {
+        orderValid_ = false;
+        return;
+    }
+    const auto old = std::find(order_.begin(), order_.end(), record);
+    if (old == order_.end()) {
+        orderValid_ = false;
+        return;
+    }
+    order_.erase(old);
+    TBufRecord* successor = CurrentIndex().Next(record);
+    const auto at =
+        successor == nullptr ? order_.end() : std::find(order_.begin(), order_.end(), successor);
+    if (successor != nullptr && at == order_.end()) {
+        orderValid_ = false;
+        return;
+    }
+    order_.insert(at, record);
+}
+
+// Keeps the current order up to date for a record about to be deleted.
+void TNimbCustomBufDataset::RemoveFromOrder(TBufRecord* record) {
+    if (!orderValid_) return;
+    const bool inUse = std::exchange(orderInUse_, false);
+    if (!order_.empty() && order_.back() == record) {
+        order_.pop_back();
+        return;
+    }
+    positionsValid_ = false;
+    const auto at = inUse ? std::find(order_.begin(), order_.end(), record) : order_.end();
+    if (at == order_.end()) {
+        orderValid_ = false;
+        return;
+    }
+    order_.erase(at);
 }
 
 void TNimbCustomBufDataset::EnsureRows() const {
@@ -714,14 +820,7 @@ void TNimbCustomBufDataset::PostNew() {
     eof_ = bof_ = false;
     SetState(TDataSetState::Browse);
 
-    TBufIndex& index = CurrentIndex();
-    const bool atEnd = index.Tail() == record && !index.HasDeferred();
-    if (atEnd && orderValid_) {
-        record->OrderPos = static_cast<int32_t>(order_.size());
-        order_.push_back(record);
-    } else {
-        orderValid_ = false;
-    }
+    const bool atEnd = PlaceNewInOrder(record);
     if (announce) {
         if (atEnd && orderValid_) {
             if (Accepts(record)) {
@@ -766,7 +865,7 @@ void TNimbCustomBufDataset::PostEdit() {
         if (moved && static_cast<int>(slot) == currentIndex_) movedInCurrent = true;
     }
     SetState(TDataSetState::Browse);
-    if (movedInCurrent) orderValid_ = false;
+    if (movedInCurrent) PlaceMovedInOrder(record);
     if (announce) {
         PublishChange(record, oldRow, false);
         Notify(TDataNotificationKind::Scrolled, CurrentVisibleRow());
@@ -816,8 +915,6 @@ void TNimbCustomBufDataset::Delete() {
         forward = false;
         target = LastVisibleFrom(index.Prev(record));
     }
-    const bool wasLastInOrder =
-        orderValid_ && record->OrderPos + 1 == static_cast<int>(order_.size());
     const bool wasLastRow = rowsValid_ && row >= 0 && row + 1 == static_cast<int>(rows_.size());
     if (announce && row >= 0) Notify(TDataNotificationKind::BeforeRemoveRow, row);
     for (size_t slot = 0; slot < indexes_.size(); ++slot) {
@@ -825,10 +922,7 @@ void TNimbCustomBufDataset::Delete() {
         indexes_[slot]->Unlink(record);
     }
     --recordCount_;
-    if (wasLastInOrder)
-        order_.pop_back();
-    else
-        orderValid_ = false;
+    RemoveFromOrder(record);
     if (rowsValid_) {
         if (row < 0) {
             // a hidden record: the visible rows stay as they are

@@ -165,7 +165,8 @@ class TNimbCustomBufDataset : public TDataSet {
     // records of that key range (found by binary search) and take every
     // other record as rejected without testing it. Sound only when testing
     // a record has no effect besides its answer.
-    virtual bool FilterKeyRange(std::vector<int>& /*cells*/, std::vector<TVariant>& /*keys*/) const {
+    virtual bool FilterKeyRange(std::vector<int>& /*cells*/,
+                                std::vector<TVariant>& /*keys*/) const {
         return false;
     }
     // Runs AfterScroll and AfterScrollStep.
@@ -199,6 +200,10 @@ class TNimbCustomBufDataset : public TDataSet {
     void LinkNewRecord(TBufRecord* record);
     void InvalidateRows() const;
     void EnsureOrder() const;
+    void EnsurePositions() const;
+    bool PlaceNewInOrder(TBufRecord* record);
+    void PlaceMovedInOrder(TBufRecord* record);
+    void RemoveFromOrder(TBufRecord* record);
     void EnsureRows() const;
     void PublishChange(TBufRecord* record, int oldRow, bool rowsWereValid);
     void ResetViews();
@@ -231,6 +236,11 @@ class TNimbCustomBufDataset : public TDataSet {
     // Derived views of the current index, rebuilt lazily.
     mutable std::vector<TBufRecord*> order_;  // all records, current order
     mutable bool orderValid_ = false;
+    mutable bool positionsValid_ = false;  // OrderPos of every record matches order_
+    // The order was read since its last change: keeping it up to date by a
+    // search and a vector move is then cheaper than a rebuild on the next
+    // read. Changes in a row without reads just mark it out of date.
+    mutable bool orderInUse_ = false;
     mutable std::vector<TBufRecord*> rows_;  // visible records, current order
     mutable bool rowsValid_ = false;
 };

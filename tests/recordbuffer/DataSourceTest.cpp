@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Error.h"
 #include "TestDatasets.h"
+#include "platform/Error.h"
 
 namespace {
 

@@ -277,3 +277,100 @@ TEST(IndexReopen, ReopenedDatasetKeepsTheFieldListOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random appends, inserts, key edits, deletes and searches on a dataset
+// sorted by Stock. The cursor walk (index links) is the reference; the
+// visible rows, RecNo and Locate read the kept order vector, which these
+// operations update in place or mark out of date.
+TEST(IndexConsistency, KeptOrderFollowsTheIndexThroughRandomChanges) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.CreateDataset();
+    dataSet.SetIndexFieldNames("Stock");
+    std::mt19937 random(5);
+    const auto randomStock = [&random] { return static_cast<int>(random() % 40); };
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        const int count = dataSet.RecordCount();
+        const unsigned choice = random() % 100;
+        if (choice < 35 || count < 3) {
+            AppendProduct(dataSet, std::to_string(step), 0, randomStock());
+        } else if (choice < 45) {
+            dataSet.SetRecNo(1 + static_cast<int>(random() % count));
+            dataSet.Insert();
+            dataSet.FieldByName("Stock").SetAsInteger(randomStock());
+            dataSet.Post();
+        } else if (choice < 60) {
+            dataSet.SetRecNo(1 + static_cast<int>(random() % count));
+            dataSet.Edit();
+            dataSet.FieldByName("Stock").SetAsInteger(randomStock());
+            dataSet.Post();
+        } else if (choice < 75) {
+            dataSet.SetRecNo(1 + static_cast<int>(random() % count));
+            dataSet.Delete();
+        } else if (choice < 90) {
+            const int stock = randomStock();
+            if (dataSet.Locate("Stock", TVariant(stock))) {
+                ASSERT_EQ(dataSet.FieldByName("Stock").AsInteger(), stock);
+                const int recNo = dataSet.RecNo();
+                if (recNo > 1) {
+                    dataSet.Prior();
+                    ASSERT_LT(dataSet.FieldByName("Stock").AsInteger(), stock);
+                }
+            }
+        } else {
+            const TTexts walked = Walk(dataSet, "Id");
+            ASSERT_EQ(Rows(dataSet, "Id"), walked);
+            ASSERT_EQ(static_cast<int>(walked.size()), dataSet.RecordCount());
+            const int recNo = 1 + static_cast<int>(random() % walked.size());
+            dataSet.SetRecNo(recNo);
+            ASSERT_EQ(dataSet.FieldByName("Id").AsString(), walked[static_cast<size_t>(recNo - 1)]);
+            ASSERT_EQ(dataSet.RecNo(), recNo);
+        }
+    }
+    const TTexts stocks = Walk(dataSet, "Stock");
+    for (size_t at = 1; at < stocks.size(); ++at) {
+        ASSERT_LE(std::stoi(stocks[at - 1]), std::stoi(stocks[at]));
+    }
+    EXPECT_EQ(Rows(dataSet, "Id"), Walk(dataSet, "Id"));
+}
+
+}  // namespace
+
+namespace {
+
+// A record appended far from its place (beyond the short walk back) lands
+// after every equal key, whether the order is being read in between
+// (placed by a search) or not (sorted with the unsorted tail later).
+TEST(IndexAppendFarOutOfOrder, LandsAfterEveryEqualKey) {
+    for (bool readInBetween : {false, true}) {
+        SCOPED_TRACE(readInBetween ? "read in between" : "bulk");
+        TNimbBufDataset dataSet;
+        DefineProductFields(dataSet);
+        dataSet.CreateDataset();
+        dataSet.SetIndexFieldNames("Stock");
+        for (int stock = 0; stock < 100; ++stock) AppendProduct(dataSet, "old", 0, stock);
+        for (int copy = 0; copy < 3; ++copy) {
+            if (readInBetween) {
+                ASSERT_TRUE(dataSet.Locate("Stock", TVariant(99)));
+            }
+            AppendProduct(dataSet, std::string("new") + std::to_string(copy), 0, 5);
+            if (readInBetween) {
+                EXPECT_EQ(dataSet.RecNo(), 7 + copy);
+            }
+        }
+        dataSet.SetRecNo(6);
+        TTexts products;
+        for (int row = 0; row < 5; ++row) {
+            products.push_back(dataSet.FieldByName("Product").AsString() + "/" +
+                               dataSet.FieldByName("Stock").AsString());
+            dataSet.Next();
+        }
+        EXPECT_EQ(products, (TTexts{"old/5", "new0/5", "new1/5", "new2/5", "old/6"}));
+        EXPECT_EQ(Rows(dataSet, "Id"), Walk(dataSet, "Id"));
+    }
+}
+
+}  // namespace

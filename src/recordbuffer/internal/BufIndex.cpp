@@ -158,6 +158,13 @@ bool TBufIndex::PlacePosted(TBufRecord* record) {
     return moved;
 }
 
+void TBufIndex::PlaceDeferredBefore(TBufRecord* record, TBufRecord* successor) {
+    deferredFrom_ = nullptr;
+    if (successor == nullptr) return;
+    Unlink(record);
+    LinkBefore(record, successor);
+}
+
 void TBufIndex::ResolveDeferred() {
     if (deferredFrom_ == nullptr) return;
     TBufRecord* tailFirst = deferredFrom_;

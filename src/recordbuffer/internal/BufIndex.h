@@ -73,6 +73,13 @@ class TBufIndex {
     // moves it to its place. True when it moved.
     bool PlacePosted(TBufRecord* record);
     bool HasDeferred() const { return deferredFrom_ != nullptr; }
+    // True when the unsorted tail is exactly this record (the last one).
+    bool DeferredIsOnly(TBufRecord* record) const {
+        return deferredFrom_ == record && tail_ == record;
+    }
+    // Places the lone unsorted tail record before successor (nullptr: it
+    // stays last); the caller found the place by a search of the order.
+    void PlaceDeferredBefore(TBufRecord* record, TBufRecord* successor);
     void ResolveDeferred();
 
   private:
