@@ -1,0 +1,402 @@
+// TNimbQueryDataSet: master/detail filtration, the old-values store and the
+// cascades of the referential keys, hooked into the record buffer's steps.
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/Error.h"
+#include "querydataset/NimbQueryDataSet.h"
+#include "querydataset/NimbReferentialKey.h"
+#include "querydataset/internal/FieldPairs.h"
+#include "querydataset/internal/Guards.h"
+
+using querydataset_internal::ResolvePair;
+using querydataset_internal::TControlsGuard;
+using querydataset_internal::TFlagGuard;
+using querydataset_internal::TResolvedPair;
+
+namespace {
+
+// The detail rule's equality: equal as values (numbers by value), or else
+// equal as texts, so that null matches null and an empty text.
+bool ValuesMatch(const TVariant& left, const TVariant& right) {
+    if (left == right) return true;
+    if (left.IsNumber() && right.IsNumber()) return left.ToDouble() == right.ToDouble();
+    return left.ToString() == right.ToString();
+}
+
+// Writes through a field that the window may have made read-only: the
+// dataset's own numbering must still reach it.
+void SetIntegerIgnoringReadOnly(TField& field, int32_t value) {
+    const bool readOnly = field.ReadOnly();
+    field.SetReadOnly(false);
+    try {
+        field.SetAsInteger(value);
+    } catch (...) {
+        field.SetReadOnly(readOnly);
+        throw;
+    }
+    field.SetReadOnly(readOnly);
+}
+
+}  // namespace
+
+// ---- lists -------------------------------------------------------------------
+
+void TNimbQueryDataSet::AddKey(TNimbReferentialKey* key, bool asMaster) {
+    std::vector<TNimbReferentialKey*>& list = asMaster ? masterKeys_ : slaveKeys_;
+    if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
+}
+
+void TNimbQueryDataSet::RemoveKey(TNimbReferentialKey* key) {
+    masterKeys_.erase(std::remove(masterKeys_.begin(), masterKeys_.end(), key), masterKeys_.end());
+    slaveKeys_.erase(std::remove(slaveKeys_.begin(), slaveKeys_.end(), key), slaveKeys_.end());
+}
+
+void TNimbQueryDataSet::AddDetail(TNimbQueryDataSet* detail) {
+    if (std::find(details_.begin(), details_.end(), detail) == details_.end()) details_.push_back(detail);
+}
+
+void TNimbQueryDataSet::RemoveDetail(TNimbQueryDataSet* detail) {
+    details_.erase(std::remove(details_.begin(), details_.end(), detail), details_.end());
+}
+
+void TNimbQueryDataSet::SetMasterSource(TDataSource* source) {
+    if (source == masterSource_) return;
+    TNimbQueryDataSet* master = nullptr;
+    if (source != nullptr && source->DataSet() != nullptr) {
+        master = dynamic_cast<TNimbQueryDataSet*>(source->DataSet());
+        if (master == nullptr || master == this) {
+            throw EMervaneError("MasterSource of " + Name() + " must show a query dataset");
+        }
+    }
+    if (masterDataSet_ != nullptr) masterDataSet_->RemoveDetail(this);
+    masterSource_ = source;
+    masterDataSet_ = master;
+    if (master != nullptr) master->AddDetail(this);
+}
+
+// ---- detail filtering -----------------------------------------------------------
+
+bool TNimbQueryDataSet::DetailRuleApplies() const {
+    return !internalOperation_ && !disableMasterDetailFiltration_ && masterSource_ != nullptr &&
+           masterDetailFiltration_ && Active() && masterDataSet_ != nullptr && masterDataSet_->Active();
+}
+
+bool TNimbQueryDataSet::MatchesMaster() const {
+    for (const std::string& line : masterFields_) {
+        const TResolvedPair pair = ResolvePair(*this, *masterDataSet_, line);
+        if (!ValuesMatch(pair.Master->Value(), pair.Detail->Value())) return false;
+    }
+    return true;
+}
+
+bool TNimbQueryDataSet::AcceptRecordStep() {
+    if (!DetailRuleApplies()) return true;
+    const bool accept = MatchesMaster();
+    // Still in filter state, with the tested record as the active one.
+    DoAfterScroll();
+    return accept;
+}
+
+// The records the detail rule accepts all hold the master's current values
+// in the joined fields, so when testing a record has no effect beyond its
+// answer (no OnFilterRecord or AfterScroll handler, no detail of this
+// dataset that the after-scroll step would refresh) the record buffer may
+// test only that key range of its current index.
+bool TNimbQueryDataSet::FilterKeyRange(std::vector<int>& cells, std::vector<TVariant>& keys) const {
+    if (!DetailRuleApplies() || masterFields_.empty() || OnFilterRecord || AfterScroll) return false;
+    for (const TNimbQueryDataSet* detail : details_) {
+        if (detail->Active() && detail->RecordCount() > 0) return false;
+    }
+    try {
+        for (const std::string& line : masterFields_) {
+            const TResolvedPair pair = ResolvePair(*this, *masterDataSet_, line);
+            const TVariant key = pair.Master->Value();
+            const TFieldType type = pair.Detail->DataType();
+            const int cell = pair.Detail->FieldDefIndex();
+            if (cell < 0 || std::find(cells.begin(), cells.end(), cell) != cells.end()) return false;
+            const bool textKey = IsTextFieldType(type) && key.IsText() && !key.Text().empty();
+            const bool integerKey = (type == TFieldType::Integer || type == TFieldType::AutoInc) &&
+                                    key.Kind() == TVariant::TKind::Integer;
+            if (!textKey && !integerKey) return false;
+            cells.push_back(cell);
+            keys.push_back(key);
+        }
+    } catch (const std::exception&) {
+        return false;  // the plain walk raises the error where it belongs
+    }
+    return true;
+}
+
+// ---- after scroll -------------------------------------------------------------------
+
+void TNimbQueryDataSet::AfterScrollStep() {
+    if (internalOperation_ || disableMasterDetailFiltration_) return;
+    RefreshDetails();
+}
+
+void TNimbQueryDataSet::RefreshDetails() {
+    if (FieldCount() != FieldDefs().Count() || RecordCount() == 0) return;
+    for (TNimbQueryDataSet* detail : std::vector<TNimbQueryDataSet*>(details_)) {
+        if (!detail->Active() || detail->FieldCount() != detail->FieldDefs().Count()) continue;
+        if (detail->RecordCount() == 0) continue;
+        detail->Refresh();
+        detail->First();
+    }
+}
+
+// ---- numbering and old values ----------------------------------------------------------
+
+void TNimbQueryDataSet::NewRecordStep() {
+    ++autoIncCounter_;
+    for (int index = 0; index < FieldCount(); ++index) {
+        TField& field = Fields(index);
+        if (field.DataType() == TFieldType::AutoInc) SetIntegerIgnoringReadOnly(field, autoIncCounter_);
+    }
+}
+
+void TNimbQueryDataSet::CopyOldValues() {
+    oldValues_.Close();
+    oldValues_.ClearFields();
+    oldValues_.FieldDefs().Clear();
+    for (const TFieldDef& def : FieldDefs().Items()) {
+        const TFieldType type = def.DataType == TFieldType::AutoInc ? TFieldType::Integer : def.DataType;
+        oldValues_.FieldDefs().Add(def.Name, type, def.Size, def.Required);
+    }
+    if (oldValues_.FieldDefs().Count() == 0) return;
+    oldValues_.SetMaxIndexesCount(2 * oldValues_.FieldDefs().Count() + 3);
+    oldValues_.CreateDataset();
+    oldValues_.Append();
+    for (int index = 0; index < FieldCount(); ++index) {
+        const TField& field = Fields(index);
+        if (TField* copy = oldValues_.FindField(field.FieldName())) copy->SetValue(field.Value());
+    }
+    oldValues_.Post();
+}
+
+void TNimbQueryDataSet::BeforeEditStep() {
+    if (!internalOperation_) CopyOldValues();
+}
+
+void TNimbQueryDataSet::BeforeInsertStep() {
+    if (!internalOperation_) CopyOldValues();
+}
+
+// ---- referential keys -------------------------------------------------------------------
+
+bool TNimbQueryDataSet::KeyApplies(const TNimbReferentialKey& key, unsigned kind) const {
+    const TNimbQueryDataSet* master = key.MasterDataSet();
+    const TNimbQueryDataSet* slave = key.SlaveDataSet();
+    if (master == nullptr || slave == nullptr || !master->Active() || !slave->Active()) return false;
+    for (const TNimbQueryDataSet* dataSet : {master, slave}) {
+        if (dataSet->FieldCount() == 0 || dataSet->FieldCount() != dataSet->FieldDefs().Count()) return false;
+    }
+    return key.Enabled() && (key.ReferentialKind() & kind) != 0 && !internalOperation_;
+}
+
+void TNimbQueryDataSet::AfterInsertStep() { CascadeInsert(); }
+
+void TNimbQueryDataSet::CascadeInsert() {
+    for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(slaveKeys_)) {
+        if (!KeyApplies(*key, rkInsert)) continue;
+        TFlagGuard flag(cascadingInsert_, true);
+        TControlsGuard controls(*this);
+        for (const std::string& line : key->JoinedFields()) {
+            const TResolvedPair pair = ResolvePair(*this, *key->MasterDataSet(), line);
+            pair.Detail->SetValue(pair.Master->Value());
+        }
+    }
+    // The after-scroll step that follows an insert is the record buffer's
+    // own, right after this step.
+}
+
+void TNimbQueryDataSet::BeforePostStep() {
+    if (internalOperation_ || !Active()) return;
+    for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(slaveKeys_)) {
+        TNimbQueryDataSet* master = key->MasterDataSet();
+        if (!key->Enabled() || master == nullptr || !master->Active()) continue;
+        if (master->State() == TDataSetState::Edit) master->Post();
+    }
+}
+
+void TNimbQueryDataSet::AfterPostStep(bool postedEdit) {
+    PersistentSaveAfterChange();
+    if (!postedEdit) return;
+    for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(masterKeys_)) {
+        if (KeyApplies(*key, rkUpdate)) CascadeUpdate(*key);
+    }
+    DoAfterScroll();
+}
+
+void TNimbQueryDataSet::BeforeDeleteStep() {
+    if (internalOperation_) return;
+    CopyOldValues();
+    for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(masterKeys_)) {
+        if (KeyApplies(*key, rkDelete)) CascadeDelete(*key);
+    }
+}
+
+void TNimbQueryDataSet::AfterDeleteStep() { PersistentSaveAfterChange(); }
+
+namespace {
+
+// The slave side of a running cascade: lifts the slave's filters for the
+// cascade and puts them back afterwards.
+class TSlaveScope {
+public:
+    explicit TSlaveScope(TNimbQueryDataSet& slave)
+        : slave_(slave),
+          controls_(slave),
+          filter_(slave.Filter()),
+          filtered_(slave.Filtered()),
+          disable_(slave.DisableMasterDetailFiltration()),
+          remembered_(slave.GetBookmark()) {}
+    TSlaveScope(const TSlaveScope&) = delete;
+    TSlaveScope& operator=(const TSlaveScope&) = delete;
+
+    // Every record visible: master/detail filtration and the filter lifted.
+    void Lift() {
+        slave_.SetDisableMasterDetailFiltration(true);
+        slave_.SetFiltered(false);
+        slave_.Refresh();
+    }
+
+    // The records of the slave (unfiltered, current order) whose joined
+    // fields equal the given texts, as bookmarks, without moving the cursor
+    // over the others.
+    std::vector<TBookmark> Matching(const std::vector<const TField*>& fields,
+                                    const std::vector<std::string>& texts) {
+        std::vector<int> rows;
+        const int count = slave_.VisibleRecordCount();
+        for (int row = 0; row < count; ++row) {
+            bool match = true;
+            for (size_t index = 0; match && index < fields.size(); ++index) {
+                match = slave_.ReadVisibleField(row, fields[index]->Index()).ToString() == texts[index];
+            }
+            if (match) rows.push_back(row);
+        }
+        std::vector<TBookmark> bookmarks;
+        for (const int row : rows) {
+            slave_.SetRecNo(row + 1);
+            bookmarks.push_back(slave_.GetBookmark());
+        }
+        return bookmarks;
+    }
+
+    void ReturnToRemembered() {
+        try {
+            if (slave_.BookmarkValid(remembered_)) slave_.GotoBookmark(remembered_);
+        } catch (const std::exception&) {
+            // a failure to return is ignored
+        }
+    }
+
+    // Puts the settings back; an error here must not hide the cascade's own.
+    void Restore() noexcept {
+        try {
+            slave_.SetDisableMasterDetailFiltration(disable_);
+            slave_.SetFilter(filter_);
+            slave_.SetFiltered(filtered_);
+        } catch (...) {
+        }
+    }
+
+    void RefreshSlave() noexcept {
+        try {
+            if (slave_.Active()) slave_.Refresh();
+        } catch (...) {
+        }
+        slave_.FreeBookmark(remembered_);
+    }
+
+private:
+    TNimbQueryDataSet& slave_;
+    TControlsGuard controls_;
+    std::string filter_;
+    bool filtered_;
+    bool disable_;
+    TBookmark remembered_;
+};
+
+// Slave fields and the texts they must hold, from the master's old values.
+void JoinedOldTexts(const TNimbReferentialKey& key, TNimbQueryDataSet& slave, TNimbQueryDataSet& master,
+                    std::vector<const TField*>& slaveFields, std::vector<TField*>& masterFields,
+                    std::vector<std::string>& oldTexts) {
+    for (const std::string& line : key.JoinedFields()) {
+        const TResolvedPair pair = ResolvePair(slave, master, line);
+        slaveFields.push_back(pair.Detail);
+        masterFields.push_back(pair.Master);
+        oldTexts.push_back(master.OldValuesDataSet().FieldByName(pair.Master->FieldName()).Value().ToString());
+    }
+}
+
+}  // namespace
+
+void TNimbQueryDataSet::CascadeUpdate(TNimbReferentialKey& key) {
+    TNimbQueryDataSet& slave = *key.SlaveDataSet();
+    cascadingUpdate_ = true;
+    std::optional<TSlaveScope> scope;
+    try {
+        scope.emplace(slave);
+        scope->Lift();
+        std::vector<const TField*> slaveFields;
+        std::vector<TField*> masterFields;
+        std::vector<std::string> oldTexts;
+        JoinedOldTexts(key, slave, *this, slaveFields, masterFields, oldTexts);
+        std::vector<TVariant> newValues;
+        for (const TField* field : masterFields) newValues.push_back(field->Value());
+        // Collected first, so that a record whose new values move it in the
+        // slave's order is updated exactly once.
+        for (const TBookmark& bookmark : scope->Matching(slaveFields, oldTexts)) {
+            if (!slave.BookmarkValid(bookmark)) continue;
+            slave.GotoBookmark(bookmark);
+            slave.Edit();
+            for (size_t index = 0; index < slaveFields.size(); ++index) {
+                slave.Fields(slaveFields[index]->Index()).SetValue(newValues[index]);
+            }
+            slave.Post();
+        }
+        scope->ReturnToRemembered();
+    } catch (...) {
+        if (scope) {
+            scope->Restore();
+            cascadingUpdate_ = false;
+            scope->RefreshSlave();
+        }
+        cascadingUpdate_ = false;
+        throw;
+    }
+    scope->Restore();
+    cascadingUpdate_ = false;
+    scope->RefreshSlave();
+}
+
+void TNimbQueryDataSet::CascadeDelete(TNimbReferentialKey& key) {
+    TNimbQueryDataSet& slave = *key.SlaveDataSet();
+    cascadingDelete_ = true;
+    std::optional<TSlaveScope> scope;
+    try {
+        scope.emplace(slave);
+        scope->Lift();
+        std::vector<const TField*> slaveFields;
+        std::vector<TField*> masterFields;
+        std::vector<std::string> oldTexts;
+        JoinedOldTexts(key, slave, *this, slaveFields, masterFields, oldTexts);
+        for (const TBookmark& bookmark : scope->Matching(slaveFields, oldTexts)) {
+            if (!slave.BookmarkValid(bookmark)) continue;
+            slave.GotoBookmark(bookmark);
+            slave.Delete();
+        }
+    } catch (...) {
+        if (scope) {
+            scope->Restore();
+            scope->RefreshSlave();
+        }
+        cascadingDelete_ = false;
+        throw;
+    }
+    scope->Restore();
+    scope->RefreshSlave();
+    cascadingDelete_ = false;
+}

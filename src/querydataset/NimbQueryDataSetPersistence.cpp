@@ -1,0 +1,534 @@
+// TNimbQueryDataSet: field set-up, loading from and saving to the CSV table
+// file, open-empty, empty and copy. The file format is described in
+// internal/TableCsv.h.
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "platform/Encoding.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "platform/NumberText.h"
+#include "platform/TextCompare.h"
+#include "querydataset/NimbConnection.h"
+#include "querydataset/NimbQueryDataSet.h"
+#include "querydataset/internal/Guards.h"
+#include "querydataset/internal/QueryDataSetParts.h"
+#include "querydataset/internal/TableCsv.h"
+
+using querydataset_internal::TControlsGuard;
+
+namespace {
+
+bool CompatibleTypes(TFieldType left, TFieldType right) {
+    return left == right || (IsTextFieldType(left) && IsTextFieldType(right));
+}
+
+std::map<std::string, TFieldDisplay> DisplaysByName(const TDataSet& dataSet) {
+    std::map<std::string, TFieldDisplay> displays;
+    for (int index = 0; index < dataSet.FieldCount(); ++index) {
+        const TField& field = dataSet.Fields(index);
+        displays[UpperCaseAscii(field.FieldName())] = field.Display();
+    }
+    return displays;
+}
+
+// Loads and copies fill every field, also those the window made read-only.
+class TReadOnlyLift {
+public:
+    explicit TReadOnlyLift(TField& field) : field_(field), saved_(field.ReadOnly()) { field_.SetReadOnly(false); }
+    ~TReadOnlyLift() { field_.SetReadOnly(saved_); }
+    TReadOnlyLift(const TReadOnlyLift&) = delete;
+    TReadOnlyLift& operator=(const TReadOnlyLift&) = delete;
+
+private:
+    TField& field_;
+    bool saved_;
+};
+
+EMervaneError InvalidValue(const TField& field) {
+    return EMervaneError("Invalid value for field '" + field.DisplayName() + "'");
+}
+
+}  // namespace
+
+// ---- field repair and set-up ----------------------------------------------------
+
+void TNimbQueryDataSet::RepairFields() {
+    if (FieldCount() != FieldDefs().Count() || FieldCount() == 0) return;
+    bool allBound = true;
+    for (int index = 0; index < FieldCount(); ++index) {
+        const TField& field = Fields(index);
+        const TFieldDef& def = FieldDefs()[index];
+        if (field.FieldName() != def.Name) return;
+        if (!CompatibleTypes(field.DataType(), def.DataType)) allBound = false;
+    }
+    if (allBound) return;
+    Close();
+    CreateFieldsFromDefs();  // keeps the display properties by name
+}
+
+TInspectFieldsResult TNimbQueryDataSet::InspectFields(const std::vector<std::string>& sourceNames) const {
+    if (sourceNames.empty()) return TInspectFieldsResult::ifNewIsEmpty;
+    const int count = static_cast<int>(sourceNames.size());
+    if (FieldDefs().Count() != count) return TInspectFieldsResult::ifRebuild;
+    for (int index = 0; index < count; ++index) {
+        if (FieldDefs()[index].Name != sourceNames[index]) return TInspectFieldsResult::ifRebuild;
+    }
+    if (FieldCount() != count) return TInspectFieldsResult::ifCreate;
+    for (int index = 0; index < count; ++index) {
+        if (Fields(index).FieldName() != sourceNames[index]) return TInspectFieldsResult::ifCreate;
+    }
+    return TInspectFieldsResult::ifKeep;
+}
+
+void TNimbQueryDataSet::SetUpFields(const TFieldSource& source) {
+    switch (InspectFields(source.Names)) {
+        case TInspectFieldsResult::ifNewIsEmpty:
+            throw EMervaneError("InspectFields for dataset: " + Name() + ", " +
+                                "Error: InspectFields function returned ifNewIsEmpty! Canceling...");
+        case TInspectFieldsResult::ifRebuild: {
+            TFieldDefs definitions;  // built first: a duplicate name changes nothing
+            for (size_t index = 0; index < source.Names.size(); ++index) {
+                TFieldDef def;
+                def.Name = source.Names[index];
+                switch (source.Kind) {
+                    case TFieldSource::TKind::Csv:
+                        def.Size = source.CsvSize;
+                        break;
+                    case TFieldSource::TKind::Query:
+                        def.Size = source.QuerySizes.at(index);
+                        break;
+                    case TFieldSource::TKind::DataSet:
+                    case TFieldSource::TKind::OwnDefinitions:
+                        def = (*source.Definitions)[static_cast<int>(index)];
+                        break;
+                }
+                definitions.Add(def.Name, def.DataType, def.Size, def.Required, def.Precision);
+            }
+            Close();
+            const auto displays = DisplaysByName(*this);
+            ClearFields();
+            FieldDefs() = definitions;
+            CreateFromDefinitions();
+            for (int index = 0; index < FieldCount(); ++index) {
+                const auto found = displays.find(UpperCaseAscii(Fields(index).FieldName()));
+                if (found != displays.end()) Fields(index).Display() = found->second;
+            }
+            dynamicFieldsCreated_ = true;
+            break;
+        }
+        case TInspectFieldsResult::ifCreate:
+            Close();
+            CreateFromDefinitions();
+            dynamicFieldsCreated_ = true;
+            break;
+        case TInspectFieldsResult::ifKeep:
+            break;
+    }
+}
+
+// Drops the field objects and creates a fresh empty dataset (numbering on)
+// from the definitions; display properties stay with their field names.
+void TNimbQueryDataSet::CreateFromDefinitions() {
+    const auto displays = DisplaysByName(*this);
+    ClearFields();
+    const int defCount = FieldDefs().Count();
+    if (defCount == 0) return;
+    if (MaxIndexesCount() < 2 * defCount + 3) SetMaxIndexesCount(2 * defCount + 3);
+    for (int index = 0; index < defCount; ++index) {
+        TFieldDef& def = FieldDefs()[index];
+        if (def.DataType == TFieldType::Float && def.Precision == 0 && connection_ != nullptr) {
+            def.Precision = connection_->FloatPrecision();
+        }
+    }
+    CreateDataset();
+    for (int index = 0; index < FieldCount(); ++index) {
+        TField& field = Fields(index);
+        const auto found = displays.find(UpperCaseAscii(field.FieldName()));
+        if (found != displays.end()) field.Display() = found->second;
+        if (field.DataType() == TFieldType::Float && field.Display().DisplayFormat.empty() &&
+            connection_ != nullptr) {
+            field.Display().DisplayFormat = connection_->FloatDisplayFormat();
+        }
+    }
+}
+
+// ---- value conversion of loaded rows ------------------------------------------------
+
+// Stores the text of a loaded (or query result) cell into field fieldIndex of
+// the pending record. AutoInc fields are skipped: the dataset numbers them.
+void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
+    if (fieldIndex >= FieldCount()) return;
+    TField& field = Fields(fieldIndex);
+    TReadOnlyLift lift(field);
+    switch (field.DataType()) {
+        case TFieldType::AutoInc:
+            return;
+        case TFieldType::Float: {
+            if (const auto number = StrToFloatTolerant(text)) {
+                field.SetAsFloat(*number);
+                return;
+            }
+            // The writer's forms of the non-finite values read back as such.
+            const std::string trimmed = Trim(text);
+            if (trimmed == "Inf") field.SetAsFloat(std::numeric_limits<double>::infinity());
+            else if (trimmed == "-Inf") field.SetAsFloat(-std::numeric_limits<double>::infinity());
+            else if (trimmed == "Nan") field.SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+            else field.SetAsString(text);  // empty gives null; else "... is not a valid float"
+            return;
+        }
+        case TFieldType::Integer: {
+            const std::string value = Trim(ConvertToUtf8(text));
+            if (value.empty()) {
+                field.Clear();
+                return;
+            }
+            const auto number = StrToIntStrict(value);
+            if (!number) throw InvalidValue(field);
+            field.SetAsInteger(*number);
+            return;
+        }
+        case TFieldType::Boolean: {
+            const std::string value = Trim(ConvertToUtf8(text));
+            if (value.empty()) {
+                field.Clear();
+            } else if (SameTextAscii(value, "True")) {
+                field.SetAsBoolean(true);
+            } else if (SameTextAscii(value, "False")) {
+                field.SetAsBoolean(false);
+            } else if (const auto number = StrToFloatStrict(value)) {
+                field.SetAsBoolean(*number != 0.0);
+            } else {
+                throw InvalidValue(field);
+            }
+            return;
+        }
+        case TFieldType::DateTime: {
+            const std::string value = Trim(ConvertToUtf8(text));
+            double days = 0.0;
+            if (value.empty()) field.Clear();
+            else if (querydataset_internal::ParseDateTime(value, days)) field.SetAsFloat(days);
+            else throw InvalidValue(field);
+            return;
+        }
+        default:
+            field.SetAsString(ConvertToUtf8(text));
+            return;
+    }
+}
+
+// ---- persistent save ----------------------------------------------------------------
+
+void TNimbQueryDataSet::PersistentSaveAfterResult() {
+    if (!persistentSave_) return;
+    if (tableName_.empty()) {
+        throw EMervaneError("Dataset " + Name() + " can not be saved because TableName property is not set");
+    }
+    SaveTable();
+}
+
+void TNimbQueryDataSet::PersistentSaveAfterChange() {
+    if (!persistentSave_ || internalOperation_) return;
+    if (tableName_.empty()) {
+        throw EMervaneError("Dataset can not be saved because TableName property is not set");
+    }
+    SaveTable();
+}
+
+void TNimbQueryDataSet::ReconnectIfAny() {
+    if (connection_ == nullptr) return;
+    connection_->Reconnect();
+}
+
+// ---- LoadTable ------------------------------------------------------------------------
+
+bool TNimbQueryDataSet::LoadTable() {
+    TControlsGuard controls(*this);
+    lastErrorText_.clear();
+    bool loaded = false;
+    try {
+        RepairFields();
+        TInternalOperationScope scope(*this);
+        if (connection_ == nullptr) throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
+        connection_->Reconnect();
+        if (!connection_->Connected()) {
+            throw EMervaneError("Connection to database: " + connection_->DatabasePath() + " failed!");
+        }
+        Close();
+        if (tableName_.empty()) {
+            throw EMervaneError("Dataset " + Name() + " can not be loaded because TableName property is not set");
+        }
+        const std::string path = TableFilePath();
+        if (!FileExists(path)) ReplaceFileAtomically(path, std::string());
+        const std::string contents = ReadWholeFile(path);
+        const std::vector<std::string_view> lines = querydataset_internal::SplitFileLines(contents);
+
+        TFieldSource source;
+        source.Kind = TFieldSource::TKind::Csv;
+        if (lines.empty()) {
+            source.Names = {"Line"};
+            source.CsvSize = 250;
+        } else {
+            source.Names = querydataset_internal::ParseHeaderLine(lines[0]);
+            size_t longest = 0;
+            for (std::string_view line : lines) {
+                const size_t length = IsValidUtf8(line) ? line.size() : ConvertToUtf8(line).size();
+                longest = std::max(longest, length);
+            }
+            source.CsvSize = static_cast<int>(std::min<size_t>(longest, 1u << 30));
+        }
+        SetUpFields(source);
+        Open();
+
+        const int columns = static_cast<int>(source.Names.size());
+        std::vector<std::string> values;
+        for (size_t lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
+            querydataset_internal::ParseRecordLine(lines[lineIndex], values);
+            values.resize(static_cast<size_t>(columns));
+            Append();
+            try {
+                for (int column = 0; column < columns; ++column) CopyRowValue(column, values[column]);
+                Post();
+            } catch (...) {
+                Cancel();
+                throw;
+            }
+        }
+        Refresh();
+        First();
+        PersistentSaveAfterResult();
+        loaded = true;
+    } catch (const std::exception& error) {
+        lastErrorText_ = error.what();
+    }
+    if (loaded) {
+        SetResultFlags(true, false, false);
+    } else {
+        Close();
+    }
+    try {
+        if (Active()) Refresh();
+    } catch (const std::exception& error) {
+        if (lastErrorText_.empty()) lastErrorText_ = error.what();
+    }
+    return loaded;
+}
+
+// ---- SaveTable ---------------------------------------------------------------------------
+
+void TNimbQueryDataSet::SaveTable() {
+    TControlsGuard controls(*this);
+    const bool savedDisable = disableMasterDetailFiltration_;
+    const auto restoreDisable = [&]() {
+        SetDisableMasterDetailFiltration(savedDisable);
+        if (Active()) Refresh();
+    };
+    try {
+        SetDisableMasterDetailFiltration(true);
+        if (!Active()) throw EMervaneError("Dataset not in browse mode");
+        if (tableName_.empty()) {
+            throw EMervaneError("Dataset " + Name() + " can not be saved because TableName property is not set");
+        }
+        if (connection_ == nullptr) throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
+        if (connection_->DataFolder().empty()) connection_->SetConnected(true);
+        TBookmark remembered = GetBookmark();
+        const bool savedFiltered = Filtered();
+        const auto restoreView = [&]() {
+            SetFiltered(savedFiltered);
+            if (BookmarkValid(remembered)) GotoBookmark(remembered);
+            FreeBookmark(remembered);
+        };
+        try {
+            SetFiltered(false);
+            Refresh();  // posts a pending insert or edit first
+            First();
+            std::string contents;
+            const int fieldCount = FieldCount();
+            for (int index = 0; index < fieldCount; ++index) {
+                if (index > 0) contents.push_back(';');
+                contents += Fields(index).FieldName();
+            }
+            contents += "\r\n";
+            std::vector<TFieldType> types;
+            for (int index = 0; index < fieldCount; ++index) types.push_back(Fields(index).DataType());
+            const int rows = VisibleRecordCount();
+            for (int row = 0; row < rows; ++row) {
+                for (int index = 0; index < fieldCount; ++index) {
+                    if (index > 0) contents.push_back(';');
+                    contents += querydataset_internal::FormatCsvValue(ReadVisibleField(row, index), types[index]);
+                }
+                contents += "\r\n";
+            }
+            ReplaceFileAtomically(TableFilePath(), contents);
+        } catch (...) {
+            try {
+                restoreView();
+            } catch (...) {
+            }
+            throw;
+        }
+        restoreView();
+    } catch (...) {
+        try {
+            restoreDisable();
+        } catch (...) {
+        }
+        throw;
+    }
+    restoreDisable();
+}
+
+// ---- OpenEmpty and the field set-up flag -------------------------------------------------
+
+bool TNimbQueryDataSet::OpenEmpty() {
+    lastErrorText_.clear();
+    try {
+        RepairFields();
+        Close();
+        TFieldSource source;
+        source.Kind = TFieldSource::TKind::OwnDefinitions;
+        for (const TFieldDef& def : FieldDefs().Items()) source.Names.push_back(def.Name);
+        source.Definitions = &FieldDefs();
+        SetUpFields(source);
+        Open();
+        SetResultFlags(false, false, true);
+        return true;
+    } catch (const std::exception& error) {
+        lastErrorText_ = error.what();
+        Close();
+        return false;
+    }
+}
+
+void TNimbQueryDataSet::SetDynamicFieldsCreated(bool value) {
+    Close();
+    if (!value) {
+        dynamicFieldsCreated_ = false;
+        return;
+    }
+    try {
+        RepairFields();
+        TFieldSource source;
+        source.Kind = TFieldSource::TKind::OwnDefinitions;
+        for (const TFieldDef& def : FieldDefs().Items()) source.Names.push_back(def.Name);
+        source.Definitions = &FieldDefs();
+        SetUpFields(source);
+    } catch (const std::exception& error) {
+        lastErrorText_ = error.what();
+    }
+    Close();
+}
+
+// ---- EmptyDataset ---------------------------------------------------------------------------
+
+void TNimbQueryDataSet::EmptyDataset() {
+    if (!Active() || FieldCount() == 0 || RecordCount() == 0) return;
+    const std::string savedFilter = Filter();
+    const bool savedFiltered = Filtered();
+    try {
+        SetFiltered(false);
+        First();
+        while (RecordCount() > 0) {
+            const int before = RecordCount();
+            // The persistent save after each deletion switches filtering on
+            // again (master/detail coupling); every record must stay in reach.
+            if (Filtered()) SetFiltered(false);
+            if (IsEmpty()) First();
+            Delete();
+            if (RecordCount() >= before) break;
+        }
+        SetFilter(savedFilter);
+        SetFiltered(savedFiltered);
+        Refresh();
+    } catch (...) {
+        try {
+            SetFilter(savedFilter);
+            SetFiltered(savedFiltered);
+        } catch (...) {
+        }
+        throw EMervaneError("Error in EmptyDataset method, dataset: " + Name());
+    }
+}
+
+// ---- CopyFromDataset -------------------------------------------------------------------------
+
+void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
+    if (&source == this) throw EMervaneError("Dataset " + Name() + " can not be copied into itself");
+    RepairFields();
+    TControlsGuard controlsThis(*this);
+    TControlsGuard controlsSource(source);
+    const bool savedDisable = disableMasterDetailFiltration_;
+    const std::string savedFilter = Filter();
+    const bool savedFiltered = Filtered();
+    const bool savedInternal = internalOperation_;
+    auto* sourceQuery = dynamic_cast<TNimbQueryDataSet*>(&source);
+    const std::string sourceFilter = source.Filter();
+    const bool sourceFiltered = source.Filtered();
+    const bool sourceDisable = sourceQuery != nullptr && sourceQuery->DisableMasterDetailFiltration();
+    bool sourceLifted = false;
+
+    const auto restore = [&]() {
+        if (sourceLifted) {
+            try {
+                if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(sourceDisable);
+                source.SetFilter(sourceFilter);
+                source.SetFiltered(sourceFiltered);
+            } catch (...) {
+            }
+        }
+        try {
+            SetDisableMasterDetailFiltration(savedDisable);
+            SetFilter(savedFilter);
+            SetFiltered(savedFiltered);
+        } catch (...) {
+        }
+        internalOperation_ = savedInternal;
+    };
+
+    try {
+        internalOperation_ = true;
+        SetDisableMasterDetailFiltration(true);
+        SetFilter(std::string());
+        SetFiltered(false);
+        ReconnectIfAny();
+        Close();
+        TFieldSource fieldSource;
+        fieldSource.Kind = TFieldSource::TKind::DataSet;
+        for (const TFieldDef& def : source.FieldDefs().Items()) fieldSource.Names.push_back(def.Name);
+        fieldSource.Definitions = &source.FieldDefs();
+        SetUpFields(fieldSource);
+        Open();
+
+        sourceLifted = true;
+        source.SetFilter(std::string());
+        source.SetFiltered(false);
+        if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(true);
+        if (!source.Active()) throw EMervaneError("Operation cannot be performed on an inactive dataset");
+        // Read without moving the source's cursor, so its scroll events and
+        // detail refreshes do not run once per record.
+        const int rows = source.VisibleRecordCount();
+        const int columns = std::min(source.FieldCount(), FieldCount());
+        for (int row = 0; row < rows; ++row) {
+            Append();
+            try {
+                for (int column = 0; column < columns; ++column) {
+                    TField& field = Fields(column);
+                    if (field.DataType() == TFieldType::AutoInc) continue;
+                    TReadOnlyLift lift(field);
+                    field.SetValue(source.ReadVisibleField(row, column));
+                }
+                Post();
+            } catch (...) {
+                Cancel();
+                throw;
+            }
+        }
+        if (Active()) First();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}

@@ -1,0 +1,138 @@
+// TNimbQueryDataSet::ExecuteQuery: the script is joined, its parameters put
+// in (internal/ScriptText.h says how, safely), and run by a fresh engine
+// connected to the data folder; a result table replaces the records.
+
+#include <algorithm>
+
+#include "platform/Encoding.h"
+#include "platform/Error.h"
+#include "querydataset/NimbConnection.h"
+#include "querydataset/NimbQueryDataSet.h"
+#include "querydataset/internal/Guards.h"
+#include "querydataset/internal/QueryDataSetParts.h"
+#include "querydataset/internal/ScriptText.h"
+#include "sql/qelSQL.h"
+#include "sql/qelTableText.h"
+
+using querydataset_internal::TControlsGuard;
+
+namespace {
+
+// Frees the engine's result table when the copy ends, also after a failure.
+class TResultRelease {
+public:
+    TResultRelease(TqelSQL& engine, int index) : engine_(engine), index_(index) {}
+    ~TResultRelease() { engine_.ReleaseResult(index_); }
+    TResultRelease(const TResultRelease&) = delete;
+    TResultRelease& operator=(const TResultRelease&) = delete;
+
+private:
+    TqelSQL& engine_;
+    int index_;
+};
+
+}  // namespace
+
+bool TNimbQueryDataSet::ExecuteQuery() {
+    TControlsGuard controls(*this);
+    lastErrorText_.clear();
+    bool executed = false;
+    try {
+        RepairFields();
+        TInternalOperationScope scope(*this);
+        RunExecuteQuery();
+        executed = true;
+    } catch (const std::exception& error) {
+        lastErrorText_ = error.what();
+    }
+    if (executed) {
+        SetResultFlags(false, true, false);
+    } else {
+        Close();
+    }
+    try {
+        if (Active()) Refresh();
+    } catch (const std::exception& error) {
+        if (lastErrorText_.empty()) lastErrorText_ = error.what();
+    }
+    return executed;
+}
+
+void TNimbQueryDataSet::RunExecuteQuery() {
+    if (connection_ == nullptr) throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
+    if (!connection_->Connected()) connection_->SetConnected(true);
+
+    engine_.reset();
+    engine_ = std::make_unique<TqelSQL>();
+    const int connected = engine_->ExecuteSQL("connect to " + QuoteLiteral(connection_->DataFolder()));
+    if (connected > 0) engine_->ReleaseResult(connected);
+    if (connected == 0) {
+        throw EMervaneError("Connection to database: " + connection_->DatabasePath() +
+                            " failed! Error: " + ErrorText());
+    }
+
+    Close();
+    scriptText_ = querydataset_internal::JoinScriptLines(sql_);
+    std::vector<querydataset_internal::TScriptParameter> parameters;
+    for (const TNimbParameter& parameter : parameters_.Items()) {
+        parameters.push_back({parameter.Name, parameter.Value});
+    }
+    substitutedText_.clear();
+    substitutedText_ = querydataset_internal::SubstituteParameters(scriptText_, parameters);
+
+    int result = 0;
+    try {
+        result = engine_->ExecuteSQL(substitutedText_);
+    } catch (const std::exception&) {
+        throw EMervaneError("Error while trying to execute query." + ErrorText());
+    }
+    if (result > 0) CopyResultTable(result);
+    // 0 (failure reported by result code only) and -1 leave the dataset closed.
+}
+
+void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
+    TResultRelease release(*engine_, resultIndex);
+    const TqelRecordSet* table = engine_->RecordSet(resultIndex);
+    if (table == nullptr) return;
+    const int fieldCount = table->FieldCount();
+    const int rowCount = table->RecordCount();
+
+    TFieldSource source;
+    source.Kind = TFieldSource::TKind::Query;
+    source.Names = table->FieldNames;
+    source.QuerySizes.assign(static_cast<size_t>(fieldCount), 0);
+    for (int row = 0; row < rowCount; ++row) {
+        const TqelRecord& record = table->Records[static_cast<size_t>(row)];
+        const int cells = std::min(fieldCount, record.FieldCount());
+        for (int column = 0; column < cells; ++column) {
+            const std::string& text = record.Fields[static_cast<size_t>(column)].value;
+            const size_t length = IsValidUtf8(text) ? text.size() : ConvertToUtf8(text).size();
+            int& size = source.QuerySizes[static_cast<size_t>(column)];
+            size = std::max(size, static_cast<int>(std::min<size_t>(length, 1u << 30)));
+        }
+    }
+    for (int& size : source.QuerySizes) {
+        if (size == 0) size = 255;
+    }
+    SetUpFields(source);
+    Open();
+
+    static const std::string empty;
+    for (int row = 0; row < rowCount; ++row) {
+        const TqelRecord& record = table->Records[static_cast<size_t>(row)];
+        Append();
+        try {
+            for (int column = 0; column < fieldCount; ++column) {
+                const bool present = column < record.FieldCount();
+                CopyRowValue(column, present ? record.Fields[static_cast<size_t>(column)].value : empty);
+            }
+            Post();
+        } catch (...) {
+            Cancel();
+            throw;
+        }
+    }
+    Refresh();
+    First();
+    PersistentSaveAfterResult();
+}

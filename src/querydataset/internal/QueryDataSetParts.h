@@ -1,0 +1,48 @@
+#pragma once
+// Private helper types of TNimbQueryDataSet shared by its .cpp files.
+
+#include <string>
+#include <vector>
+
+#include "querydataset/NimbQueryDataSet.h"
+
+// Where a field set-up takes its field names (and, for some sources, types
+// and sizes) from.
+struct TNimbQueryDataSet::TFieldSource {
+    enum class TKind { Csv, Query, DataSet, OwnDefinitions };
+    TKind Kind = TKind::OwnDefinitions;
+    std::vector<std::string> Names;
+    int CsvSize = 250;                         // Csv: size of every String field
+    std::vector<int> QuerySizes;               // Query: size per column
+    const TFieldDefs* Definitions = nullptr;   // DataSet: the source's definitions
+};
+
+// While loading, querying or copying into the dataset: the internal-operation
+// flag is set and master/detail filtration suspended; both are put back at
+// the end, also after a failure.
+class TNimbQueryDataSet::TInternalOperationScope {
+public:
+    explicit TInternalOperationScope(TNimbQueryDataSet& dataSet)
+        : dataSet_(dataSet),
+          savedInternal_(dataSet.internalOperation_),
+          savedDisable_(dataSet.disableMasterDetailFiltration_) {
+        dataSet_.internalOperation_ = true;
+        dataSet_.SetDisableMasterDetailFiltration(true);
+    }
+    ~TInternalOperationScope() {
+        dataSet_.internalOperation_ = savedInternal_;
+        try {
+            dataSet_.SetDisableMasterDetailFiltration(savedDisable_);
+        } catch (...) {
+            // the refresh of the coupling failed; the first error counts
+        }
+    }
+    TInternalOperationScope(const TInternalOperationScope&) = delete;
+    TInternalOperationScope& operator=(const TInternalOperationScope&) = delete;
+
+private:
+    TNimbQueryDataSet& dataSet_;
+    bool savedInternal_;
+    bool savedDisable_;
+};
+

@@ -1,0 +1,247 @@
+#include "querydataset/internal/TableCsv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Encoding.h"
+#include "platform/NumberText.h"
+
+namespace querydataset_internal {
+
+std::vector<std::string_view> SplitFileLines(std::string_view contents) {
+    contents = StripUtf8Bom(contents);
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    size_t index = 0;
+    while (index < contents.size()) {
+        const char ch = contents[index];
+        if (ch == '\r' || ch == '\n') {
+            lines.push_back(contents.substr(start, index - start));
+            if (ch == '\r' && index + 1 < contents.size() && contents[index + 1] == '\n') ++index;
+            start = ++index;
+            continue;
+        }
+        ++index;
+    }
+    if (start < contents.size()) lines.push_back(contents.substr(start));
+    return lines;
+}
+
+std::vector<std::string> ParseHeaderLine(std::string_view line) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = line.find(';', start);
+        std::string_view name = line.substr(start, end == std::string_view::npos ? line.npos : end - start);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+            name = name.substr(1, name.size() - 2);
+        }
+        names.emplace_back(name);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return names;
+}
+
+namespace {
+
+// Appends the character an escape pair stands for; unknown pairs are kept.
+void AppendDecoded(std::string& out, char code) {
+    switch (code) {
+        case '\\': out.push_back('\\'); break;
+        case 'n': out.push_back('\r'); break;
+        case 'l': out.push_back('\n'); break;
+        case 't': out.push_back('\t'); break;
+        case '0': out.push_back('\0'); break;
+        case '"': out.push_back('"'); break;
+        default:
+            out.push_back('\\');
+            out.push_back(code);
+            break;
+    }
+}
+
+}  // namespace
+
+void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
+    values.clear();
+    if (line.empty()) return;
+    size_t pos = 0;
+    const size_t length = line.size();
+    for (;;) {
+        while (pos < length && static_cast<unsigned char>(line[pos]) <= ' ') ++pos;
+        std::string value;
+        if (pos < length && line[pos] == '"') {
+            ++pos;
+            while (pos < length) {
+                const char ch = line[pos];
+                if (ch == '\\' && pos + 1 < length) {
+                    AppendDecoded(value, line[pos + 1]);
+                    pos += 2;
+                    continue;
+                }
+                if (ch == '"') {
+                    if (pos + 1 == length || line[pos + 1] == ';') {
+                        ++pos;
+                        break;
+                    }
+                    value.push_back('"');
+                    pos += line[pos + 1] == '"' ? 2 : 1;
+                    continue;
+                }
+                value.push_back(ch);
+                ++pos;
+            }
+        } else {
+            while (pos < length && line[pos] != ';') {
+                if (line[pos] == '\\' && pos + 1 < length) {
+                    AppendDecoded(value, line[pos + 1]);
+                    pos += 2;
+                    continue;
+                }
+                value.push_back(line[pos]);
+                ++pos;
+            }
+            while (!value.empty() && value.back() == ' ') value.pop_back();
+        }
+        values.push_back(std::move(value));
+        if (pos >= length) break;
+        // pos is at the ";" that ends this value.
+        ++pos;
+        if (pos >= length) {
+            values.emplace_back();
+            break;
+        }
+    }
+}
+
+TCsvTable ParseCsvTable(std::string_view contents) {
+    TCsvTable table;
+    const std::vector<std::string_view> lines = SplitFileLines(contents);
+    if (lines.empty()) {
+        table.Columns.push_back("Line");
+        table.LongestLine = 250;
+        return table;
+    }
+    for (std::string_view line : lines) table.LongestLine = std::max(table.LongestLine, line.size());
+    table.Columns = ParseHeaderLine(lines[0]);
+    std::vector<std::string> values;
+    for (size_t index = 1; index < lines.size(); ++index) {
+        ParseRecordLine(lines[index], values);
+        values.resize(table.Columns.size());
+        table.Rows.push_back(values);
+    }
+    return table;
+}
+
+std::string EscapeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        switch (ch) {
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\n"; break;
+            case '\n': out += "\\l"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            case '"': out += "\\\""; break;
+            default: out.push_back(ch); break;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '\\' && index + 1 < text.size()) {
+            AppendDecoded(out, text[++index]);
+        } else {
+            out.push_back(text[index]);
+        }
+    }
+    return out;
+}
+
+std::string FormatDateTime(double days) {
+    // Civil date from the day number (days since 1899-12-30), within the
+    // years 1 to 9999.
+    if (!std::isfinite(days)) return std::string();
+    days = std::clamp(days, -693593.0, 2958465.99998);
+    const double wholeDays = std::floor(days);
+    long long seconds = std::llround((days - wholeDays) * 86400.0);
+    long long dayNumber = static_cast<long long>(wholeDays);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        ++dayNumber;
+    }
+    const long long z = dayNumber + 693899;  // days since 0000-03-01 (proleptic)
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long year = yoe + era * 400;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    if (month <= 2) ++year;
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year, month, day,
+                  seconds / 3600, (seconds / 60) % 60, seconds % 60);
+    return buffer;
+}
+
+bool ParseDateTime(std::string_view text, double& days) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    const std::string copy(text);
+    char tail = 0;
+    const int read = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour,
+                                 &minute, &second, &tail);
+    if (read != 3 && read != 6) return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59) {
+        return false;
+    }
+    const long long y = month <= 2 ? year - 1 : year;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long mp = month > 2 ? month - 3 : month + 9;
+    const long long doy = (153 * mp + 2) / 5 + day - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long sinceMarch = era * 146097 + doe;  // days since 0000-03-01
+    days = static_cast<double>(sinceMarch - 693899) + (hour * 3600 + minute * 60 + second) / 86400.0;
+    return true;
+}
+
+std::string FormatCsvValue(const TVariant& value, TFieldType type) {
+    switch (type) {
+        case TFieldType::String:
+        case TFieldType::FixedChar:
+        case TFieldType::Unknown:
+        {
+            std::string out(1, '"');
+            out += EscapeText(value.IsNull() ? std::string() : value.ToString());
+            out.push_back('"');
+            return out;
+        }
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            if (value.IsNull()) return std::string();
+            if (value.Kind() == TVariant::TKind::Integer) return IntToStr(value.Integer());
+            return IntToStr(static_cast<int64_t>(value.ToDouble()));
+        case TFieldType::Float:
+            if (value.IsNull()) return std::string();
+            return FloatToStr(value.ToDouble());
+        case TFieldType::Boolean:
+            if (value.Kind() == TVariant::TKind::Boolean && value.Boolean()) return "True";
+            return "False";
+        case TFieldType::DateTime:
+            if (value.IsNull()) return std::string();
+            return FormatDateTime(value.ToDouble());
+    }
+    return std::string();
+}
+
+}  // namespace querydataset_internal

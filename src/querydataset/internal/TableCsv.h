@@ -1,0 +1,67 @@
+#pragma once
+// The CSV table file of a query dataset: its writer and its reader.
+//
+// File format:
+//   - one line per row; lines are written ended by CR LF and read ended by
+//     CR LF, LF or CR; UTF-8 without byte-order mark (a mark is skipped);
+//   - line 1: the field names in field order joined by ";", not quoted (a
+//     reader removes double quotes around a name);
+//   - every other line: one record, one value per field joined by ";".
+//   - values: text fields always in double quotes ("" when empty or null);
+//     Integer/AutoInc as decimal digits, empty when null; Float in the
+//     general format with the program's decimal separator, empty when null;
+//     Boolean "True"/"False" (null is written "False"); DateTime
+//     "yyyy-mm-dd hh:mm:ss", empty when null.
+//   - inside a quoted text the characters that would break the line or the
+//     quotes are written as the engine's escape pairs: backslash "\\",
+//     CR "\n", LF "\l", TAB "\t", code 0 "\0", double quote "\"". A text
+//     without such characters is written exactly as it is.
+// Reading a record line: blanks and control characters before a value are
+// skipped. A value that starts with a double quote runs to the next double
+// quote followed by ";" or the end of the line; inside it a backslash takes
+// the next character with it (decoding the pairs above, any other pair kept
+// as it stands) and two double quotes stand for one. Any other value runs to
+// the next ";", its escape pairs are decoded and trailing spaces removed. A
+// short line leaves the remaining values empty, an empty line is a record of
+// empty values, values beyond the header's columns are ignored. A file with
+// no line reads as one column "Line" and no records.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recordbuffer/Field.h"
+#include "recordbuffer/Variant.h"
+
+namespace querydataset_internal {
+
+// The lines of a file's text (byte-order mark skipped).
+std::vector<std::string_view> SplitFileLines(std::string_view contents);
+
+// Header line to column names.
+std::vector<std::string> ParseHeaderLine(std::string_view line);
+
+// One record line to its values (exactly as many as the line holds).
+void ParseRecordLine(std::string_view line, std::vector<std::string>& values);
+
+// A whole file read into memory (tests and the fuzz target; LoadTable
+// streams the same steps).
+struct TCsvTable {
+    std::vector<std::string> Columns;
+    std::vector<std::vector<std::string>> Rows;  // each exactly Columns.size() values
+    size_t LongestLine = 0;                      // bytes; 250 for an empty file
+};
+TCsvTable ParseCsvTable(std::string_view contents);
+
+// The escape pairs of a text, and their decoding.
+std::string EscapeText(std::string_view text);
+std::string UnescapeText(std::string_view text);
+
+// A value in its file form for a field of the given type.
+std::string FormatCsvValue(const TVariant& value, TFieldType type);
+
+// DateTime values (days since 1899-12-30) and their file text.
+std::string FormatDateTime(double days);
+bool ParseDateTime(std::string_view text, double& days);
+
+}  // namespace querydataset_internal

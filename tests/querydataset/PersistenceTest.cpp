@@ -1,0 +1,455 @@
+// Loading, saving, field set-up and the result flags of query datasets.
+
+#include <cmath>
+
+#include "QueryDataSetFixture.h"
+#include "platform/Error.h"
+#include "platform/NumberFormat.h"
+
+namespace {
+
+const char* const kHeader = "ProductsId;Product;Quantity;Level;Active\r\n";
+
+}  // namespace
+
+TEST_F(QueryDataSetTest, SaveWritesThePlainFormatExactly) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    ASSERT_TRUE(products.OpenEmpty());
+    products.Append();
+    products.FieldByName("Product").SetAsString("A");
+    products.FieldByName("Quantity").SetAsFloat(1.5);
+    products.FieldByName("Level").SetAsInteger(-3);
+    products.FieldByName("Active").SetAsBoolean(true);
+    products.Post();
+    products.Append();
+    products.FieldByName("Product").SetAsString("");
+    products.Post();
+    products.Append();
+    products.Post();  // every value null
+    products.SaveTable();
+    EXPECT_EQ(ReadFile("Products"), std::string(kHeader) +
+                                        "1;\"A\";1.5;-3;True\r\n"
+                                        "2;\"\";;;False\r\n"
+                                        "3;\"\";;;False\r\n");
+}
+
+TEST_F(QueryDataSetTest, EveryFieldTypeAndNullRoundTrips) {
+    for (const char separator : {'.', ','}) {
+        SCOPED_TRACE(separator);
+        TNumberFormatScope format(separator);
+        TNimbQueryDataSet all;
+        all.SetName("AllTypes");
+        all.SetNimbConnection(&connection);
+        all.SetTableName("AllTypes");
+        all.FieldDefs().Add("Id", TFieldType::AutoInc);
+        all.FieldDefs().Add("Text", TFieldType::String, 30);
+        all.FieldDefs().Add("Code", TFieldType::FixedChar, 5);
+        all.FieldDefs().Add("Count", TFieldType::Integer);
+        all.FieldDefs().Add("Amount", TFieldType::Float);
+        all.FieldDefs().Add("Flag", TFieldType::Boolean);
+        all.FieldDefs().Add("Stamp", TFieldType::DateTime);
+        ASSERT_TRUE(all.OpenEmpty());
+        all.Append();
+        all.FieldByName("Text").SetAsString("Größe 10 \"x\";y");
+        all.FieldByName("Code").SetAsString("AB");
+        all.FieldByName("Count").SetAsInteger(-2147483647 - 1);
+        all.FieldByName("Amount").SetAsFloat(1234.5678);
+        all.FieldByName("Flag").SetAsBoolean(true);
+        all.FieldByName("Stamp").SetAsFloat(45351.5);
+        all.Post();
+        all.Append();
+        all.FieldByName("Amount").SetAsFloat(1e-7);
+        all.Post();  // the rest null
+        all.SaveTable();
+
+        TNimbQueryDataSet loaded;
+        loaded.SetName("Loaded");
+        loaded.SetNimbConnection(&connection);
+        loaded.SetTableName("AllTypes");
+        for (const TFieldDef& def : all.FieldDefs().Items()) {
+            loaded.FieldDefs().Add(def.Name, def.DataType, def.Size);
+        }
+        ASSERT_TRUE(loaded.LoadTable()) << loaded.LastErrorText();
+        ASSERT_EQ(loaded.RecordCount(), 2);
+        loaded.First();
+        EXPECT_EQ(loaded.FieldByName("Id").AsInteger(), 1);
+        EXPECT_EQ(loaded.FieldByName("Text").AsString(), "Größe 10 \"x\";y");
+        EXPECT_EQ(loaded.FieldByName("Code").AsString(), "AB");
+        EXPECT_EQ(loaded.FieldByName("Count").AsInteger(), -2147483647 - 1);
+        EXPECT_EQ(loaded.FieldByName("Amount").AsFloat(), 1234.5678);
+        EXPECT_TRUE(loaded.FieldByName("Flag").AsBoolean());
+        EXPECT_EQ(loaded.FieldByName("Stamp").AsFloat(), 45351.5);
+        loaded.Next();
+        EXPECT_EQ(loaded.FieldByName("Id").AsInteger(), 2);
+        EXPECT_EQ(loaded.FieldByName("Amount").AsFloat(), 1e-7);
+        EXPECT_FALSE(loaded.FieldByName("Text").IsNull());  // an empty text stays a text
+        EXPECT_EQ(loaded.FieldByName("Text").AsString(), "");
+        EXPECT_TRUE(loaded.FieldByName("Count").IsNull());  // what the writer stores reads back
+        EXPECT_FALSE(loaded.FieldByName("Flag").IsNull());  // a null boolean is written False
+        EXPECT_FALSE(loaded.FieldByName("Flag").AsBoolean());
+        EXPECT_TRUE(loaded.FieldByName("Stamp").IsNull());
+        loaded.SaveTable();
+        EXPECT_EQ(ReadFile("AllTypes").substr(0, 40), std::string("Id;Text;Code;Count;Amount;Flag;Stamp\r\n1;"));
+    }
+}
+
+TEST_F(QueryDataSetTest, AwkwardTextsSurviveSaveAndLoad) {
+    const std::vector<std::string> texts = {
+        "semi;colon", "dq\"in\"side", "\"", "'single' `back`", "a\\b", "a\\\\\\b", "end\\",
+        "cr\rlf\nboth\r\n", "tab\there", std::string("nul\0z", 5), "  lead", "trail  ", "\"\";\"\""};
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    products.FieldDefs()[1].Size = 40;
+    ASSERT_TRUE(products.OpenEmpty());
+    for (const std::string& text : texts) AppendProduct(products, text);
+    products.SaveTable();
+    const std::string file = ReadFile("Products");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), static_cast<long>(texts.size() + 1));
+
+    TNimbQueryDataSet loaded;
+    DefineProducts(loaded);
+    loaded.FieldDefs()[1].Size = 40;
+    ASSERT_TRUE(loaded.LoadTable()) << loaded.LastErrorText();
+    EXPECT_EQ(Walk(loaded, {"Product"}), texts);
+}
+
+TEST_F(QueryDataSetTest, DecimalSeparatorsOnLoad) {
+    WriteFile("Products", std::string(kHeader) + "1;\"A\";1.5;;\r\n2;\"B\";1.234,5;;\r\n3;\"C\";1,234.5;;\r\n");
+    TNumberFormatScope comma(',');
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    ASSERT_TRUE(products.LoadTable()) << products.LastErrorText();
+    EXPECT_EQ(Walk(products, {"Quantity"}), (std::vector<std::string>{"1,5", "1234,5", "1234,5"}));
+    products.SaveTable();
+    EXPECT_EQ(ReadFile("Products"),
+              std::string(kHeader) + "1;\"A\";1,5;;False\r\n2;\"B\";1234,5;;False\r\n3;\"C\";1234,5;;False\r\n");
+}
+
+TEST_F(QueryDataSetTest, AutoIncColumnIsRenumbered) {
+    WriteFile("Products", std::string(kHeader) + "7;\"A\";;;\r\n9;\"B\";;;\r\n3;\"C\";;;\r\n");
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    ASSERT_TRUE(products.LoadTable());
+    EXPECT_EQ(Walk(products, {"ProductsId", "Product"}), (std::vector<std::string>{"1|A", "2|B", "3|C"}));
+    // Loaded again (fields kept): numbered from 1 again.
+    ASSERT_TRUE(products.LoadTable());
+    EXPECT_EQ(Walk(products, {"ProductsId"}), (std::vector<std::string>{"1", "2", "3"}));
+    // The counter goes on from the last record; a caller may move it.
+    products.Close();
+    products.Open();
+    products.SetAutoIncCounter(99);
+    AppendProduct(products, "D");
+    EXPECT_EQ(products.FieldByName("ProductsId").AsInteger(), 100);
+}
+
+TEST_F(QueryDataSetTest, FieldMatchOutcomes) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    const std::vector<std::string> same = {"ProductsId", "Product", "Quantity", "Level", "Active"};
+    EXPECT_EQ(products.InspectFields({}), TInspectFieldsResult::ifNewIsEmpty);
+    EXPECT_EQ(products.InspectFields(same), TInspectFieldsResult::ifCreate);  // no field objects yet
+    EXPECT_EQ(products.InspectFields({"ProductsId", "product", "Quantity", "Level", "Active"}),
+              TInspectFieldsResult::ifRebuild);
+    EXPECT_EQ(products.InspectFields({"ProductsId", "Product"}), TInspectFieldsResult::ifRebuild);
+    ASSERT_TRUE(products.OpenEmpty());
+    EXPECT_EQ(products.InspectFields(same), TInspectFieldsResult::ifKeep);
+    EXPECT_TRUE(products.DynamicFieldsCreated());
+
+    // A header that differs in one letter's case turns every field into a
+    // String field named after the header, sized by the longest line.
+    WriteFile("Products", "ProductsId;product;Quantity;Level;Active\r\n1;\"A\";2.5;3;True\r\n");
+    ASSERT_TRUE(products.LoadTable()) << products.LastErrorText();
+    ASSERT_EQ(products.FieldCount(), 5);
+    for (int index = 0; index < 5; ++index) {
+        EXPECT_EQ(products.Fields(index).DataType(), TFieldType::String);
+        EXPECT_EQ(products.Fields(index).Size(), 40);
+    }
+    EXPECT_EQ(products.Fields(1).FieldName(), "product");
+    EXPECT_EQ(Walk(products, {"ProductsId", "product", "Quantity"}), std::vector<std::string>{"1|A|2.5"});
+}
+
+TEST_F(QueryDataSetTest, MissingFileBecomesOneLineColumn) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    products.SetPersistentSave(true);
+    ASSERT_TRUE(products.LoadTable()) << products.LastErrorText();
+    ASSERT_EQ(products.FieldCount(), 1);
+    EXPECT_EQ(products.Fields(0).FieldName(), "Line");
+    EXPECT_EQ(products.Fields(0).Size(), 250);
+    EXPECT_EQ(products.RecordCount(), 0);
+    EXPECT_EQ(ReadFile("Products"), "Line\r\n");
+}
+
+TEST_F(QueryDataSetTest, BadFilesFailCleanlyOrLoadSafely) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool loads;
+        std::string message;  // of a failed load
+    };
+    const std::vector<Case> cases = {
+        {"integer that does not parse", std::string(kHeader) + "1;\"A\";1;x1;True\r\n", false,
+         "Invalid value for field 'Level'"},
+        {"float that does not parse", std::string(kHeader) + "1;\"A\";abc;1;True\r\n", false,
+         "\"abc\" is not a valid float"},
+        {"boolean that does not parse", std::string(kHeader) + "1;\"A\";1;1;perhaps\r\n", false,
+         "Invalid value for field 'Active'"},
+        {"numbers as booleans", std::string(kHeader) + "1;\"A\";1;1;0\r\n2;\"B\";1;1;-2\r\n", true, ""},
+        {"short and long lines", std::string(kHeader) + "1;\"A\"\r\n2;\"B\";1;2;True;extra;more\r\n", true, ""},
+        {"empty file", "", true, ""},
+        {"header only", std::string(kHeader), true, ""},
+        {"duplicate column names", "A;A\r\n1;2\r\n", false, "Duplicate field name \"A\""},
+        {"binary garbage", std::string("\x00\xff\x01;\"\x80\x81\\", 8) + "\r\xfe\xfd\"\";;\x7f\n\x00;\"", true, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFile("Products", test.contents);
+        TNimbQueryDataSet products;
+        DefineProducts(products);
+        EXPECT_EQ(products.LoadTable(), test.loads) << products.LastErrorText();
+        EXPECT_EQ(products.Active(), test.loads);
+        EXPECT_EQ(products.TableLoaded(), test.loads);
+        if (!test.loads) {
+            EXPECT_EQ(products.LastErrorText(), test.message);
+        }
+    }
+}
+
+TEST_F(QueryDataSetTest, EncodingsNormaliseToUtf8) {
+    // Windows-1252 bytes of "Größe" and an invalid UTF-8 sequence.
+    WriteFile("Products", std::string(kHeader) + "1;\"Gr\xF6\xDF" "e\";;;\r\n2;\"ok \xC3\x28\";;;\r\n");
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    ASSERT_TRUE(products.LoadTable()) << products.LastErrorText();
+    EXPECT_EQ(Walk(products, {"Product"}), (std::vector<std::string>{"Größe", "ok \xC3\x83("}));
+}
+
+TEST_F(QueryDataSetTest, LoadFailuresLeaveTheDatasetClosed) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    TNimbConnection nowhere;
+    nowhere.SetDatabasePath(folder_ + "/missing/folder");
+    products.SetNimbConnection(&nowhere);
+    EXPECT_FALSE(products.LoadTable());
+    EXPECT_FALSE(products.Active());
+    EXPECT_NE(products.LastErrorText(), "");
+
+    products.SetNimbConnection(&connection);
+    products.SetTableName("");
+    EXPECT_FALSE(products.LoadTable());
+    EXPECT_FALSE(FileExists(folder_ + "/.csv"));
+}
+
+TEST_F(QueryDataSetTest, SaveFailuresKeepTheOldFile) {
+    WriteFile("Products", "old contents\r\n");
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    try {
+        products.SaveTable();
+        FAIL() << "saved a closed dataset";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(error.Message(), "Dataset not in browse mode");
+    }
+    EXPECT_EQ(ReadFile("Products"), "old contents\r\n");
+
+    ASSERT_TRUE(products.OpenEmpty());
+    AppendProduct(products, "A");
+    SetWriteFaultHook([](const std::string&) { return true; });
+    EXPECT_THROW(products.SaveTable(), EMervaneError);
+    SetWriteFaultHook(nullptr);
+    EXPECT_EQ(ReadFile("Products"), "old contents\r\n");
+    EXPECT_TRUE(products.Active());
+    EXPECT_EQ(products.RecordCount(), 1);
+}
+
+TEST_F(QueryDataSetTest, PersistentSaveAfterPostAndDelete) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    products.SetPersistentSave(true);
+    ASSERT_TRUE(products.OpenEmpty());
+    AppendProduct(products, "A");
+    AppendProduct(products, "B");
+    EXPECT_EQ(ReadFile("Products"), std::string(kHeader) + "1;\"A\";1;;False\r\n2;\"B\";1;;False\r\n");
+    products.First();
+    products.Delete();
+    EXPECT_EQ(ReadFile("Products"), std::string(kHeader) + "2;\"B\";1;;False\r\n");
+
+    products.SetTableName("");
+    products.Edit();
+    products.FieldByName("Quantity").SetAsFloat(5);
+    try {
+        products.Post();
+        FAIL() << "no error";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(error.Message(), "Dataset can not be saved because TableName property is not set");
+    }
+    EXPECT_EQ(products.FieldByName("Quantity").AsFloat(), 5.0);  // the post itself happened
+}
+
+TEST_F(QueryDataSetTest, SavingAFilteredSortedDatasetWritesAllRecordsInIndexOrder) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    ASSERT_TRUE(products.OpenEmpty());
+    for (const char* name : {"C", "A", "B"}) AppendProduct(products, name);
+    products.SetIndexFieldNames("Product");
+    products.SetFilter("Product = 'B'");
+    products.SetFiltered(true);
+    products.Last();
+    products.SaveTable();
+    EXPECT_EQ(ReadFile("Products"),
+              std::string(kHeader) + "2;\"A\";1;;False\r\n3;\"B\";1;;False\r\n1;\"C\";1;;False\r\n");
+    EXPECT_EQ(products.Filter(), "Product = 'B'");
+    EXPECT_TRUE(products.Filtered());
+    EXPECT_EQ(products.FieldByName("Product").AsString(), "B");
+}
+
+TEST_F(QueryDataSetTest, ResultFlagsAreExclusive) {
+    WriteFile("Products", std::string(kHeader));
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    products.SetTableLoaded(true);
+    EXPECT_TRUE(products.TableLoaded());
+    products.SetMemoryDataSetOpened(true);
+    EXPECT_TRUE(products.MemoryDataSetOpened());
+    EXPECT_FALSE(products.TableLoaded());
+    products.SetTableSaved(true);
+    EXPECT_FALSE(products.TableSaved());
+    AppendProduct(products, "A");
+    EXPECT_EQ(products.AutoIncCounter(), 1);
+    products.Close();
+    EXPECT_FALSE(products.MemoryDataSetOpened());
+    EXPECT_EQ(products.AutoIncCounter(), 0);
+    EXPECT_FALSE(products.PeristentFieldsCreated());
+
+    products.SetDynamicFieldsCreated(false);
+    EXPECT_FALSE(products.DynamicFieldsCreated());
+    products.SetDynamicFieldsCreated(true);  // fields kept: nothing created
+    EXPECT_FALSE(products.DynamicFieldsCreated());
+    products.ClearFields();
+    products.SetDynamicFieldsCreated(true);
+    EXPECT_TRUE(products.DynamicFieldsCreated());
+    EXPECT_EQ(products.FieldCount(), 5);
+    EXPECT_FALSE(products.Active());
+}
+
+TEST_F(QueryDataSetTest, MasterDetailFlagsAreCoupled) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    EXPECT_FALSE(products.MasterDetailFiltration());
+    EXPECT_FALSE(products.DisableMasterDetailFiltration());
+    products.SetDisableMasterDetailFiltration(true);
+    EXPECT_FALSE(products.MasterDetailFiltration());
+    EXPECT_FALSE(products.Filtered());
+    products.SetMasterDetailFiltration(true);
+    EXPECT_FALSE(products.DisableMasterDetailFiltration());
+    EXPECT_TRUE(products.Filtered());
+
+    // A load leaves a dataset whose flag was off filtered, whatever it had.
+    TNimbQueryDataSet fresh;
+    DefineProducts(fresh);
+    WriteFile("Products", std::string(kHeader) + "1;\"A\";;;\r\n");
+    ASSERT_TRUE(fresh.LoadTable());
+    EXPECT_TRUE(fresh.MasterDetailFiltration());
+    EXPECT_TRUE(fresh.Filtered());
+    EXPECT_EQ(fresh.RecordCount(), 1);
+    EXPECT_FALSE(fresh.IsEmpty());  // no master, no filter text: every record shows
+}
+
+TEST_F(QueryDataSetTest, OpenEmptyCreatesOrReopens) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    ASSERT_TRUE(products.OpenEmpty());
+    AppendProduct(products, "A");
+    EXPECT_EQ(products.FieldByName("ProductsId").AsInteger(), 1);
+    ASSERT_TRUE(products.OpenEmpty());  // keep: closed and reopened, so empty
+    EXPECT_EQ(products.RecordCount(), 0);
+    AppendProduct(products, "B");
+    EXPECT_EQ(products.FieldByName("ProductsId").AsInteger(), 1);  // the dataset's own counter
+
+    TNimbQueryDataSet bare;
+    bare.SetName("Bare");
+    EXPECT_FALSE(bare.OpenEmpty());
+    EXPECT_FALSE(bare.Active());
+    EXPECT_EQ(bare.LastErrorText(),
+              "InspectFields for dataset: Bare, Error: InspectFields function returned ifNewIsEmpty! Canceling...");
+}
+
+TEST_F(QueryDataSetTest, FieldRepairFollowsChangedDefinitions) {
+    WriteFile("Products", std::string(kHeader) + "1;\"A\";;7;\r\n");
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    products.FieldDefs()[3].DataType = TFieldType::String;
+    ASSERT_TRUE(products.LoadTable());
+    products.Fields(3).Display().DisplayLabel = "Level label";
+    EXPECT_EQ(products.FieldByName("Level").DataType(), TFieldType::String);
+    products.Close();
+    products.FieldDefs()[3].DataType = TFieldType::Integer;
+    ASSERT_TRUE(products.LoadTable()) << products.LastErrorText();
+    EXPECT_EQ(products.FieldByName("Level").DataType(), TFieldType::Integer);
+    EXPECT_EQ(products.FieldByName("Level").AsInteger(), 7);
+    EXPECT_EQ(products.FieldByName("Level").DisplayName(), "Level label");
+}
+
+TEST_F(QueryDataSetTest, EmptyDatasetDeletesLikeAUser) {
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    products.SetPersistentSave(true);
+    ASSERT_TRUE(products.OpenEmpty());
+    for (const char* name : {"A", "B", "C"}) AppendProduct(products, name);
+    products.SetFilter("Product = 'B'");
+    products.SetFiltered(true);
+    int deletes = 0;
+    products.BeforeDelete = [&](TDataSet&) { ++deletes; };
+    products.EmptyDataset();
+    EXPECT_EQ(deletes, 3);
+    EXPECT_EQ(products.RecordCount(), 0);
+    EXPECT_EQ(products.Filter(), "Product = 'B'");
+    EXPECT_TRUE(products.Filtered());
+    EXPECT_EQ(ReadFile("Products"), std::string(kHeader));
+
+    AppendProduct(products, "D");
+    products.BeforeDelete = [](TDataSet&) { throw EMervaneError("refused"); };
+    try {
+        products.EmptyDataset();
+        FAIL() << "no error";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(error.Message(), "Error in EmptyDataset method, dataset: Products");
+    }
+    EXPECT_EQ(products.RecordCount(), 1);
+}
+
+TEST_F(QueryDataSetTest, CopyFromDatasetTakesAllRecordsAndDefinitions) {
+    TNimbBufDataset source;
+    source.SetName("Source");
+    source.FieldDefs().Add("Id", TFieldType::AutoInc);
+    source.FieldDefs().Add("Name", TFieldType::String, 10);
+    source.FieldDefs().Add("Amount", TFieldType::Float);
+    source.CreateDataset();
+    for (const char* name : {"x", "y", "z"}) {
+        source.Append();
+        source.FieldByName("Name").SetAsString(name);
+        source.FieldByName("Amount").SetAsFloat(2.5);
+        source.Post();
+    }
+    source.First();
+    source.Next();
+    source.Delete();  // ids 1 and 3 left
+    source.SetFilter("Name = 'z'");
+    source.SetFiltered(true);
+
+    TNimbQueryDataSet copy;
+    copy.SetName("Copy");
+    copy.SetNimbConnection(&connection);
+    copy.SetTableName("Copy");
+    copy.SetPersistentSave(true);
+    copy.CopyFromDataset(source);
+    ASSERT_EQ(copy.FieldCount(), 3);
+    EXPECT_EQ(copy.FieldByName("Amount").DataType(), TFieldType::Float);
+    EXPECT_EQ(Walk(copy, {"Id", "Name", "Amount"}), (std::vector<std::string>{"1|x|2.5", "2|z|2.5"}));
+    EXPECT_FALSE(FileExists(FilePath("Copy")));  // no persistent save during a copy
+    EXPECT_EQ(source.Filter(), "Name = 'z'");
+    EXPECT_TRUE(source.Filtered());
+    EXPECT_EQ(source.FieldByName("Name").AsString(), "z");
+    EXPECT_THROW(copy.CopyFromDataset(copy), EMervaneError);
+}
