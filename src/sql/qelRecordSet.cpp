@@ -55,7 +55,10 @@ bool TqelRecord::DeleteField(int index) {
     return true;
 }
 
+// A record whose only cell is empty is written as "" so that it does not read
+// back as an empty line, which is a record without cells.
 std::string TqelRecord::AsText() const {
+    if (Fields.size() == 1 && Fields[0].value.empty()) return "\"\"";
     std::string line;
     for (size_t index = 0; index < Fields.size(); ++index) {
         if (index > 0) line.push_back(';');
@@ -217,9 +220,13 @@ std::string TqelRecordSet::SaveToText(const char* lineEnd) const {
     std::string text = FieldList();
     text += lineEnd;
     for (const TqelRecord& record : Records) {
-        for (size_t index = 0; index < record.Fields.size(); ++index) {
-            if (index > 0) text.push_back(';');
-            AppendEscapedValue(text, record.Fields[index].value);
+        if (record.Fields.size() == 1 && record.Fields[0].value.empty()) {
+            text += "\"\"";
+        } else {
+            for (size_t index = 0; index < record.Fields.size(); ++index) {
+                if (index > 0) text.push_back(';');
+                AppendEscapedValue(text, record.Fields[index].value);
+            }
         }
         text += lineEnd;
     }

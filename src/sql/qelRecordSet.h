@@ -30,7 +30,8 @@ public:
     const TqelSQLRecordField& Field(int index) const;
     void AddField(std::string text);
     bool DeleteField(int index);
-    // One line of the table file: each cell in its file form, joined by ";".
+    // One line of the table file: each cell in its file form, joined by ";"
+    // (a lone empty cell is written "").
     std::string AsText() const;
     void LoadFromText(std::string_view line);
 };

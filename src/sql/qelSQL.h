@@ -71,6 +71,11 @@ public:
     // off makes every join visit all row combinations. Results are the same.
     void SetHashJoinEnabled(bool enabled) { hashJoinEnabled_ = enabled; }
     bool HashJoinEnabled() const { return hashJoinEnabled_; }
+    // A join whose tables' row counts multiply to more than this many row
+    // combinations fails with "SELECT: too many row combinations" instead of
+    // running (practically) forever. Default 1e12.
+    void SetMaxJoinCombinations(double limit) { maxJoinCombinations_ = limit; }
+    double MaxJoinCombinations() const { return maxJoinCombinations_; }
     // Whether the last join SELECT went through the hash (for tests).
     bool LastJoinUsedHash() const { return lastJoinUsedHash_; }
     void SetLastJoinUsedHash(bool used) { lastJoinUsedHash_ = used; }
@@ -107,6 +112,7 @@ private:
     int subQueryDepth_ = 0;
     bool hashJoinEnabled_ = true;
     bool lastJoinUsedHash_ = false;
+    double maxJoinCombinations_ = 1e12;
 };
 
 // The engine's last message, one text for the whole process.

@@ -421,6 +421,7 @@ int FinishResult(TqelSQLQuery& query, TqelRecordSet* result, const TSelectParts&
     if (!groupFirst) GroupResult(*result, parts.GroupBy);
     if (parts.HasHaving) HavingResult(query, *result, parts.HavingFirst, parts.HavingLast);
     SortResult(*result, parts.OrderBy);
+    engine.SetOutputPhase(true);
     return engine.IndexOfTable(result);
 }
 
@@ -515,6 +516,12 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
         HashJoin(query, tables[0], tables[1], outerField, innerField, *result, output);
     } else {
         engine.SetLastJoinUsedHash(false);
+        double combinations = 1;
+        for (const TqelRecordSet* table : tables) combinations *= table->RecordCount();
+        if (combinations > engine.MaxJoinCombinations()) {
+            SetErrorText("SELECT: too many row combinations");
+            return 0;
+        }
         NestedLoop(query, parts.HasWhere, tables, *result, output);
     }
     return FinishResult(query, result, parts, true);

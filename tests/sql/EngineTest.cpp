@@ -183,3 +183,18 @@ TEST_F(EngineTest, GroupKeysDoNotRunTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineLimits, JoinCombinations) {
+    TTestFolder folder("limits");
+    folder.Write("t.csv", "a\r\n1\r\n2\r\n3\r\n");
+    TqelSQL engine;
+    ASSERT_EQ(engine.ExecuteSQL("connect to '" + folder.Path() + "'"), -1);
+    engine.SetMaxJoinCombinations(20);
+    EXPECT_GT(engine.ExecuteSQL("SELECT x.a AS a FROM t x, t y"), 0);
+    EXPECT_EQ(engine.ExecuteSQL("SELECT x.a AS a FROM t x, t y, t z"), 0);
+    EXPECT_EQ(ErrorText(), "SELECT: too many row combinations");
+}
+
+}  // namespace

@@ -92,6 +92,16 @@ TEST(TableFile, AwkwardValuesRoundTrip) {
     }
 }
 
+TEST(TableFile, LoneEmptyCellKeepsItsCell) {
+    TqelRecordSet table;
+    table.LoadFromText("only\r\n\"\"\r\nx\r\n\r\n");
+    ASSERT_EQ(table.RecordCount(), 3);
+    EXPECT_EQ(table.Records[0].FieldCount(), 1);
+    EXPECT_EQ(table.Records[2].FieldCount(), 0);
+    EXPECT_EQ(table.SaveToText("\n"), "only\n\"\"\nx\n\n");
+    EXPECT_EQ(table.Records[0].AsText(), "\"\"");
+}
+
 TEST(TableFile, LinesAndShortRecords) {
     TqelRecordSet table;
     table.LoadFromText("a;b\r\n1;2\n3;\r;x\r\n\r\n5");
