@@ -1,0 +1,55 @@
+#pragma once
+// TDataGrid: the table view of one TDataGridModel, the window's data grid.
+//
+// - The view's current row follows the dataset's cursor and moves it when
+//   the user picks another row (one guard against echo).
+// - A click on a column title sorts the dataset by that column (the second
+//   click on the same column descending), unless the grid does not sort.
+// - Ctrl+Delete deletes the current record after the question "Delete
+//   record?"; Insert and Ctrl+Insert... are left to the navigator bar.
+// - Leaving the grid drops an unchanged pending record and posts a changed
+//   one.
+// - While the dataset's controls are disabled the grid does not repaint.
+// - Column layouts (visual order and widths) are saved and restored as text.
+//
+// Every action that reaches the dataset runs through GuardedCall.
+
+#include <QTableView>
+#include <string>
+
+class TDataGridModel;
+
+class TDataGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    TDataGrid(const QString& name, TDataGridModel* model, QWidget* parent = nullptr);
+    ~TDataGrid() override;
+
+    TDataGridModel* GridModel() const { return model_; }
+
+    // The column layout as "Field:Width;Field:Width;..." in visual order.
+    std::string ColumnLayout() const;
+    // Applies a saved layout: known fields take their place and width;
+    // unknown fields and malformed entries are ignored. False when the text
+    // was malformed as a whole (nothing changed then).
+    bool ApplyColumnLayout(const std::string& layout);
+
+    // Asks "Delete record?" and deletes the current record on OK.
+    void ConfirmAndDeleteCurrent();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FollowDataSet(int row);
+    void OnTitleClicked(int column);
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    void OnFrozenChanged(bool frozen);
+
+    TDataGridModel* model_;
+    bool following_ = false;  // the view is being moved to the dataset's row
+    int sortColumn_ = -1;
+    bool sortDescending_ = false;
+};

@@ -1,0 +1,545 @@
+#include "shell/FormMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "planning/PlanningSchema.h"
+#include "platform/Dialogs.h"
+#include "platform/MainWindowSwitches.h"
+#include "recordbuffer/NimbBufDataset.h"
+#include "shell/DBNavigator.h"
+#include "shell/DataGrid.h"
+#include "shell/DataGridModel.h"
+#include "shell/GuardedCall.h"
+#include "shell/MainWindowGrids.h"
+#include "shell/MemoLogSink.h"
+#include "shell/QtText.h"
+#include "shell/WindowLayout.h"
+
+namespace {
+
+// The calculation and backup check boxes bound to the switch state.
+struct TSwitchBox {
+    const char* Name;
+    bool TMainWindowSwitches::*Member;
+};
+
+constexpr TSwitchBox kSwitchBoxes[] = {
+    {"CheckBoxValidateData", &TMainWindowSwitches::CheckBoxValidateData},
+    {"CheckBoxExplodeDependent", &TMainWindowSwitches::CheckBoxExplodeDependent},
+    {"CheckBoxApplyQuantityConstraints", &TMainWindowSwitches::CheckBoxApplyQuantityConstraints},
+    {"CheckBoxAutoCorrectData", &TMainWindowSwitches::CheckBoxAutoCorrectData},
+    {"CheckBoxConsolidateOrdersBefore", &TMainWindowSwitches::CheckBoxConsolidateOrdersBefore},
+    {"CheckBoxConsolidateOrdersAfter", &TMainWindowSwitches::CheckBoxConsolidateOrdersAfter},
+    {"CheckBoxSaveBackupsOnClose", &TMainWindowSwitches::CheckBoxSaveBackupsOnClose},
+    {"CheckBoxDoBackupBeforeRestore", &TMainWindowSwitches::CheckBoxDoBackupBeforeRestore},
+};
+
+constexpr const char* kCalculateCaption = "CALCULATE MRP";
+constexpr const char* kCalculateHandler = "ButtonCalculateMRPClick";
+constexpr const char* kPartialCaption = "Recalculate Partially";
+
+QPlainTextEdit* MakeMemo(const char* name, QWidget* parent) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QString::fromUtf8(name));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return memo;
+}
+
+}  // namespace
+
+const char* TFormMain::Caption() {
+    return "Mervane 2.0.1 - MRP software for production planning and simulation";
+}
+
+TFormMain::TFormMain(QWidget* parent)
+    : QMainWindow(parent), layout_(std::make_unique<TWindowLayout>()),
+      layoutPath_(MainFormLayoutFile()) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QString::fromUtf8(Caption()));
+    // The session administration pages that show these two logs come with
+    // their own commands; the logs are kept until then.
+    memoBackupRestoreLog_ = MakeMemo("MemoBackupRestoreLog", this);
+    memoBackupRestoreLog_->hide();
+    memoDataImportLog_ = MakeMemo("MemoDataImportLog", this);
+    memoDataImportLog_->hide();
+    BuildPages();
+    WireCheckBoxes();
+    SetDesignValues();
+    logSink_ = std::make_unique<TMemoLogSink>(memoMRPLog_, memoBackupRestoreLog_,
+                                              memoDataImportLog_, this);
+    logSink_->OnMRPLine = [this]() {
+        if (QTabWidget* pages = PageControl("PageControlMultipleMRP")) {
+            pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("TabSheetMRPLog")));
+        }
+    };
+    logScope_ = std::make_unique<TLogSinkScope>(*logSink_);
+    resize(1200, 800);
+}
+
+TFormMain::~TFormMain() {
+    logScope_.reset();
+    // Grids detach from their datasets before anything else goes.
+    for (auto& [name, grid] : grids_) grid->GridModel()->SetDataSet(nullptr);
+}
+
+// ---- building ------------------------------------------------------------------
+
+QTabWidget* TFormMain::MakePageControl(const char* name) {
+    auto* pages = new QTabWidget();
+    pages->setObjectName(QString::fromUtf8(name));
+    layout_->AddPageControl(pages);
+    return pages;
+}
+
+QWidget* TFormMain::AddPage(QTabWidget* pages, const char* name, const char* caption,
+                            QWidget* content) {
+    auto* page = new QWidget();
+    page->setObjectName(QString::fromUtf8(name));
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addWidget(content);
+    pages->addTab(page, QString::fromUtf8(caption));
+    return page;
+}
+
+QSplitter* TFormMain::MakeSplitter(const char* name, Qt::Orientation orientation, QWidget* first,
+                                   QWidget* second) {
+    auto* splitter = new QSplitter(orientation);
+    splitter->setObjectName(QString::fromUtf8(name));
+    splitter->addWidget(first);
+    splitter->addWidget(second);
+    splitter->setChildrenCollapsible(false);
+    layout_->AddSplitter(splitter);
+    return splitter;
+}
+
+QPushButton* TFormMain::MakeButton(const TButtonSpec& spec, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(spec.Caption), parent);
+    button->setObjectName(QString::fromUtf8(spec.Name));
+    if (spec.Hint[0] != 0) button->setToolTip(QString::fromUtf8(spec.Hint));
+    const std::string handler = spec.Handler;
+    connect(button, &QPushButton::clicked, this, [this, handler]() { RunCommand(handler); });
+    button->setEnabled(commands_.count(handler) > 0);
+    buttonsByHandler_[handler].push_back(button);
+    return button;
+}
+
+QCheckBox* TFormMain::MakeCheckBox(const char* name, const char* caption, QWidget* parent) {
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setChecked(true);
+    layout_->AddCheckBox(box);
+    return box;
+}
+
+QWidget* TFormMain::MakeGridPanel(const std::string& gridName,
+                                  const std::vector<TButtonSpec>& buttons,
+                                  const std::string& nameSuffix) {
+    const TGridSpec& spec = MainWindowGrid(gridName);
+    auto* panel = new QGroupBox(ToQString(spec.Title));
+    panel->setObjectName(ToQString("GroupBox" + gridName.substr(6)));
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->setSpacing(3);
+
+    auto* model = new TDataGridModel(spec.Columns, this);
+    model->SetReadOnly(spec.ReadOnly);
+    model->SetSortable(spec.Sortable);
+    model->SetStyleRule(MainWindowStyleRule(gridName));
+    auto* grid = new TDataGrid(ToQString(gridName), model, panel);
+    grids_[gridName] = grid;
+    layout_->AddGrid(grid);
+
+    auto* bar = new QHBoxLayout();
+    bar->setSpacing(4);
+    auto* navigator = new TDBNavigator(ToQString("DBNavigator" + gridName.substr(6)), grid,
+                                       spec.Navigator, panel);
+    navigators_[gridName] = navigator;
+    bar->addWidget(navigator);
+    if (!spec.GenericWord.empty()) {
+        const std::string& word = spec.GenericWord;
+        const std::string clear = "ButtonClear" + word + nameSuffix;
+        const std::string save = "ButtonSave" + word + nameSuffix;
+        const std::string load = "ButtonLoad" + word + nameSuffix;
+        const std::string clearHandler = "ButtonClear" + word + "Click";
+        const std::string saveHandler = "ButtonSave" + word + "Click";
+        const std::string loadHandler = "ButtonLoad" + word + "Click";
+        bar->addWidget(MakeButton({clear.c_str(), "Clear", clearHandler.c_str(), "Empty the dataset"}, panel));
+        bar->addWidget(MakeButton({save.c_str(), "Save", saveHandler.c_str(),
+                                   "Save the dataset into the underlying .csv table"},
+                                  panel));
+        bar->addWidget(MakeButton({load.c_str(), "Load", loadHandler.c_str(),
+                                   "Load data from underlying .csv table into the dataset"},
+                                  panel));
+    }
+    if (!spec.UseIndexesBox.empty()) {
+        QCheckBox* useIndexes = MakeCheckBox(spec.UseIndexesBox.c_str(), "Use Indexes", panel);
+        useIndexes->setToolTip(QString::fromUtf8(UseIndexesHint()));
+        const std::string boxName = spec.UseIndexesBox;
+        connect(useIndexes, &QCheckBox::toggled, this,
+                [this, boxName](bool checked) { OnUseIndexesToggled(boxName, checked); });
+        bar->addWidget(useIndexes);
+    }
+    bar->addStretch(1);
+    for (const TButtonSpec& button : buttons) bar->addWidget(MakeButton(button, panel));
+    box->addWidget(grid, 1);
+    box->addLayout(bar);
+    return panel;
+}
+
+void TFormMain::BuildPages() {
+    QTabWidget* top = MakePageControl("PageControl1");
+    setCentralWidget(top);
+
+    QTabWidget* tables = MakePageControl("PageControl2");
+    AddPage(tables, "TabSheetProductsBoms", "Products and Boms", BuildProductsBoms());
+    AddPage(tables, "TabSheetStocks", "Stocks", BuildSinglePage("DBGridStocks"));
+    AddPage(tables, "TabSheetOrders", "Orders", BuildSinglePage("DBGridOrders"));
+    AddPage(tables, "TabSheetMaterialQuantityConstraints", "Materials Quantity Constraints",
+            BuildSinglePage("DBGridQuantityConstraints"));
+    AddPage(top, "TabSheetTables", "Tables", tables);
+
+    QTabWidget* calculation = MakePageControl("PageControlSingleMRP");
+    AddPage(calculation, "TabSheetSingleProduct", "MRP For Single Product", BuildSingleProduct());
+    AddPage(calculation, "TabSheetMultipleProducts", "MRP For Multiple Products",
+            BuildMultipleProducts());
+    AddPage(top, "TabSheetMRPCalculation", "MRP Calculation", calculation);
+
+    AddPage(top, "TabSheetMaterialsUsage", "Materials Usage List", BuildMaterialsUsage());
+}
+
+QWidget* TFormMain::BuildProductsBoms() {
+    QWidget* products = MakeGridPanel(
+        "DBGridProducts",
+        {{"ButtonValidateProductsAndBoms", "Validate data", "ButtonValidateProductsAndBomsClick"}});
+    QWidget* boms = MakeGridPanel("DBGridBoms", {});
+    return MakeSplitter("PairSplitter1", Qt::Vertical, products, boms);
+}
+
+QWidget* TFormMain::BuildSinglePage(const std::string& gridName) { return MakeGridPanel(gridName, {}); }
+
+QWidget* TFormMain::BuildSingleProduct() {
+    QWidget* products = MakeGridPanel(
+        "DBGridSingleMRPProducts",
+        {{"ButtonLoadInitialDataSingleMRPProducts", "Load and calculate",
+          "ButtonLoadInitialDataSingleMRPProductsClick"},
+         {"ButtonCalculateSingleProductMRP", "Calculate", "ButtonCalculateSingleProductMRPClick"},
+         {"ButtonRecalculateSingleProductMRP", kPartialCaption,
+          "ButtonRecalculateSingleProductMRPClick"}});
+    QWidget* components = MakeGridPanel("DBGridSingleMRPComponents", {});
+    QWidget* footer = MakeGridPanel("DBGridSingleMRPFooter", {});
+    QSplitter* lower = MakeSplitter("PairSplitter3", Qt::Vertical, components, footer);
+    lower->setStretchFactor(0, 4);
+    lower->setStretchFactor(1, 1);
+    return MakeSplitter("PairSplitter2", Qt::Vertical, products, lower);
+}
+
+QWidget* TFormMain::BuildMultipleProducts() {
+    QTabWidget* pages = MakePageControl("PageControlMultipleMRP");
+    AddPage(pages, "TabSheetMRPPreparation", "MRP Preparation", BuildPreparation());
+    AddPage(pages, "TabSheetMRPResultsByProducts", "MRP Results By Products", BuildResultsByProducts());
+    AddPage(pages, "TabSheetMRPResultsByComponents", "MRP Results By Components",
+            BuildResultsByComponents());
+    AddPage(pages, "TabSheetPurchaseList", "Purchase List", BuildPurchaseList());
+    AddPage(pages, "TabSheetMRPLog", "MRP Log", BuildMRPLog());
+    return pages;
+}
+
+QWidget* TFormMain::BuildCalculationOptions() {
+    auto* group = new QGroupBox(QStringLiteral("Calculation options"));
+    group->setObjectName(QStringLiteral("GroupBoxCalculationOptions"));
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(MakeCheckBox("CheckBoxValidateData", "Validate before calculation", group), 0, 0);
+    grid->addWidget(MakeCheckBox("CheckBoxAutoCorrectData", "Auto-correct data on validation", group), 1, 0);
+    grid->addWidget(MakeCheckBox("CheckBoxExplodeDependent", "Explode MRP with dependent orders", group), 0, 1);
+    grid->addWidget(MakeCheckBox("CheckBoxApplyQuantityConstraints", "Apply quantity constraints", group), 1, 1);
+    grid->addWidget(MakeCheckBox("CheckBoxConsolidateOrdersBefore", "Consolidate orders before calculation", group), 0, 2);
+    grid->addWidget(MakeCheckBox("CheckBoxConsolidateOrdersAfter", "Return consolidated orders as result", group), 1, 2);
+    grid->addWidget(MakeButton({"ButtonCalculateMRP1", kCalculateCaption, kCalculateHandler}, group), 0, 3, 2, 1);
+    return group;
+}
+
+QWidget* TFormMain::BuildPreparation() {
+    QWidget* products = MakeGridPanel(
+        "DBGridProducts1", {{"ButtonAppendProductToCalculation", "Append Selected Product ",
+                             "ButtonAppendProductToCalculationClick"}});
+    QWidget* orders = MakeGridPanel(
+        "DBGridOrders1",
+        {{"ButtonAppendOrderToCalculation", "Append Selected Order", "ButtonAppendOrderToCalculationClick"},
+         {"ButtonAppendAllOrdersToCalculation", "Append All Orders",
+          "ButtonAppendAllOrdersToCalculationClick"}});
+    QSplitter* sources = MakeSplitter("PairSplitter5", Qt::Horizontal, products, orders);
+
+    QWidget* active = MakeGridPanel(
+        "DBGridMultipleMRPProducts",
+        {{"BitBtnMoveProductOrderToBegining", "|^", "BitBtnMoveProductOrderToBeginingClick",
+          "Move production order to first position"},
+         {"BitBtnMoveProductOrderUpwards", "^", "BitBtnMoveProductOrderUpwardsClick",
+          "Move production order upward"},
+         {"BitBtnMoveProductOrderDownwards", "v", "BitBtnMoveProductOrderDownwardsClick",
+          "Move production order downward"},
+         {"BitBtnMoveProductOrderToEnd", "v|", "BitBtnMoveProductOrderToEndClick",
+          "Move production order to last position"},
+         {"ButtonValidateMultipleMRPProducts", "Validate orders", "ButtonValidateMultipleMRPProductsClick"},
+         {"ButtonConsolidateOrders", "Consolidate orders", "ButtonConsolidateOrdersClick"},
+         {"ButtonApplyQuantityConstraints", "Apply quantity constraints",
+          "ButtonApplyQuantityConstraintsClick"},
+         {"ButtonRecalculateMultipleProductsMRP", kPartialCaption,
+          "ButtonRecalculateMultipleProductsMRPClick"},
+         {"ButtonCalculateMRP", kCalculateCaption, kCalculateHandler}});
+    auto* lower = new QWidget();
+    auto* box = new QVBoxLayout(lower);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(active, 1);
+    box->addWidget(BuildCalculationOptions());
+    return MakeSplitter("PairSplitter4", Qt::Vertical, sources, lower);
+}
+
+QWidget* TFormMain::BuildResultsByProducts() {
+    QWidget* products = MakeGridPanel(
+        "DBGridMultipleMRPProducts1",
+        {{"ButtonRecalculateMultipleProductsMRP1", kPartialCaption,
+          "ButtonRecalculateMultipleProductsMRPClick"},
+         {"ButtonCalculateMRP2", kCalculateCaption, kCalculateHandler}},
+        "1");
+    QWidget* components = MakeGridPanel(
+        "DBGridMultipleMRPComponents1",
+        {{"ButtonRecalculateMultipleMRPComponents", kPartialCaption,
+          "ButtonRecalculateMultipleMRPComponentsClick"},
+         {"ButtonCalculateMRP3", kCalculateCaption, kCalculateHandler}});
+    return MakeSplitter("PairSplitter6", Qt::Vertical, products, components);
+}
+
+QWidget* TFormMain::BuildResultsByComponents() {
+    QWidget* components = MakeGridPanel(
+        "DBGridMultipleMRPComponentsSummary",
+        {{"ButtonRecalculateMultipleMRPFooter", kPartialCaption, "ButtonRecalculateMultipleMRPFooterClick"},
+         {"ButtonCalculateMRP4", kCalculateCaption, kCalculateHandler}});
+    QWidget* products = MakeGridPanel(
+        "DBGridMultipleMRPProductsSummary",
+        {{"ButtonRecalculateMultipleMRPProductsSummary", kPartialCaption,
+          "ButtonRecalculateMultipleMRPProductsSummaryClick"},
+         {"ButtonCalculateMRP5", kCalculateCaption, kCalculateHandler}});
+    return MakeSplitter("PairSplitter7", Qt::Vertical, components, products);
+}
+
+QWidget* TFormMain::BuildPurchaseList() {
+    return MakeGridPanel(
+        "DBGridPurchaseList",
+        {{"ButtonConsolidatePurchaseList", "Consolidate", "ButtonConsolidatePurchaseListClick"},
+         {"ButtonRecalculateMultipleMRPFooter1", kPartialCaption, "ButtonRecalculateMultipleMRPFooterClick"},
+         {"ButtonCalculateMRP6", kCalculateCaption, kCalculateHandler}});
+}
+
+QWidget* TFormMain::BuildMRPLog() {
+    auto* page = new QWidget();
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 0, 0, 0);
+    memoMRPLog_ = MakeMemo("MemoMRPLog", page);
+    box->addWidget(memoMRPLog_, 1);
+    auto* bar = new QHBoxLayout();
+    for (const TButtonSpec& spec :
+         {TButtonSpec{"ButtonGotoMRPPreparation", "Goto MRP Preparation Sheet", "ButtonGotoMRPPreparationClick"},
+          TButtonSpec{"ButtonGotoMRPByProducts", "Goto MRP Results By Products Sheet",
+                      "ButtonGotoMRPByProductsClick"},
+          TButtonSpec{"ButtonGotoMRPByComponents", "Goto MRP By Components Sheet",
+                      "ButtonGotoMRPByComponentsClick"},
+          TButtonSpec{"ButtonClearMRPLog", "Clear MRP log", "ButtonClearMRPLogClick"}}) {
+        bar->addWidget(MakeButton(spec, page));
+    }
+    bar->addStretch(1);
+    bar->addWidget(MakeButton({"ButtonCalculateMRP7", kCalculateCaption, kCalculateHandler}, page));
+    box->addLayout(bar);
+
+    // What belongs to the window itself.
+    const auto gotoPage = [this](const char* page) {
+        return [this, page]() {
+            QTabWidget* pages = PageControl("PageControlMultipleMRP");
+            pages->setCurrentWidget(pages->findChild<QWidget*>(QString::fromUtf8(page)));
+        };
+    };
+    SetCommand("ButtonGotoMRPPreparationClick", gotoPage("TabSheetMRPPreparation"));
+    SetCommand("ButtonGotoMRPByProductsClick", gotoPage("TabSheetMRPResultsByProducts"));
+    SetCommand("ButtonGotoMRPByComponentsClick", gotoPage("TabSheetMRPResultsByComponents"));
+    SetCommand("ButtonClearMRPLogClick", [this]() { memoMRPLog_->clear(); });
+    return page;
+}
+
+QWidget* TFormMain::BuildMaterialsUsage() {
+    QWidget* components = MakeGridPanel(
+        "DBGridUniqueComponents",
+        {{"ButtonRecalculateUniqueComponents", "CALCULATE", "ButtonRecalculateUniqueComponentsClick"}});
+    QWidget* products = MakeGridPanel("DBGridUniqueComponentsProducts", {});
+    return MakeSplitter("PairSplitter8", Qt::Horizontal, components, products);
+}
+
+// ---- check boxes -----------------------------------------------------------------
+
+void TFormMain::WireCheckBoxes() {
+    for (const TSwitchBox& entry : kSwitchBoxes) {
+        QCheckBox* box = CheckBox(entry.Name);
+        if (box == nullptr) continue;
+        const auto member = entry.Member;
+        connect(box, &QCheckBox::toggled, this,
+                [member](bool checked) { MainWindowSwitches().*member = checked; });
+    }
+    QCheckBox* validate = CheckBox("CheckBoxValidateData");
+    QCheckBox* autoCorrect = CheckBox("CheckBoxAutoCorrectData");
+    // Auto-correction needs validation: ticking it ticks validation, and
+    // unticking either unticks auto-correction.
+    connect(autoCorrect, &QCheckBox::toggled, this,
+            [validate](bool checked) { validate->setChecked(checked); });
+    connect(validate, &QCheckBox::toggled, this, [autoCorrect](bool checked) {
+        if (!checked) autoCorrect->setChecked(false);
+    });
+}
+
+void TFormMain::SetDesignValues() {
+    for (const TSwitchBox& entry : kSwitchBoxes) {
+        if (QCheckBox* box = CheckBox(entry.Name)) MainWindowSwitches().*entry.Member = box->isChecked();
+    }
+    for (const char* name : {"PageControl1", "PageControl2", "PageControlMultipleMRP"}) {
+        PageControl(name)->setCurrentIndex(0);
+    }
+    PageControl("PageControlSingleMRP")->setCurrentIndex(1);
+}
+
+void TFormMain::OnUseIndexesToggled(const std::string& boxName, bool checked) {
+    // The two boxes of the active orders mirror each other.
+    static const std::string first = "CheckBoxUseIndexesMultipleMRPProducts";
+    static const std::string second = "CheckBoxUseIndexesMultipleMRPProducts1";
+    if (boxName == first || boxName == second) {
+        QCheckBox* other = CheckBox(boxName == first ? second : first);
+        const QSignalBlocker blocker(other);
+        other->setChecked(checked);
+    }
+    for (const TGridSpec& grid : MainWindowGrids()) {
+        if (grid.UseIndexesBox == boxName) {
+            GuardedCall([&]() { SwitchUseIndexes(grid, checked); });
+            return;
+        }
+    }
+}
+
+void TFormMain::SwitchUseIndexes(const TGridSpec& grid, bool useIndexes) {
+    auto* dataSet = dynamic_cast<TNimbCustomBufDataset*>(Grid(grid.Name)->GridModel()->DataSet());
+    if (dataSet == nullptr) return;
+    if (!useIndexes) {
+        dataSet->SetIndexName("DEFAULT_ORDER");
+        return;
+    }
+    const TDatasetSchema* schema = FindDatasetSchema(grid.Dataset);
+    dataSet->SetIndexFieldNames(schema != nullptr ? schema->IndexFieldNames : std::string());
+}
+
+// ---- binding and commands -----------------------------------------------------
+
+void TFormMain::BindDataSources(const TDataSourceResolver& resolve) {
+    for (const TGridSpec& spec : MainWindowGrids()) {
+        TDataGrid* grid = Grid(spec.Name);
+        if (grid == nullptr) continue;
+        grid->GridModel()->SetDataSource(resolve ? resolve(spec.DataSource) : nullptr);
+        if (!spec.UseIndexesBox.empty() && !CheckBox(spec.UseIndexesBox)->isChecked()) {
+            GuardedCall([&]() { SwitchUseIndexes(spec, false); });
+        }
+    }
+}
+
+void TFormMain::SetCommand(const std::string& handler, std::function<void()> action) {
+    const bool bound = static_cast<bool>(action);
+    if (bound) commands_[handler] = std::move(action);
+    else commands_.erase(handler);
+    for (QPushButton* button : buttonsByHandler_[handler]) button->setEnabled(bound);
+}
+
+bool TFormMain::RunCommand(const std::string& handler) {
+    const auto found = commands_.find(handler);
+    if (found == commands_.end()) return false;
+    // A copy: the command may rebind itself.
+    const std::function<void()> action = found->second;
+    return GuardedCall(action);
+}
+
+std::vector<std::string> TFormMain::CommandHandlers() const {
+    std::vector<std::string> handlers;
+    for (const auto& [handler, buttons] : buttonsByHandler_) handlers.push_back(handler);
+    return handlers;
+}
+
+// ---- lookups ---------------------------------------------------------------------
+
+TDataGrid* TFormMain::Grid(const std::string& name) const {
+    const auto found = grids_.find(name);
+    return found == grids_.end() ? nullptr : found->second;
+}
+
+TDBNavigator* TFormMain::Navigator(const std::string& gridName) const {
+    const auto found = navigators_.find(gridName);
+    return found == navigators_.end() ? nullptr : found->second;
+}
+
+QPushButton* TFormMain::Button(const std::string& name) const {
+    return findChild<QPushButton*>(ToQString(name));
+}
+
+QCheckBox* TFormMain::CheckBox(const std::string& name) const {
+    return findChild<QCheckBox*>(ToQString(name));
+}
+
+QTabWidget* TFormMain::PageControl(const std::string& name) const {
+    return findChild<QTabWidget*>(ToQString(name));
+}
+
+QSplitter* TFormMain::Splitter(const std::string& name) const {
+    return findChild<QSplitter*>(ToQString(name));
+}
+
+QPlainTextEdit* TFormMain::Memo(TLogKind kind) const {
+    switch (kind) {
+        case TLogKind::MRP: return memoMRPLog_;
+        case TLogKind::BackupRestore: return memoBackupRestoreLog_;
+        case TLogKind::DataImport: break;
+    }
+    return memoDataImportLog_;
+}
+
+// ---- layout, instance, close ---------------------------------------------------
+
+void TFormMain::RestoreLayout(const std::string& path) {
+    std::string reason;
+    if (!layout_->Restore(path, &reason)) {
+        Dialogs().ShowMessage("The window layout file " + path +
+                              " could not be read, so the window starts with its design layout: " +
+                              reason);
+    }
+}
+
+void TFormMain::SaveLayout(const std::string& path) {
+    GuardedCall([&]() { layout_->Save(path); });
+}
+
+void TFormMain::UniqueInstance1OtherInstance(int /*parameterCount*/, const QStringList& /*parameters*/) {
+    GuardedCall([]() {
+        Dialogs().ShowMessage(
+            "You tried to open another instance of the running application. Mervane is already "
+            "opened.\r\nTerminating new instance.");
+    });
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (OnFormClose) GuardedCall(OnFormClose);
+    SaveLayout(layoutPath_);
+    event->accept();
+}

@@ -1,0 +1,263 @@
+#include "shell/MainWindowGrids.h"
+
+#include "platform/Error.h"
+
+namespace {
+
+enum TShade { Plain, Shaded, Hidden };
+
+TGridColumn Col(const char* caption, const char* field, TShade shade = Plain) {
+    TGridColumn column;
+    column.Caption = caption;
+    column.Field = field;
+    column.Shaded = shade == Shaded;
+    column.Hidden = shade == Hidden;
+    return column;
+}
+
+// A column whose caption is its field name.
+TGridColumn Col(const char* field, TShade shade = Plain) { return Col(field, field, shade); }
+
+std::vector<TGridColumn> OrdersColumns() {
+    return {Col("Id", "OrdersId", Shaded), Col("Order"), Col("Product"),
+            Col("Product Description", "ProductDescription"),
+            Col("Quantity", "ProductTargetQuantity"), Col("Units", "ProductUnits"), Col("Comment")};
+}
+
+constexpr TNavigateButtons kWithoutInsert = kNavigateAll & ~nbInsert;
+
+std::vector<TGridSpec> BuildGrids() {
+    std::vector<TGridSpec> grids;
+    grids.push_back({"DBGridProducts", "DatasourceProducts", "Products", "Products",
+                     {Col("Id", "ProductsId", Shaded), Col("Product"),
+                      Col("Product Description", "ProductDescription"),
+                      Col("Base Quantity", "ProductBaseQuantity"), Col("Units", "ProductUnits"),
+                      Col("Comment")},
+                     kNavigateAll, false, true, "CheckBoxUseIndexesProducts", "Products"});
+    grids.push_back({"DBGridBoms", "DatasourceBoms", "Boms", "Bill Of Materials",
+                     {Col("Id", "BomsId", Shaded), Col("Component"),
+                      Col("Component Description", "ComponentDescription"),
+                      Col("Base Quantity", "ComponentBaseQuantity"), Col("Units", "ComponentUnits"),
+                      Col("Comment")},
+                     kNavigateAll, false, true, "CheckBoxUseIndexesBoms", "Boms"});
+    grids.push_back({"DBGridStocks", "DatasourceStocks", "Stocks", "Stocks",
+                     {Col("Id", "StocksId", Shaded), Col("Material"),
+                      Col("Material Description", "MaterialDescription"), Col("Stock"),
+                      Col("Units", "StockUnits")},
+                     kNavigateAll, false, true, "CheckBoxUseIndexesStocks", "Stocks"});
+    grids.push_back({"DBGridOrders", "DatasourceOrders", "Orders", "Orders", OrdersColumns(),
+                     kNavigateAll, false, true, "CheckBoxUseIndexesOrders", "Orders"});
+    grids.push_back({"DBGridQuantityConstraints", "DatasourceQuantityConstraints",
+                     "QuantityConstraints", "Materials Quantity Constraints",
+                     {Col("Id", "QuantityConstraintsId", Shaded), Col("Material"),
+                      Col("Material Description", "MaterialDescription"),
+                      Col("Units", "MaterialUnits"), Col("Discrete"),
+                      Col("Minimum Quantity", "MinQuantity"), Col("Maximum Quantity", "MaxQuantity"),
+                      Col("Multiple Quantity", "MultipleQuantity"), Col("Comment")},
+                     kNavigateAll, false, true, "CheckBoxUseIndexesQuantityConstraints",
+                     "QuantityConstraints"});
+    grids.push_back({"DBGridSingleMRPProducts", "DatasourceSingleMRPProducts", "SingleMRPProducts",
+                     "Product, Quantity To Be Produced",
+                     {Col("Id", "SingleMRPProductsId", Shaded), Col("Product", Shaded),
+                      Col("Product Description", "ProductDescription", Shaded),
+                      Col("Quantity", "ProductTargetQuantity"),
+                      Col("Units", "ProductUnits", Shaded)},
+                     kWithoutInsert, false, true, "CheckBoxUseIndexesSingleMRPProducts",
+                     "SingleMRPProducts"});
+    grids.push_back({"DBGridSingleMRPComponents", "DatasourceSingleMRPComponents",
+                     "SingleMRPComponents", "Requirements And Availability Of Components",
+                     {Col("Id", "SingleMRPComponentsId", Shaded), Col("Component", Shaded),
+                      Col("Component Description", "ComponentDescription", Shaded),
+                      Col("Required Quantity", "ComponentRequiredQuantity"),
+                      Col("Available Quantity", "ComponentAvailableQuantity", Shaded),
+                      Col("Shortage Quantity", "ComponentShortageQuantity", Shaded),
+                      Col("Units", "ComponentUnits", Shaded), Col("Enough", Shaded)},
+                     kWithoutInsert, false, true, "CheckBoxUseIndexesSingleMRPComponents",
+                     "SingleMRPComponents"});
+    grids.push_back({"DBGridSingleMRPFooter", "DatasourceSingleMRPFooter", "SingleMRPFooter",
+                     "Summary For The Product",
+                     {Col("Can Be Produced", "QuantityCanBeProduced"),
+                      Col("Quantity That Can Be Produced", "QuantityThatCanBeProduced"),
+                      Col("Units", "ProductUnits")},
+                     kNavigateAll, true, false, "", ""});
+    grids.push_back({"DBGridProducts1", "DatasourceProducts", "Products",
+                     "List Of Products That Can Be Included In The Calculation",
+                     {Col("Id", "ProductsId"), Col("Product"),
+                      Col("Product Description", "ProductDescription"),
+                      Col("Base Quantity", "ProductBaseQuantity"), Col("Units", "ProductUnits")},
+                     kNavigateMoves | nbPost | nbCancel | nbRefresh, true, true, "", ""});
+    grids.push_back({"DBGridOrders1", "DatasourceOrders", "Orders",
+                     "List Of Orders That Can Be Included In The Calculation", OrdersColumns(),
+                     kNavigateAll, false, true, "", ""});
+    grids.push_back({"DBGridMultipleMRPProducts", "DatasourceMultipleMRPProducts",
+                     "MultipleMRPProducts",
+                     "LIST OF ACTIVE PRODUCTION ORDERS (List Of Products And Quantities To Be "
+                     "Included in MRP Calculation)",
+                     {Col("Id", "MultipleMRPProductsId", Shaded), Col("Order"), Col("Product"),
+                      Col("Product Description", "ProductDescription"),
+                      Col("Quantity", "ProductTargetQuantity"), Col("Units", "ProductUnits"),
+                      Col("Comment")},
+                     kNavigateAll, false, true, "CheckBoxUseIndexesMultipleMRPProducts",
+                     "MultipleMRPProducts"});
+    grids.push_back({"DBGridMultipleMRPProducts1", "DatasourceMultipleMRPProducts",
+                     "MultipleMRPProducts", "List Of Products And Quantities To Be Produced",
+                     {Col("Id", "MultipleMRPProductsId", Shaded), Col("Order"),
+                      Col("Product", Shaded),
+                      Col("Product Description", "ProductDescription", Shaded),
+                      Col("Quantity", "ProductTargetQuantity"),
+                      Col("Units", "ProductUnits", Shaded),
+                      Col("Can Be Produced", "QuantityCanBeProduced", Shaded),
+                      Col("Quantity That Can Be Produced", "QuantityThatCanBeProduced", Shaded),
+                      Col("Comment")},
+                     kNavigateAll, false, true, "CheckBoxUseIndexesMultipleMRPProducts1",
+                     "MultipleMRPProducts"});
+    grids.push_back({"DBGridMultipleMRPComponents1", "DatasourceMultipleMRPComponents",
+                     "MultipleMRPComponents", "Requirements And Availability",
+                     {Col("Id", "MultipleMRPComponentsId", Shaded), Col("Component", Shaded),
+                      Col("Component Description", "ComponentDescription", Shaded),
+                      Col("Enough", Shaded), Col("Enough Total", "EnoughTotal", Shaded),
+                      Col("Required Quantity", "ComponentRequiredQuantity"),
+                      Col("Required Total Quantity", "ComponentRequiredTotalQuantity", Shaded),
+                      Col("Available Quantity", "ComponentAvailableQuantity", Shaded),
+                      Col("Available Total Quantity", "ComponentAvailableTotalQuantity", Shaded),
+                      Col("Shortage Quantity", "ComponentShortageQuantity", Shaded),
+                      Col("Shortage Total Quantity", "ComponentShortageTotalQuantity", Shaded),
+                      Col("Units", "ComponentUnits", Shaded)},
+                     kNavigateAll, false, true, "CheckBoxUseIndexesMultipleMRPComponents",
+                     "MultipleMRPComponents"});
+    grids.push_back({"DBGridMultipleMRPComponentsSummary", "DatasourceMultipleMRPComponentsSummary",
+                     "MultipleMRPComponentsSummary",
+                     "Summary Requirements And Availability For Components",
+                     {Col("Id", "MultipleMRPComponentsSummaryId"), Col("Component"),
+                      Col("Component Description", "ComponentDescription"),
+                      Col("Enough Total", "EnoughTotal"),
+                      Col("Required Total Quantity", "ComponentRequiredTotalQuantity"),
+                      Col("Available Total Quantity", "ComponentAvailableTotalQuantity"),
+                      Col("Shortage Total Quantity", "ComponentShortageTotalQuantity"),
+                      Col("Units", "ComponentUnits")},
+                     kNavigateMoves | nbRefresh, true, true,
+                     "CheckBoxUseIndexesMultipleMRPComponentsSummary", "MultipleMRPFooter"});
+    grids.push_back({"DBGridMultipleMRPProductsSummary", "DatasourceMultipleMRPProductsSummary",
+                     "MultipleMRPProductsSummary", "List Of Products And Quantities To Be Produced",
+                     {Col("Id", "MultipleMRPProductsSummaryId"), Col("Order"), Col("Product"),
+                      Col("Product Description", "ProductDescription"),
+                      Col("Quantity", "ProductTargetQuantity"), Col("Units", "ProductUnits"),
+                      Col("Can Be Produced", "QuantityCanBeProduced"),
+                      Col("Quantity That Can Be Produced", "QuantityThatCanBeProduced"),
+                      Col("Component Required", "ComponentRequiredQuantity"),
+                      Col("Component Available", "ComponentAvailableQuantity"),
+                      Col("Component Shortage", "ComponentShortageQuantity"),
+                      Col("Component Units", "ComponentUnits"),
+                      Col("Component Enough", "Enough")},
+                     kNavigateMoves | nbRefresh, true, true,
+                     "CheckBoxUseIndexesMultipleMRPProductsSummary", "MultipleMRPProductsSummary"});
+    grids.push_back({"DBGridPurchaseList", "DataSourcePurchaseList", "PurchaseList",
+                     "PURCHASE ORDERS (List of materials and quantities to be purchased)",
+                     {Col("Id", "PurchaseListId", Shaded), Col("Component", Shaded),
+                      Col("Component Description", "ComponentDescription", Shaded),
+                      Col("Total Shortage Quantity", "ComponentShortageTotalQuantity", Shaded),
+                      Col("Purchase Quantity", "ComponentPurchaseQuantity", Shaded),
+                      Col("Units", "ComponentUnits", Shaded), Col("Comment")},
+                     kNavigateMoves | nbEdit | nbPost | nbCancel | nbRefresh, false, true,
+                     "CheckBoxUseIndexesPurchaseList", "PurchaseList"});
+    grids.push_back({"DBGridUniqueComponents", "DatasourceUniqueComponents", "UniqueComponents",
+                     "Component Materials",
+                     {Col("Id", "UniqueComponentsId"), Col("Component"),
+                      Col("Component Description", "ComponentDescription"), Col("Stock"),
+                      Col("Units", "ComponentUnits")},
+                     kWithoutInsert, true, true, "CheckBoxUseIndexesUniqueComponents",
+                     "UniqueComponents"});
+    grids.push_back({"DBGridUniqueComponentsProducts", "DatasourceUniqueComponentsProducts",
+                     "UniqueComponentsProducts", "Materials Usage In Products",
+                     {Col("Id", "UniqueComponentsProductsId"), Col("Component", Hidden),
+                      Col("Product"), Col("Product Description", "ProductDescription"),
+                      Col("Product Base Quantity", "ProductBaseQuantity"),
+                      Col("Product Units", "ProductUnits"),
+                      Col("Component Required Quantity", "ComponentRequiredQuantity"),
+                      Col("Units", "ComponentUnits")},
+                     kWithoutInsert, true, true, "CheckBoxUseIndexesUniqueComponentsProducts",
+                     "UniqueComponentsProducts"});
+    return grids;
+}
+
+bool Positive(const TVariant& value) { return !value.IsNull() && value.ToDouble() > 0; }
+
+// Highlight: the whole row yellow; every field of emphasised yellow with red
+// bold text when positive; the window-colour fields keep the cell background.
+struct TRowRule {
+    std::vector<const char*> RowWhenPositive;  // the row turns yellow when one is > 0
+    std::vector<const char*> Emphasised;       // red bold (and yellow) when > 0
+    std::vector<const char*> WindowColour;     // keep the window colour
+    bool RowWhenNotProduced = false;           // yellow when QuantityCanBeProduced is false
+};
+
+TCellStyleRule MakeRule(TRowRule rule) {
+    return [rule](const TDataGridModel& model, int row, int column, TCellStyle& style) {
+        bool highlighted = false;
+        for (const char* field : rule.RowWhenPositive) {
+            if (Positive(model.ValueOfField(row, field))) highlighted = true;
+        }
+        if (rule.RowWhenNotProduced) {
+            const TVariant produced = model.ValueOfField(row, "QuantityCanBeProduced");
+            highlighted = produced.IsNull() || produced.ToDouble() == 0;
+        }
+        const std::string& field = model.Columns()[column].Field;
+        if (highlighted) style.Background = YellowColor();
+        for (const char* emphasised : rule.Emphasised) {
+            if (field == emphasised && Positive(model.Value(row, column))) {
+                style.Background = YellowColor();
+                style.Foreground = QColor(Qt::red);
+                style.Bold = true;
+            }
+        }
+        for (const char* window : rule.WindowColour) {
+            if (field == window) style.Background = WindowColor();
+        }
+    };
+}
+
+}  // namespace
+
+const std::vector<TGridSpec>& MainWindowGrids() {
+    static const std::vector<TGridSpec> grids = BuildGrids();
+    return grids;
+}
+
+const TGridSpec& MainWindowGrid(const std::string& name) {
+    for (const TGridSpec& grid : MainWindowGrids()) {
+        if (grid.Name == name) return grid;
+    }
+    throw EMervaneError("Unknown grid: " + name);
+}
+
+TCellStyleRule MainWindowStyleRule(const std::string& gridName) {
+    if (gridName == "DBGridSingleMRPComponents") {
+        return MakeRule({{"ComponentShortageQuantity"},
+                         {"ComponentShortageQuantity"},
+                         {"ComponentRequiredQuantity"},
+                         false});
+    }
+    if (gridName == "DBGridMultipleMRPComponents1") {
+        return MakeRule({{"ComponentShortageQuantity", "ComponentShortageTotalQuantity"},
+                         {"ComponentShortageQuantity", "ComponentShortageTotalQuantity"},
+                         {"ComponentRequiredQuantity"},
+                         false});
+    }
+    if (gridName == "DBGridMultipleMRPComponentsSummary") {
+        return MakeRule({{"ComponentShortageTotalQuantity"}, {"ComponentShortageTotalQuantity"}, {}, false});
+    }
+    if (gridName == "DBGridMultipleMRPProductsSummary") {
+        return MakeRule({{"ComponentShortageQuantity"}, {"ComponentShortageQuantity"}, {}, false});
+    }
+    if (gridName == "DBGridMultipleMRPProducts1") {
+        return MakeRule({{}, {}, {"ProductTargetQuantity", "Order", "Comment"}, true});
+    }
+    return TCellStyleRule();
+}
+
+const char* UseIndexesHint() {
+    return "If checked, the dataset will be sorted by indexes fields. \n-->Practical consequence "
+           "is that new record is appended to the end of dataset.\nIf unchecked, indexes will be "
+           "removed and dataset won't be sorted by any column. \n-->Practical consequence is that "
+           "new record is inserted at cursor position.";
+}

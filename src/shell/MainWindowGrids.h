@@ -1,0 +1,41 @@
+#pragma once
+// The grids of the main window as data: for every grid its data source, the
+// dataset it shows, its columns (caption, field, shading, hidden), its
+// navigator buttons, whether it is read-only or sorts on a title click, its
+// "Use Indexes" box, the word that names its generic Clear/Save/Load
+// handlers, and its row colouring rule. The window builds its grids from
+// this table, and binding to the data module looks the data sources up by
+// the names given here.
+
+#include <string>
+#include <vector>
+
+#include "shell/DBNavigator.h"
+#include "shell/DataGridModel.h"
+
+struct TGridSpec {
+    std::string Name;        // "DBGridProducts"
+    std::string DataSource;  // "DatasourceProducts"
+    std::string Dataset;     // "Products"
+    std::string Title;       // caption above the grid
+    std::vector<TGridColumn> Columns;
+    TNavigateButtons Navigator = kNavigateAll;
+    bool ReadOnly = false;
+    bool Sortable = true;
+    // "CheckBoxUseIndexesProducts"; empty when the grid has none.
+    std::string UseIndexesBox;
+    // Handler word of the generic buttons ("Products" gives
+    // ButtonClearProductsClick, ButtonSaveProductsClick,
+    // ButtonLoadProductsClick); empty when the grid has none.
+    std::string GenericWord;
+};
+
+const std::vector<TGridSpec>& MainWindowGrids();
+// The grid of that name; raises EMervaneError when unknown.
+const TGridSpec& MainWindowGrid(const std::string& name);
+
+// The row colouring of a grid, or an empty rule when it has none.
+TCellStyleRule MainWindowStyleRule(const std::string& gridName);
+
+// The hint of the "Use Indexes" boxes.
+const char* UseIndexesHint();

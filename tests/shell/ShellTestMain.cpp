@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QTest>
+
+#include "ShellTests.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mervane"));
+    int failures = 0;
+    {
+        TDataGridModelTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        TFormMainTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        TShellPartsTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The test classes of the window layer; ShellTestMain runs them in turn.
+
+#include <QObject>
+
+class TDataGridModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ModelStaysConsistentUnderDatasetScript();
+    void PendingInsertRowAndPost();
+    void TypingRunsRecordRulesThroughEditPost();
+    void MovingToAnotherRowPostsThePendingEdit();
+    void FrozenDatasetIsIgnoredAndResetsOnce();
+    void TitleClickSortsAscendingThenDescending();
+    void ViewFollowsCursorAndMovesItUnderFilter();
+    void DeleteAsksFirst();
+    void LeavingTheGridDropsAnUnchangedRecord();
+    void FloatsBooleansAndDisplayFormat();
+    void ShadingAndRowColouring();
+};
+
+class TFormMainTest : public QObject {
+    Q_OBJECT
+private slots:
+    void PageTreeAndCaptions();
+    void ValidationCheckBoxCoupling_data();
+    void ValidationCheckBoxCoupling();
+    void UseIndexesSwitchesOrderAndMirrors();
+    void LayoutFileRestoresPagesBoxesAndColumns();
+    void FirstRunAndMalformedLayoutKeepDesignValues();
+    void LogLinesReachTheirMemos();
+    void CommandsAreDisabledUntilBoundAndErrorsAreShown();
+    void SecondInstanceIsRefused();
+};
+
+class TShellPartsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void FormatFloatPatterns_data();
+    void FormatFloatPatterns();
+    void QtDialogsAnswerWithThePressedButton();
+};
