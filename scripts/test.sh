@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DMERVANE_BUILD_BENCH=OFF
+bash scripts/build.sh
 bash scripts/fuzz.sh
 (cd build && ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)")
