@@ -59,9 +59,11 @@ bool StartsWithSelect(std::string_view text) {
     return text.size() >= 7 && SameTextAscii(text.substr(0, 7), "select ");
 }
 
-// Removes brackets that enclose the whole text: "((x))" gives "x".
+// Removes brackets that enclose the whole text: "((x))" gives "x". At most
+// 256 pairs are removed (each round scans the text); a text wrapped deeper
+// keeps its brackets and then fails as a statement.
 std::string_view StripEnclosingBrackets(std::string_view text) {
-    for (;;) {
+    for (int round = 0; round < 256; ++round) {
         text = TrimControls(text);
         if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
         int depth = 0;
@@ -78,6 +80,7 @@ std::string_view StripEnclosingBrackets(std::string_view text) {
         }
         text = text.substr(1, text.size() - 2);
     }
+    return text;
 }
 
 }  // namespace

@@ -153,6 +153,10 @@ TEST_F(EngineTest, DeepNestingEndsWithAMessage) {
     for (int level = 0; level < kMaxSubQueryDepth + 5; ++level) nested = "select c FROM u WHERE c IN (" + nested + ")";
     EXPECT_EQ(engine_.ExecuteSQL("SELECT a FROM t WHERE a IN (" + nested + ")"), 0);
     EXPECT_EQ(ErrorText().rfind("Sub-queries nested too deeply", 0), 0u) << ErrorText();
+    // A sub-query wrapped in thousands of brackets fails with a message.
+    const std::string wrapped = std::string(5000, '(') + "select c FROM u" + std::string(5000, ')');
+    EXPECT_EQ(engine_.ExecuteSQL("SELECT a FROM t WHERE a IN (" + wrapped + ")"), 0);
+    EXPECT_EQ(ErrorText(), "Unknown SQL command");
     nested = "select c FROM u";
     for (int level = 0; level < 5; ++level) nested = "select c FROM u WHERE c IN (" + nested + ")";
     const int ok = engine_.ExecuteSQL("SELECT a FROM t WHERE a IN (" + nested + ")");
