@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <algorithm>
 
 #include "recordbuffer/DataSet.h"
 #include "shell/DataGrid.h"
@@ -46,8 +47,8 @@ TDBNavigator::TDBNavigator(const QString& name, TDataGrid* grid, TNavigateButton
         button->setObjectName(name + QString::fromUtf8(info.Hint));
         button->setToolTip(QString::fromUtf8(info.Hint));
         button->setFocusPolicy(Qt::NoFocus);
-        button->setMinimumWidth(28);
-        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+        button->setFixedWidth(std::max(28, textWidth + 14));
         const TNavigateButton which = info.Button;
         connect(button, &QPushButton::clicked, this, [this, which]() { Press(which); });
         layout->addWidget(button);

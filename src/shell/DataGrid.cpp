@@ -32,8 +32,11 @@ TDataGrid::TDataGrid(const QString& name, TDataGridModel* model, QWidget* parent
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(18);
+    // Design widths: room for the title, at least a short value.
     for (int column = 0; column < model_->columnCount(); ++column) {
         setColumnHidden(column, model_->Columns()[column].Hidden);
+        const QString title = model_->headerData(column, Qt::Horizontal).toString();
+        setColumnWidth(column, std::max(60, horizontalHeader()->fontMetrics().horizontalAdvance(title) + 20));
     }
     connect(model_, &TDataGridModel::CurrentRowChanged, this, &TDataGrid::FollowDataSet);
     connect(model_, &TDataGridModel::FrozenChanged, this, &TDataGrid::OnFrozenChanged);

@@ -192,10 +192,18 @@ QWidget* TFormMain::MakeGridPanel(const std::string& gridName,
                 [this, boxName](bool checked) { OnUseIndexesToggled(boxName, checked); });
         bar->addWidget(useIndexes);
     }
-    bar->addStretch(1);
-    for (const TButtonSpec& button : buttons) bar->addWidget(MakeButton(button, panel));
     box->addWidget(grid, 1);
     box->addLayout(bar);
+    // Few commands share the navigator's row; more get a row of their own.
+    QHBoxLayout* commands = bar;
+    if (buttons.size() > 3) {
+        bar->addStretch(1);
+        commands = new QHBoxLayout();
+        commands->setSpacing(4);
+        box->addLayout(commands);
+    }
+    commands->addStretch(1);
+    for (const TButtonSpec& button : buttons) commands->addWidget(MakeButton(button, panel));
     return panel;
 }
 
@@ -284,13 +292,13 @@ QWidget* TFormMain::BuildPreparation() {
 
     QWidget* active = MakeGridPanel(
         "DBGridMultipleMRPProducts",
-        {{"BitBtnMoveProductOrderToBegining", "|^", "BitBtnMoveProductOrderToBeginingClick",
+        {{"BitBtnMoveProductOrderToBegining", "To First", "BitBtnMoveProductOrderToBeginingClick",
           "Move production order to first position"},
-         {"BitBtnMoveProductOrderUpwards", "^", "BitBtnMoveProductOrderUpwardsClick",
+         {"BitBtnMoveProductOrderUpwards", "Up", "BitBtnMoveProductOrderUpwardsClick",
           "Move production order upward"},
-         {"BitBtnMoveProductOrderDownwards", "v", "BitBtnMoveProductOrderDownwardsClick",
+         {"BitBtnMoveProductOrderDownwards", "Down", "BitBtnMoveProductOrderDownwardsClick",
           "Move production order downward"},
-         {"BitBtnMoveProductOrderToEnd", "v|", "BitBtnMoveProductOrderToEndClick",
+         {"BitBtnMoveProductOrderToEnd", "To Last", "BitBtnMoveProductOrderToEndClick",
           "Move production order to last position"},
          {"ButtonValidateMultipleMRPProducts", "Validate orders", "ButtonValidateMultipleMRPProductsClick"},
          {"ButtonConsolidateOrders", "Consolidate orders", "ButtonConsolidateOrdersClick"},

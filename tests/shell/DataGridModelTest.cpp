@@ -23,6 +23,13 @@
 
 namespace {
 
+// prefix followed by the number ("P7").
+std::string Numbered(const char* prefix, int number) {
+    std::string text = prefix;
+    text += std::to_string(number);
+    return text;
+}
+
 enum { IdColumn, ProductColumn, QtyColumn, ActiveColumn };
 
 std::vector<TGridColumn> ProductColumns() {
@@ -269,7 +276,7 @@ void TDataGridModelTest::FrozenDatasetIsIgnoredAndResetsOnce() {
 
     fixture.DataSet.DisableControls();
     fixture.DataSet.DisableControls();  // counted
-    for (int count = 0; count < 1000; ++count) fixture.Add("P" + std::to_string(count), count);
+    for (int count = 0; count < 1000; ++count) fixture.Add(Numbered("P", count), count);
     QCOMPARE(fixture.Model.rowCount(), 1);
     QVERIFY(!fixture.Model.data(fixture.Model.index(0, ProductColumn)).isValid());
     fixture.DataSet.EnableControls();
@@ -305,7 +312,7 @@ void TDataGridModelTest::TitleClickSortsAscendingThenDescending() {
 void TDataGridModelTest::ViewFollowsCursorAndMovesItUnderFilter() {
     TFixture fixture;
     fixture.DataSet.CreateDataset();
-    for (int count = 0; count < 10; ++count) fixture.Add("P" + std::to_string(count), count);
+    for (int count = 0; count < 10; ++count) fixture.Add(Numbered("P", count), count);
     fixture.DataSet.SetFilter("Qty >= 5");
     fixture.DataSet.SetFiltered(true);
     TDataGrid grid("DBGridTest", &fixture.Model);
