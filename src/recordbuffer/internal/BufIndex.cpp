@@ -203,26 +203,37 @@ void TBufIndex::ResolveDeferred() {
 }
 
 TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
-    // A stable merge sort over an array of the record pointers, then the
-    // chain is relinked in the sorted order. Merging pointer arrays keeps the
-    // memory access sequential, which on large tables is several times faster
-    // than merging the linked list itself; equal keys keep their chain order.
-    std::vector<TBufRecord*> records;
+    // A stable merge sort over an array that holds a copy of each record's
+    // first key next to the record, then the chain is relinked in the sorted
+    // order. The merges then read the array sequentially instead of jumping
+    // between records, which on large tables is several times faster; the
+    // other key fields are read from the records only when first keys tie.
+    // Equal keys keep their chain order.
+    struct TSortEntry {
+        TVariant Key;
+        TBufRecord* Record;
+    };
+    const TKeyField& lead = Plan.front();
+    std::vector<TSortEntry> entries;
     for (TBufRecord* record = first; record != nullptr; record = Link(record).Next) {
-        records.push_back(record);
+        entries.push_back(TSortEntry{(*store_)->Cells(record)[lead.Cell], record});
     }
-    std::stable_sort(records.begin(), records.end(), [this](TBufRecord* left, TBufRecord* right) {
-        return Compare(left, right) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [this, &lead](const TSortEntry& left, const TSortEntry& right) {
+                         int result =
+                             CompareCells(left.Key, right.Key, lead.Type, lead.CaseInsensitive);
+                         if (result != 0) return (lead.Descending ? -result : result) < 0;
+                         return Plan.size() > 1 && Compare(left.Record, right.Record) < 0;
+                     });
     TBufRecord* previous = nullptr;
-    for (TBufRecord* record : records) {
-        Link(record).Prev = previous;
-        if (previous != nullptr) Link(previous).Next = record;
-        previous = record;
+    for (const TSortEntry& entry : entries) {
+        Link(entry.Record).Prev = previous;
+        if (previous != nullptr) Link(previous).Next = entry.Record;
+        previous = entry.Record;
     }
     Link(previous).Next = nullptr;
     last = previous;
-    return records.front();
+    return entries.front().Record;
 }
 
 }  // namespace recordbuffer_internal
