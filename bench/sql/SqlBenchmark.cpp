@@ -37,9 +37,10 @@ double Best(int repetitions, const std::function<double()>& measure) {
 }
 
 class TBenchFolder {
-public:
+  public:
     explicit TBenchFolder(const std::string& name)
-        : path_(fs::temp_directory_path() / ("mervane-bench-" + name + "-" + std::to_string(::getpid()))) {
+        : path_(fs::temp_directory_path() /
+                ("mervane-bench-" + name + "-" + std::to_string(::getpid()))) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -47,23 +48,27 @@ public:
     std::string Path() const { return path_.string(); }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     fs::path path_;
 };
 
 const char* kComponentsHeader =
-    "MultipleMRPProductsId;Product;MultipleMRPComponentsId;Component;ComponentDescription;Enough;EnoughTotal;"
+    "MultipleMRPProductsId;Product;MultipleMRPComponentsId;Component;ComponentDescription;Enough;"
+    "EnoughTotal;"
     "ComponentRequiredQuantity;ComponentRequiredTotalQuantity;ComponentAvailableQuantity;"
-    "ComponentAvailableTotalQuantity;ComponentShortageQuantity;ComponentShortageTotalQuantity;ComponentUnits;"
+    "ComponentAvailableTotalQuantity;ComponentShortageQuantity;ComponentShortageTotalQuantity;"
+    "ComponentUnits;"
     "ComponentBaseQuantity\r\n";
 
 const char* kAppendComponents =
-    "INSERT INTO MultipleMRPComponents SELECT MultipleMRPProducts.MultipleMRPProductsId AS MultipleMRPProductsId, "
+    "INSERT INTO MultipleMRPComponents SELECT MultipleMRPProducts.MultipleMRPProductsId AS "
+    "MultipleMRPProductsId, "
     "MultipleMRPProducts.Product AS Product, ASNUMBER(0) AS MultipleMRPComponentsId, "
     "Boms.Component AS Component, Boms.ComponentDescription AS ComponentDescription, "
     "ASNUMBER(0) AS Enough,ASNUMBER(0) AS EnoughTotal, "
     "(ASNUMBER(Boms.ComponentBaseQuantity)* "
-    "ASNUMBER(MultipleMRPProducts.ProductTargetQuantity)/ASNUMBER(MultipleMRPProducts.ProductBaseQuantity)) AS "
+    "ASNUMBER(MultipleMRPProducts.ProductTargetQuantity)/"
+    "ASNUMBER(MultipleMRPProducts.ProductBaseQuantity)) AS "
     "ComponentRequiredQuantity, ASNUMBER(0) AS ComponentRequiredTotalQuantity, "
     "ASNUMBER(0) AS ComponentAvailableQuantity, ASNUMBER(0) AS ComponentAvailableTotalQuantity, "
     "ASNUMBER(0) AS ComponentShortageQuantity, ASNUMBER(0) AS ComponentShortageTotalQuantity, "
@@ -77,7 +82,8 @@ void WritePlant(const TBenchFolder& folder, int orders, int bomRows) {
     std::mt19937 random(42);
     std::uniform_int_distribution<int> lines(4, 20);
     std::uniform_int_distribution<int> quantity(1, 9);
-    std::string boms = "Product;Component;ComponentDescription;ComponentBaseQuantity;ComponentUnits\r\n";
+    std::string boms =
+        "Product;Component;ComponentDescription;ComponentBaseQuantity;ComponentUnits\r\n";
     int products = 0;
     for (int row = 0; row < bomRows; ++products) {
         const int count = lines(random);
@@ -87,13 +93,14 @@ void WritePlant(const TBenchFolder& folder, int orders, int bomRows) {
         }
     }
     std::string orderText =
-        "MultipleMRPProductsId;Order;Product;ProductDescription;ProductBaseQuantity;ProductTargetQuantity;"
+        "MultipleMRPProductsId;Order;Product;ProductDescription;ProductBaseQuantity;"
+        "ProductTargetQuantity;"
         "ProductUnits\r\n";
     std::uniform_int_distribution<int> product(0, products - 1);
     for (int order = 1; order <= orders; ++order) {
         orderText += std::to_string(order) + ";\"O" + std::to_string(order) + "\";\"P" +
-                     std::to_string(product(random)) + "\";\"Product\";1;" + std::to_string(quantity(random)) +
-                     ";\"pcs\"\r\n";
+                     std::to_string(product(random)) + "\";\"Product\";1;" +
+                     std::to_string(quantity(random)) + ";\"pcs\"\r\n";
     }
     ReplaceFileAtomically(folder.File("Boms.csv"), boms);
     ReplaceFileAtomically(folder.File("MultipleMRPProducts.csv"), orderText);
@@ -112,15 +119,18 @@ double RunAppend(const TBenchFolder& folder, bool hash, int& rows) {
 }
 
 void BenchJoin() {
-    std::printf("join: INSERT INTO MultipleMRPComponents SELECT ... FROM MultipleMRPProducts, Boms ... COMMIT\n");
+    std::printf(
+        "join: INSERT INTO MultipleMRPComponents SELECT ... FROM MultipleMRPProducts, Boms ... "
+        "COMMIT\n");
     TBenchFolder small("join-n");
     WritePlant(small, 1000, 50000);
     int hashRows = 0, loopRows = 0;
     const double hash = Best(5, [&] { return RunAppend(small, true, hashRows); });
     const double loop = Best(2, [&] { return RunAppend(small, false, loopRows); });
-    std::printf("  1,000 orders x 50,000 bill lines: hash join %.3f s, nested loop %.3f s, ratio %.0fx "
-                "(%d rows each: %s)\n",
-                hash, loop, loop / hash, hashRows, hashRows == loopRows ? "same" : "DIFFERENT");
+    std::printf(
+        "  1,000 orders x 50,000 bill lines: hash join %.3f s, nested loop %.3f s, ratio %.0fx "
+        "(%d rows each: %s)\n",
+        hash, loop, loop / hash, hashRows, hashRows == loopRows ? "same" : "DIFFERENT");
     // The join alone: the same SELECT on tables already read.
     {
         TqelSQL engine;
@@ -139,15 +149,17 @@ void BenchJoin() {
         };
         const double selectHash = Best(5, [&] { return timeSelect(true); });
         const double selectLoop = Best(2, [&] { return timeSelect(false); });
-        std::printf("  the SELECT alone (tables in memory): hash join %.4f s, nested loop %.3f s, ratio %.0fx\n",
-                    selectHash, selectLoop, selectLoop / selectHash);
+        std::printf(
+            "  the SELECT alone (tables in memory): hash join %.4f s, nested loop %.3f s, ratio "
+            "%.0fx\n",
+            selectHash, selectLoop, selectLoop / selectHash);
     }
     TBenchFolder large("join-10n");
     WritePlant(large, 10000, 500000);
     int largeRows = 0;
     const double hashLarge = Best(3, [&] { return RunAppend(large, true, largeRows); });
-    std::printf("  hash join at 10n (10,000 x 500,000): %.3f s, %d rows; 10n / n = %.1fx\n", hashLarge, largeRows,
-                hashLarge / hash);
+    std::printf("  hash join at 10n (10,000 x 500,000): %.3f s, %d rows; 10n / n = %.1fx\n",
+                hashLarge, largeRows, hashLarge / hash);
 }
 
 void BenchFile() {
@@ -156,7 +168,8 @@ void BenchFile() {
     std::string text = "Product;Component;ComponentDescription;Quantity;Units;Note\r\n";
     for (int row = 0; text.size() < 50u * 1000 * 1000; ++row) {
         text += "\"P" + std::to_string(row % 5000) + "\";\"C" + std::to_string(random() % 100000) +
-                "\";\"Description of the component\";" + std::to_string(random() % 1000) + ".25;\"pcs\";" +
+                "\";\"Description of the component\";" + std::to_string(random() % 1000) +
+                ".25;\"pcs\";" +
                 (row % 10 == 0 ? "\"a;b \\\"quoted\\\" \\\\ it's\"" : "\"plain note\"") + "\r\n";
     }
     const std::string path = folder.File("Big.csv");
@@ -164,9 +177,10 @@ void BenchFile() {
     const double megabytes = static_cast<double>(text.size()) / 1e6;
     TqelRecordSet table;
     const double read = Best(3, [&] { return Seconds([&] { table.LoadFromFile(path); }); });
-    const double write = Best(3, [&] { return Seconds([&] { table.SaveToFile(folder.File("Copy.csv")); }); });
-    std::printf("file: %.1f MB, %d rows: read %.3f s (%.0f MB/s), write %.3f s (%.0f MB/s)\n", megabytes,
-                table.RecordCount(), read, megabytes / read, write, megabytes / write);
+    const double write =
+        Best(3, [&] { return Seconds([&] { table.SaveToFile(folder.File("Copy.csv")); }); });
+    std::printf("file: %.1f MB, %d rows: read %.3f s (%.0f MB/s), write %.3f s (%.0f MB/s)\n",
+                megabytes, table.RecordCount(), read, megabytes / read, write, megabytes / write);
 }
 
 double RunGroup(int rows) {
@@ -174,7 +188,8 @@ double RunGroup(int rows) {
     std::mt19937 random(11);
     std::string text = "Material;Stock\r\n";
     for (int row = 0; row < rows; ++row) {
-        text += "\"M" + std::to_string(random() % (rows / 10)) + "\";" + std::to_string(random() % 100) + ".5\r\n";
+        text += "\"M" + std::to_string(random() % (rows / 10)) + "\";" +
+                std::to_string(random() % 100) + ".5\r\n";
     }
     ReplaceFileAtomically(folder.File("Stocks.csv"), text);
     TqelSQL engine;
@@ -185,16 +200,20 @@ double RunGroup(int rows) {
         if (result > 0) engine.ReleaseResult(result);
         return Seconds([&] {
             result = engine.ExecuteSQL(
-                "SELECT Min(Material) AS Material, Sum(Stock) AS Stock FROM Stocks GROUP BY Material ORDER BY "
+                "SELECT Min(Material) AS Material, Sum(Stock) AS Stock FROM Stocks GROUP BY "
+                "Material ORDER BY "
                 "Material");
         });
     });
-    std::printf("  %d rows: %.3f s, %d groups\n", rows, seconds, engine.RecordSet(result)->RecordCount());
+    std::printf("  %d rows: %.3f s, %d groups\n", rows, seconds,
+                engine.RecordSet(result)->RecordCount());
     return seconds;
 }
 
 void BenchGroup() {
-    std::printf("group: SELECT Min(Material), Sum(Stock) FROM Stocks GROUP BY Material ORDER BY Material\n");
+    std::printf(
+        "group: SELECT Min(Material), Sum(Stock) FROM Stocks GROUP BY Material ORDER BY "
+        "Material\n");
     const double small = RunGroup(50000);
     const double large = RunGroup(500000);
     std::printf("  10n / n = %.1fx\n", large / small);
@@ -206,10 +225,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> parts(argv + 1, argv + argc);
     if (parts.empty()) parts = {"join", "file", "group"};
     for (const std::string& part : parts) {
-        if (part == "join") BenchJoin();
-        else if (part == "file") BenchFile();
-        else if (part == "group") BenchGroup();
-        else std::printf("unknown part %s\n", part.c_str());
+        if (part == "join")
+            BenchJoin();
+        else if (part == "file")
+            BenchFile();
+        else if (part == "group")
+            BenchGroup();
+        else
+            std::printf("unknown part %s\n", part.c_str());
     }
     return 0;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 class TFuzzRow : public TqelVariableResolver {
-public:
+  public:
     TFuzzRow() {
         table_.FieldNames = {"a", "b", "d", "s"};
         TqelRecord record;

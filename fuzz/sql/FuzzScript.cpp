@@ -15,7 +15,8 @@ namespace {
 
 std::string Folder() {
     static const std::string folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("mervane-fuzz-sql-" + std::to_string(::getpid()));
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("mervane-fuzz-sql-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         return path.string();
     }();
@@ -24,12 +25,15 @@ std::string Folder() {
 
 void ResetCatalog() {
     const std::string folder = Folder();
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove_all(entry.path());
     ReplaceFileAtomically(folder + "/Products.csv",
-                          "Product;ProductDescription;ProductBaseQuantity\r\n\"P1\";\"Bike\";1\r\n\"P2\";\"Car\";2\r\n");
-    ReplaceFileAtomically(folder + "/Boms.csv",
-                          "Product;Component;ComponentBaseQuantity\r\n\"P1\";\"C1\";2\r\n\"P1\";\"C2\";3\r\n"
-                          "\"P2\";\"C1\";1\r\n\r\n\"P3\"\r\n");
+                          "Product;ProductDescription;ProductBaseQuantity\r\n\"P1\";\"Bike\";"
+                          "1\r\n\"P2\";\"Car\";2\r\n");
+    ReplaceFileAtomically(
+        folder + "/Boms.csv",
+        "Product;Component;ComponentBaseQuantity\r\n\"P1\";\"C1\";2\r\n\"P1\";\"C2\";3\r\n"
+        "\"P2\";\"C1\";1\r\n\r\n\"P3\"\r\n");
     ReplaceFileAtomically(folder + "/Stocks.csv", "Material;Stock\r\nC1;5\r\nC2;x\r\nC1;2.5\r\n");
 }
 
@@ -46,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine.SetHashJoinEnabled(hash);
         try {
             const int result = engine.ExecuteSQL(script);
-            if (result > 0 && engine.RecordSet(result) != nullptr) (void)engine.RecordSet(result)->SaveToText("\n");
+            if (result > 0 && engine.RecordSet(result) != nullptr)
+                (void)engine.RecordSet(result)->SaveToText("\n");
         } catch (const EMervaneError&) {
         }
     }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (left.FieldCount() == 0) continue;  // an empty line stays an empty line
         if (left.FieldCount() != right.FieldCount()) std::abort();
         for (int field = 0; field < left.FieldCount(); ++field) {
-            if (left.Fields[static_cast<size_t>(field)].value != right.Fields[static_cast<size_t>(field)].value) {
+            if (left.Fields[static_cast<size_t>(field)].value !=
+                right.Fields[static_cast<size_t>(field)].value) {
                 std::abort();
             }
         }

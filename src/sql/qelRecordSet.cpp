@@ -76,8 +76,10 @@ void TqelRecord::LoadFromText(std::string_view line) {
         const bool quoted = piece.size() > 1 && piece.front() == piece.back() &&
                             (piece.front() == '"' || piece.front() == '\'' || piece.front() == '`');
         const std::string_view inner = quoted ? piece.substr(1, piece.size() - 2) : piece;
-        if (inner.find('\\') == std::string_view::npos) cell.value.assign(inner);
-        else cell.value = UnescapeValue(piece);
+        if (inner.find('\\') == std::string_view::npos)
+            cell.value.assign(inner);
+        else
+            cell.value = UnescapeValue(piece);
         Fields.push_back(std::move(cell));
     };
     size_t start = 0;

@@ -18,9 +18,9 @@ struct TqelSQLRecordField {
 };
 
 class TqelRecord {
-public:
+  public:
     std::vector<TqelSQLRecordField> Fields;
-    bool Marked = false;  // scratch flag of grouping and HAVING
+    bool Marked = false;    // scratch flag of grouping and HAVING
     int32_t GroupRows = 0;  // rows merged into this group row
 
     int FieldCount() const { return static_cast<int>(Fields.size()); }
@@ -37,7 +37,7 @@ public:
 };
 
 class TqelRecordSet {
-public:
+  public:
     std::string Name;
     std::vector<std::string> FieldNames;
     std::vector<TTokenOperator> AggregateKinds;

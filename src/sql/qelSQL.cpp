@@ -104,7 +104,8 @@ int TqelSQL::AddRecordSet(const std::string& name) {
 std::string TqelSQL::NextResultName() { return "$$$" + std::to_string(resultCounter_++); }
 
 std::string TqelSQL::TableFilePath(const std::string& name) const {
-    if (name.empty() || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return std::string();
+    if (name.empty() || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        return std::string();
     return catalogFolder_ + "/" + name + ".csv";
 }
 
@@ -149,7 +150,8 @@ int TqelSQL::SaveTableAs(const std::string& name) {
     }
     TqelRecordSet* table = RecordSet(index);
     const std::string path = TableFilePath(table->Name);
-    if (path.empty()) throw EMervaneError("Could not write file \"" + table->Name + ".csv\": invalid table name");
+    if (path.empty())
+        throw EMervaneError("Could not write file \"" + table->Name + ".csv\": invalid table name");
     table->IsVariable = false;
     table->Persistent = true;
     table->SaveToFile(path);
@@ -208,7 +210,9 @@ TqelVariableBinding TqelSQL::BindVariable(const std::string& name) {
 }
 
 TqelSubQueryCallback TqelSQL::SubQueryCallback() {
-    return [this](const std::string& text, std::vector<std::string>& items) { return RunSubQuery(text, items); };
+    return [this](const std::string& text, std::vector<std::string>& items) {
+        return RunSubQuery(text, items);
+    };
 }
 
 // Runs an IN sub-query as a script of its own; the statement around it keeps
@@ -271,7 +275,8 @@ int TqelSQL::RunStatement(const std::string& statement) {
     std::string text;
     text.reserve(statement.size());
     for (size_t index = 0; index < statement.size(); ++index) {
-        if (statement[index] == '\r' && index + 1 < statement.size() && statement[index + 1] == '\n') {
+        if (statement[index] == '\r' && index + 1 < statement.size() &&
+            statement[index + 1] == '\n') {
             text.push_back(' ');
             ++index;
         } else {
@@ -296,23 +301,35 @@ int TqelSQL::RunStatement(const std::string& statement) {
 
 int TqelSQL::Dispatch(TqelSQLQuery& query) {
     switch (query.Tokens[0].Operator) {
-    case tosqlSELECT: return SQLSelect(query, nullptr);
-    case tosqlINSERT:
-        if (query.Tokens.size() < 5) return 0;
-        return TokenIs(query, 3, tosqlSELECT) ? SQLInsertSelect(query) : SQLInsertValues(query);
-    case tosqlUPDATE: return SQLUpdate(query);
-    case tosqlDELETE: return SQLDelete(query);
-    case tosqlCREATE: return SQLCreate(query);
-    case tosqlDROP: return SQLDrop(query);
-    case tosqlALTER: return SQLAlter(query);
-    case tosqlCOMMIT: return SQLCommit(query);
-    case tosqlROLLBACK: return SQLRollback(query);
-    case tosqlCONNECT: return SQLConnect(query);
-    case tosqlASSIGN: return SQLAssign(query);
-    case tosqlSAVETABLE: return SQLSaveTable(query);
-    case tosqlRELEASETABLE: return SQLReleaseTable(query);
-    default:
-        SetErrorText("Unknown SQL command");
-        return 0;
+        case tosqlSELECT:
+            return SQLSelect(query, nullptr);
+        case tosqlINSERT:
+            if (query.Tokens.size() < 5) return 0;
+            return TokenIs(query, 3, tosqlSELECT) ? SQLInsertSelect(query) : SQLInsertValues(query);
+        case tosqlUPDATE:
+            return SQLUpdate(query);
+        case tosqlDELETE:
+            return SQLDelete(query);
+        case tosqlCREATE:
+            return SQLCreate(query);
+        case tosqlDROP:
+            return SQLDrop(query);
+        case tosqlALTER:
+            return SQLAlter(query);
+        case tosqlCOMMIT:
+            return SQLCommit(query);
+        case tosqlROLLBACK:
+            return SQLRollback(query);
+        case tosqlCONNECT:
+            return SQLConnect(query);
+        case tosqlASSIGN:
+            return SQLAssign(query);
+        case tosqlSAVETABLE:
+            return SQLSaveTable(query);
+        case tosqlRELEASETABLE:
+            return SQLReleaseTable(query);
+        default:
+            SetErrorText("Unknown SQL command");
+            return 0;
     }
 }

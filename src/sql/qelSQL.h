@@ -24,7 +24,7 @@
 struct TqelSQLQuery;
 
 class TqelSQL : public TqelVariableResolver {
-public:
+  public:
     TqelSQL();
     ~TqelSQL() override;
     TqelSQL(const TqelSQL&) = delete;
@@ -95,7 +95,7 @@ public:
     void RemoveTable(int index);
     TqelSubQueryCallback SubQueryCallback();
 
-private:
+  private:
     int RunStatement(const std::string& text);
     int Dispatch(TqelSQLQuery& query);
     bool RunSubQuery(const std::string& text, std::vector<std::string>& items);
@@ -128,5 +128,5 @@ void SetErrorText(const std::string& text);
 // engine raises an error, prints "error: MESSAGE" and "message: TEXT" to err
 // and returns 1. A failing connect prints its result 0 and message and
 // returns 0 without running the script.
-int RunSqlScriptCommand(const std::string& dataFolder, const std::string& scriptText, std::ostream& out,
-                        std::ostream& err);
+int RunSqlScriptCommand(const std::string& dataFolder, const std::string& scriptText,
+                        std::ostream& out, std::ostream& err);

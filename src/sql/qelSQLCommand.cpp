@@ -8,27 +8,33 @@
 
 namespace {
 
-std::string ConnectStatement(const std::string& folder) { return "connect to " + QuoteLiteral(folder); }
+std::string ConnectStatement(const std::string& folder) {
+    return "connect to " + QuoteLiteral(folder);
+}
 
 }  // namespace
 
-int RunSqlScriptCommand(const std::string& dataFolder, const std::string& scriptText, std::ostream& out,
-                        std::ostream& err) {
+int RunSqlScriptCommand(const std::string& dataFolder, const std::string& scriptText,
+                        std::ostream& out, std::ostream& err) {
     TqelSQL engine;
     try {
         const int connected = engine.ExecuteSQL(ConnectStatement(dataFolder));
         if (connected == 0) {
-            out << "result: 0\n" << "message: " << ErrorText() << "\n";
+            out << "result: 0\n"
+                << "message: " << ErrorText() << "\n";
             return 0;
         }
         const int result = engine.ExecuteSQL(scriptText);
-        out << "result: " << result << "\n" << "message: " << ErrorText() << "\n";
+        out << "result: " << result << "\n"
+            << "message: " << ErrorText() << "\n";
         if (result > 0) {
-            if (const TqelRecordSet* table = engine.RecordSet(result)) out << table->SaveToText("\n");
+            if (const TqelRecordSet* table = engine.RecordSet(result))
+                out << table->SaveToText("\n");
         }
         return 0;
     } catch (const std::exception& error) {
-        err << "error: " << error.what() << "\n" << "message: " << ErrorText() << "\n";
+        err << "error: " << error.what() << "\n"
+            << "message: " << ErrorText() << "\n";
         return 1;
     }
 }

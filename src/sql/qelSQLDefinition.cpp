@@ -37,7 +37,8 @@ int SQLCreate(TqelSQLQuery& query) {
 }
 
 int SQLDrop(TqelSQLQuery& query) {
-    if (query.Tokens.size() < 3 || !TokenIs(query, 0, tosqlDROP) || !TokenIs(query, 1, tosqlTABLE)) return 0;
+    if (query.Tokens.size() < 3 || !TokenIs(query, 0, tosqlDROP) || !TokenIs(query, 1, tosqlTABLE))
+        return 0;
     const std::string& name = TokenText(query, 2);
     if (name.empty()) {
         SetErrorText("DROP TABLE: table name missing");
@@ -64,7 +65,10 @@ int SQLAlter(TqelSQLQuery& query) {
     if (index < 0) return 0;
     TqelRecordSet* table = query.Engine.RecordSet(index);
     if (TokenIs(query, 3, tosqlADD)) {
-        return table->AddField(TokenText(query, 5), count >= 7 ? TokenText(query, 6) : std::string()) ? -1 : 0;
+        return table->AddField(TokenText(query, 5),
+                               count >= 7 ? TokenText(query, 6) : std::string())
+                   ? -1
+                   : 0;
     }
     if (TokenIs(query, 3, tosqlDROP)) return table->DeleteField(TokenText(query, 5)) ? -1 : 0;
     return 0;

@@ -6,7 +6,8 @@
 #include "sql/internal/qelSQLFunctions.h"
 #include "sql/qelRecordSet.h"
 
-TqelSQLExpression2::TqelSQLExpression2(TqelVariableResolver* resolver, TqelSubQueryCallback subQuery)
+TqelSQLExpression2::TqelSQLExpression2(TqelVariableResolver* resolver,
+                                       TqelSubQueryCallback subQuery)
     : resolver_(resolver), subQuery_(std::move(subQuery)) {}
 
 bool TqelSQLExpression2::SetExpression(const std::string& text) {
@@ -41,36 +42,44 @@ bool TqelSQLExpression2::Compile() {
     for (int index = 0; index < static_cast<int>(tokens_.size()); ++index) {
         const TToken& token = tokens_[static_cast<size_t>(index)];
         switch (token.Kind) {
-        case tkOperand: postfix_.push_back(index); break;
-        case tkOpen: operators.push_back(index); break;
-        case tkOperator:
-            while (!operators.empty() && tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen &&
-                   tokens_[static_cast<size_t>(operators.back())].Priority >= token.Priority) {
-                postfix_.push_back(operators.back());
-                operators.pop_back();
-            }
-            operators.push_back(index);
-            break;
-        case tkComma:
-            // An argument ends: its pending operators apply to it alone, so
-            // MID(s, 1 + 1, 2) is MID of s, 2 and 2.
-            while (!operators.empty() && tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen) {
-                postfix_.push_back(operators.back());
-                operators.pop_back();
-            }
-            break;
-        case tkClose:
-            while (!operators.empty() && tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen) {
-                postfix_.push_back(operators.back());
-                operators.pop_back();
-            }
-            if (operators.empty()) {
-                ok = false;
-            } else {
-                operators.pop_back();
-            }
-            break;
-        default: break;
+            case tkOperand:
+                postfix_.push_back(index);
+                break;
+            case tkOpen:
+                operators.push_back(index);
+                break;
+            case tkOperator:
+                while (!operators.empty() &&
+                       tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen &&
+                       tokens_[static_cast<size_t>(operators.back())].Priority >= token.Priority) {
+                    postfix_.push_back(operators.back());
+                    operators.pop_back();
+                }
+                operators.push_back(index);
+                break;
+            case tkComma:
+                // An argument ends: its pending operators apply to it alone, so
+                // MID(s, 1 + 1, 2) is MID of s, 2 and 2.
+                while (!operators.empty() &&
+                       tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen) {
+                    postfix_.push_back(operators.back());
+                    operators.pop_back();
+                }
+                break;
+            case tkClose:
+                while (!operators.empty() &&
+                       tokens_[static_cast<size_t>(operators.back())].Kind != tkOpen) {
+                    postfix_.push_back(operators.back());
+                    operators.pop_back();
+                }
+                if (operators.empty()) {
+                    ok = false;
+                } else {
+                    operators.pop_back();
+                }
+                break;
+            default:
+                break;
         }
         if (!ok) break;
     }
@@ -127,80 +136,114 @@ void TqelSQLExpression2::Execute() {
     for (size_t index = 0; index < postfix_.size(); ++index) {
         const TToken& token = tokens_[static_cast<size_t>(postfix_[index])];
         switch (token.Operator) {
-        case toAString: push(TqelSQLValue::MakeTextRef(&token.Value.Text)); break;
-        case toNumber: push(token.Value); break;
-        case toVariable: {
-            const TqelVariableBinding& binding = bindings_[index];
-            if (binding.Table == nullptr) {
-                // A name that is no field stands for its own text.
-                push(TqelSQLValue::MakeTextRef(&token.Name));
+            case toAString:
+                push(TqelSQLValue::MakeTextRef(&token.Value.Text));
+                break;
+            case toNumber:
+                push(token.Value);
+                break;
+            case toVariable: {
+                const TqelVariableBinding& binding = bindings_[index];
+                if (binding.Table == nullptr) {
+                    // A name that is no field stands for its own text.
+                    push(TqelSQLValue::MakeTextRef(&token.Name));
+                    break;
+                }
+                const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
+                if (record == nullptr || binding.FieldIndex >= record->FieldCount())
+                    FailEvaluation();
+                push(TqelSQLValue::MakeTextRef(
+                    &record->Fields[static_cast<size_t>(binding.FieldIndex)].value));
                 break;
             }
-            const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
-            if (record == nullptr || binding.FieldIndex >= record->FieldCount()) FailEvaluation();
-            push(TqelSQLValue::MakeTextRef(&record->Fields[static_cast<size_t>(binding.FieldIndex)].value));
-            break;
-        }
-        case toEq: case toNe: case toLt: case toLe: case toGt: case toGe: {
-            const TqelSQLValue right = pop();
-            const TqelSQLValue left = pop();
-            const int order = CompareValues(left, right);
-            bool result = false;
-            switch (token.Operator) {
-            case toEq: result = order == 0; break;
-            case toNe: result = order != 0; break;
-            case toLt: result = order < 0; break;
-            case toLe: result = order <= 0; break;
-            case toGt: result = order > 0; break;
-            default: result = order >= 0; break;
+            case toEq:
+            case toNe:
+            case toLt:
+            case toLe:
+            case toGt:
+            case toGe: {
+                const TqelSQLValue right = pop();
+                const TqelSQLValue left = pop();
+                const int order = CompareValues(left, right);
+                bool result = false;
+                switch (token.Operator) {
+                    case toEq:
+                        result = order == 0;
+                        break;
+                    case toNe:
+                        result = order != 0;
+                        break;
+                    case toLt:
+                        result = order < 0;
+                        break;
+                    case toLe:
+                        result = order <= 0;
+                        break;
+                    case toGt:
+                        result = order > 0;
+                        break;
+                    default:
+                        result = order >= 0;
+                        break;
+                }
+                push(TqelSQLValue::MakeBoolean(result));
+                break;
             }
-            push(TqelSQLValue::MakeBoolean(result));
-            break;
-        }
-        case toAdd: case toSubtract: case toMultiply: case toDivide: {
-            const TqelSQLValue right = pop();
-            const TqelSQLValue left = pop();
-            push(Arithmetic(token.Operator, left, right));
-            break;
-        }
-        case toAnd: case toOr: {
-            const TqelSQLValue right = pop();
-            const TqelSQLValue left = pop();
-            if (left.Kind != TqelValueKind::Boolean || right.Kind != TqelValueKind::Boolean) FailEvaluation();
-            push(TqelSQLValue::MakeBoolean(token.Operator == toAnd ? (left.BoolValue && right.BoolValue)
-                                                                    : (left.BoolValue || right.BoolValue)));
-            break;
-        }
-        case tosqlIN: {
-            const TqelSQLValue operand = pop();
-            const std::string text = SQLValueToText(operand);
-            push(TqelSQLValue::MakeBoolean(token.InList != nullptr && token.InList->ItemSet.count(text) > 0));
-            break;
-        }
-        default: {
-            const int arity = FunctionArity(token.Operator);
-            if (arity < 0) break;  // no operation: skipped
-            for (int arg = arity - 1; arg >= 0; --arg) args[arg] = pop();
-            push(ApplyFunction(token.Operator, args));
-            break;
-        }
+            case toAdd:
+            case toSubtract:
+            case toMultiply:
+            case toDivide: {
+                const TqelSQLValue right = pop();
+                const TqelSQLValue left = pop();
+                push(Arithmetic(token.Operator, left, right));
+                break;
+            }
+            case toAnd:
+            case toOr: {
+                const TqelSQLValue right = pop();
+                const TqelSQLValue left = pop();
+                if (left.Kind != TqelValueKind::Boolean || right.Kind != TqelValueKind::Boolean)
+                    FailEvaluation();
+                push(TqelSQLValue::MakeBoolean(token.Operator == toAnd
+                                                   ? (left.BoolValue && right.BoolValue)
+                                                   : (left.BoolValue || right.BoolValue)));
+                break;
+            }
+            case tosqlIN: {
+                const TqelSQLValue operand = pop();
+                const std::string text = SQLValueToText(operand);
+                push(TqelSQLValue::MakeBoolean(token.InList != nullptr &&
+                                               token.InList->ItemSet.count(text) > 0));
+                break;
+            }
+            default: {
+                const int arity = FunctionArity(token.Operator);
+                if (arity < 0) break;  // no operation: skipped
+                for (int arg = arity - 1; arg >= 0; --arg) args[arg] = pop();
+                push(ApplyFunction(token.Operator, args));
+                break;
+            }
         }
     }
 }
 
 bool ConditionValueToBool(const TqelSQLValue& value) {
     switch (value.Kind) {
-    case TqelValueKind::Boolean: return value.BoolValue;
-    case TqelValueKind::Empty: return false;
-    case TqelValueKind::Number: return value.NumValue != 0.0;
-    case TqelValueKind::Integer: return value.IntValue != 0;
-    case TqelValueKind::Text: {
-        const std::string& text = value.TextValue();
-        if (SameTextAscii(text, "True")) return true;
-        if (SameTextAscii(text, "False")) return false;
-        if (const std::optional<double> number = StrToFloatVariant(text)) return *number != 0.0;
-        throw EMervaneError("\"" + text + "\" is not a valid boolean value");
-    }
+        case TqelValueKind::Boolean:
+            return value.BoolValue;
+        case TqelValueKind::Empty:
+            return false;
+        case TqelValueKind::Number:
+            return value.NumValue != 0.0;
+        case TqelValueKind::Integer:
+            return value.IntValue != 0;
+        case TqelValueKind::Text: {
+            const std::string& text = value.TextValue();
+            if (SameTextAscii(text, "True")) return true;
+            if (SameTextAscii(text, "False")) return false;
+            if (const std::optional<double> number = StrToFloatVariant(text)) return *number != 0.0;
+            throw EMervaneError("\"" + text + "\" is not a valid boolean value");
+        }
     }
     return false;
 }

@@ -38,14 +38,14 @@ struct TqelVariableBinding {
 // Resolves names (the engine). Bindings are cached by the evaluator until
 // BindingEpoch changes.
 class TqelVariableResolver {
-public:
+  public:
     virtual ~TqelVariableResolver() = default;
     virtual uint64_t BindingEpoch() const = 0;
     virtual TqelVariableBinding BindVariable(const std::string& name) = 0;
 };
 
 class TqelSQLExpression2 {
-public:
+  public:
     static constexpr int kStackSize = 101;
 
     explicit TqelSQLExpression2(TqelVariableResolver* resolver = nullptr,
@@ -71,7 +71,7 @@ public:
     // The binding of postfix entry i (a variable), refreshed when stale.
     TqelVariableBinding BindingOf(size_t postfixIndex);
 
-private:
+  private:
     bool Compile();
     void RefreshBindings();
     void Execute();  // throws TqelEvalError
@@ -80,7 +80,7 @@ private:
     TqelSubQueryCallback subQuery_;
     std::string text_;
     std::vector<TToken> tokens_;
-    std::vector<int> postfix_;  // indexes into tokens_
+    std::vector<int> postfix_;                   // indexes into tokens_
     std::vector<TqelVariableBinding> bindings_;  // per postfix entry
     uint64_t bindingEpoch_ = UINT64_MAX;
     std::array<TqelSQLValue, kStackSize> stack_;

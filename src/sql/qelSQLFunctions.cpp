@@ -13,6 +13,8 @@
 // SQRT, SQR, CEIL, FLOOR, ISNUMERIC (S), ISDATE, YEAR, MONTH, DAY, DATEADD,
 // EASTER, WEEKNUMBER.
 
+#include "sql/internal/qelSQLFunctions.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +22,6 @@
 
 #include "platform/NumberText.h"
 #include "platform/TextCompare.h"
-#include "sql/internal/qelSQLFunctions.h"
 
 void FailEvaluation() { throw TqelEvalError{}; }
 
@@ -36,7 +37,8 @@ bool IsNumeric(const TqelSQLValue& value) {
 }
 
 double NumericOf(const TqelSQLValue& value) {
-    return value.Kind == TqelValueKind::Integer ? static_cast<double>(value.IntValue) : value.NumValue;
+    return value.Kind == TqelValueKind::Integer ? static_cast<double>(value.IntValue)
+                                                : value.NumValue;
 }
 
 int32_t CheckedInt32(double value) {
@@ -46,18 +48,22 @@ int32_t CheckedInt32(double value) {
 
 int32_t IntegerOf(const TqelSQLValue& value) {
     switch (value.Kind) {
-    case TqelValueKind::Empty: return 0;
-    case TqelValueKind::Integer: return value.IntValue;
-    case TqelValueKind::Number: {
-        if (!std::isfinite(value.NumValue) || std::fabs(value.NumValue) > 2147483647.0) FailEvaluation();
-        return static_cast<int32_t>(RoundHalfEven(value.NumValue));
-    }
-    case TqelValueKind::Text: {
-        const std::optional<int32_t> number = StrToIntStrict(value.TextValue());
-        if (!number) FailEvaluation();
-        return *number;
-    }
-    case TqelValueKind::Boolean: FailEvaluation();
+        case TqelValueKind::Empty:
+            return 0;
+        case TqelValueKind::Integer:
+            return value.IntValue;
+        case TqelValueKind::Number: {
+            if (!std::isfinite(value.NumValue) || std::fabs(value.NumValue) > 2147483647.0)
+                FailEvaluation();
+            return static_cast<int32_t>(RoundHalfEven(value.NumValue));
+        }
+        case TqelValueKind::Text: {
+            const std::optional<int32_t> number = StrToIntStrict(value.TextValue());
+            if (!number) FailEvaluation();
+            return *number;
+        }
+        case TqelValueKind::Boolean:
+            FailEvaluation();
     }
     FailEvaluation();
 }
@@ -96,7 +102,8 @@ std::string MapAsciiCase(const std::string& text, bool upper) {
     return upper ? UpperCaseAscii(text) : LowerCaseAscii(text);
 }
 
-std::string ReplaceIgnoringCase(const std::string& text, const std::string& from, const std::string& to) {
+std::string ReplaceIgnoringCase(const std::string& text, const std::string& from,
+                                const std::string& to) {
     if (from.empty()) return text;
     const std::string lowerText = LowerCaseAscii(text);
     const std::string lowerFrom = LowerCaseAscii(from);
@@ -115,13 +122,32 @@ std::string ReplaceIgnoringCase(const std::string& text, const std::string& from
 
 int SoundexDigit(unsigned char ch) {
     switch (ch | 0x20) {
-    case 'b': case 'f': case 'p': case 'v': return 1;
-    case 'c': case 'g': case 'j': case 'k': case 'q': case 's': case 'x': case 'z': return 2;
-    case 'd': case 't': return 3;
-    case 'l': return 4;
-    case 'm': case 'n': return 5;
-    case 'r': return 6;
-    default: return 0;
+        case 'b':
+        case 'f':
+        case 'p':
+        case 'v':
+            return 1;
+        case 'c':
+        case 'g':
+        case 'j':
+        case 'k':
+        case 'q':
+        case 's':
+        case 'x':
+        case 'z':
+            return 2;
+        case 'd':
+        case 't':
+            return 3;
+        case 'l':
+            return 4;
+        case 'm':
+        case 'n':
+            return 5;
+        case 'r':
+            return 6;
+        default:
+            return 0;
     }
 }
 
@@ -137,7 +163,8 @@ int32_t Soundex(const std::string& text) {
         int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
         code = lead & (0x3F >> extra);
         for (int index = 1; index <= extra && index < static_cast<int>(first.size()); ++index) {
-            code = (code << 6) | (static_cast<unsigned char>(first[static_cast<size_t>(index)]) & 0x3F);
+            code = (code << 6) |
+                   (static_cast<unsigned char>(first[static_cast<size_t>(index)]) & 0x3F);
         }
     }
     int32_t weight = 26;
@@ -145,7 +172,8 @@ int32_t Soundex(const std::string& text) {
     const size_t start = CharacterOffsets(text)[1];
     for (size_t index = start; index < text.size(); ++index) {
         const unsigned char ch = static_cast<unsigned char>(text[index]);
-        const int digit = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ? SoundexDigit(ch) : 0;
+        const int digit =
+            (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ? SoundexDigit(ch) : 0;
         if (digit == 0 || digit == lastDigit) continue;
         code += digit * weight;
         lastDigit = digit;
@@ -182,7 +210,8 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day) {
     days += 719468;
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
     day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
@@ -216,11 +245,12 @@ TqelSQLValue DateAdd(const TqelSQLValue& intervalValue, const TqelSQLValue& coun
     int year = 0, month = 0, day = 0;
     if (!ReadDate(dateText, year, month, day)) return TqelSQLValue::MakeText(dateText);
     if (interval == "d" || interval == "w") {
-        const int64_t days = DaysFromCivil(year, month, day) + (interval == "w" ? 7LL : 1LL) * count;
+        const int64_t days =
+            DaysFromCivil(year, month, day) + (interval == "w" ? 7LL : 1LL) * count;
         CivilFromDays(days, year, month, day);
     } else if (interval == "m" || interval == "q") {
-        const int64_t months = static_cast<int64_t>(year) * 12 + (month - 1) +
-                               (interval == "q" ? 3LL : 1LL) * count;
+        const int64_t months =
+            static_cast<int64_t>(year) * 12 + (month - 1) + (interval == "q" ? 3LL : 1LL) * count;
         if (months < 0 || months / 12 > 9999) return TqelSQLValue::MakeText(dateText);
         year = static_cast<int>(months / 12);
         month = static_cast<int>(months % 12) + 1;
@@ -330,7 +360,8 @@ TqelSQLValue Format(const TqelSQLValue& value, const TqelSQLValue& formatValue) 
     if (index < format.size() && format[index] == '.') {
         ++index;
         precision = 0;
-        while (index < format.size() && format[index] >= '0' && format[index] <= '9' && precision <= 1000) {
+        while (index < format.size() && format[index] >= '0' && format[index] <= '9' &&
+               precision <= 1000) {
             precision = precision * 10 + (format[index++] - '0');
         }
     }
@@ -342,55 +373,60 @@ TqelSQLValue Format(const TqelSQLValue& value, const TqelSQLValue& formatValue) 
     char buffer[512];
     try {
         switch (letter) {
-        case 'd':
-        case 'x': {
-            const int32_t number = IntegerOf(value);
-            if (letter == 'd') {
-                std::snprintf(buffer, sizeof buffer, "%.*d", precision < 0 ? 1 : precision, number);
-            } else {
-                std::snprintf(buffer, sizeof buffer, "%.*X", precision < 0 ? 1 : precision,
-                              static_cast<uint32_t>(number));
-            }
-            body = buffer;
-            break;
-        }
-        case 's':
-            body = fallback;
-            if (precision >= 0) body = CopyCharacters(body, 0, precision);
-            break;
-        case 'f':
-        case 'e':
-        case 'g':
-        case 'n':
-        case 'm': {
-            const std::optional<double> number = StrictNumberOf(value);
-            if (!number || !std::isfinite(*number) || std::fabs(*number) > 1e300) {
-                return TqelSQLValue::MakeText(fallback);
-            }
-            if (letter == 'g') {
-                std::snprintf(buffer, sizeof buffer, "%.*G", precision < 0 ? 15 : std::max(precision, 1),
-                              *number);
-            } else if (letter == 'e') {
-                std::snprintf(buffer, sizeof buffer, "%.*E", precision < 0 ? 15 : precision, *number);
-            } else {
-                std::snprintf(buffer, sizeof buffer, "%.*f", precision < 0 ? 2 : precision, *number);
-            }
-            body = buffer;
-            if (letter == 'n' || letter == 'm') {
-                // Group the integer digits first, then set the decimal separator
-                // at the point's position (the thousands separator may be ".").
-                std::string grouped = InsertThousands(body);
-                const size_t point = body.find('.');
-                if (point != std::string::npos) {
-                    grouped[grouped.size() - (body.size() - point)] = ProgramNumberFormat().DecimalSeparator;
+            case 'd':
+            case 'x': {
+                const int32_t number = IntegerOf(value);
+                if (letter == 'd') {
+                    std::snprintf(buffer, sizeof buffer, "%.*d", precision < 0 ? 1 : precision,
+                                  number);
+                } else {
+                    std::snprintf(buffer, sizeof buffer, "%.*X", precision < 0 ? 1 : precision,
+                                  static_cast<uint32_t>(number));
                 }
-                body = grouped;
-            } else {
-                body = ReplaceDecimalPoint(body);
+                body = buffer;
+                break;
             }
-            break;
-        }
-        default: return TqelSQLValue::MakeText(fallback);
+            case 's':
+                body = fallback;
+                if (precision >= 0) body = CopyCharacters(body, 0, precision);
+                break;
+            case 'f':
+            case 'e':
+            case 'g':
+            case 'n':
+            case 'm': {
+                const std::optional<double> number = StrictNumberOf(value);
+                if (!number || !std::isfinite(*number) || std::fabs(*number) > 1e300) {
+                    return TqelSQLValue::MakeText(fallback);
+                }
+                if (letter == 'g') {
+                    std::snprintf(buffer, sizeof buffer, "%.*G",
+                                  precision < 0 ? 15 : std::max(precision, 1), *number);
+                } else if (letter == 'e') {
+                    std::snprintf(buffer, sizeof buffer, "%.*E", precision < 0 ? 15 : precision,
+                                  *number);
+                } else {
+                    std::snprintf(buffer, sizeof buffer, "%.*f", precision < 0 ? 2 : precision,
+                                  *number);
+                }
+                body = buffer;
+                if (letter == 'n' || letter == 'm') {
+                    // Group the integer digits first, then set the decimal separator
+                    // at the point's position (the thousands separator may be ".").
+                    std::string grouped = InsertThousands(body);
+                    const size_t point = body.find('.');
+                    if (point != std::string::npos) {
+                        grouped[grouped.size() - (body.size() - point)] =
+                            ProgramNumberFormat().DecimalSeparator;
+                    }
+                    body = grouped;
+                } else {
+                    body = ReplaceDecimalPoint(body);
+                }
+                break;
+            }
+            default:
+                return TqelSQLValue::MakeText(fallback);
         }
     } catch (const TqelEvalError&) {
         return TqelSQLValue::MakeText(fallback);
@@ -412,14 +448,17 @@ TqelSQLValue CheckedNumber(double value) {
 
 double ValueToNumber(const TqelSQLValue& value) {
     switch (value.Kind) {
-    case TqelValueKind::Number: return value.NumValue;
-    case TqelValueKind::Integer: return value.IntValue;
-    case TqelValueKind::Text: {
-        const std::optional<double> number = StrToFloatVariant(value.TextValue());
-        if (!number) FailEvaluation();
-        return *number;
-    }
-    default: FailEvaluation();
+        case TqelValueKind::Number:
+            return value.NumValue;
+        case TqelValueKind::Integer:
+            return value.IntValue;
+        case TqelValueKind::Text: {
+            const std::optional<double> number = StrToFloatVariant(value.TextValue());
+            if (!number) FailEvaluation();
+            return *number;
+        }
+        default:
+            FailEvaluation();
     }
 }
 
@@ -441,15 +480,18 @@ int CompareValues(const TqelSQLValue& left, const TqelSQLValue& right) {
     }
     if (IsNumeric(left) || IsNumeric(right)) {
         // A boolean never compares with a number.
-        if (left.Kind == TqelValueKind::Boolean || right.Kind == TqelValueKind::Boolean) FailEvaluation();
+        if (left.Kind == TqelValueKind::Boolean || right.Kind == TqelValueKind::Boolean)
+            FailEvaluation();
         const double a = ValueToNumber(left), b = ValueToNumber(right);
         return (a > b) - (a < b);
     }
     // Texts and booleans compare as texts, byte by byte.
-    const std::string& a = left.Kind == TqelValueKind::Boolean ? (left.BoolValue ? kTrueText : kFalseText)
-                                                               : left.TextValue();
-    const std::string& b = right.Kind == TqelValueKind::Boolean ? (right.BoolValue ? kTrueText : kFalseText)
-                                                                : right.TextValue();
+    const std::string& a = left.Kind == TqelValueKind::Boolean
+                               ? (left.BoolValue ? kTrueText : kFalseText)
+                               : left.TextValue();
+    const std::string& b = right.Kind == TqelValueKind::Boolean
+                               ? (right.BoolValue ? kTrueText : kFalseText)
+                               : right.TextValue();
     const int result = a.compare(b);
     return (result > 0) - (result < 0);
 }
@@ -466,7 +508,8 @@ TqelSQLValue Arithmetic(TTokenOperator op, const TqelSQLValue& left, const TqelS
         return CheckedNumber(dividend / divisor);
     }
     if (left.IsEmpty() || right.IsEmpty()) return TqelSQLValue();
-    if (left.Kind == TqelValueKind::Boolean || right.Kind == TqelValueKind::Boolean) FailEvaluation();
+    if (left.Kind == TqelValueKind::Boolean || right.Kind == TqelValueKind::Boolean)
+        FailEvaluation();
     if (left.Kind == TqelValueKind::Integer && right.Kind == TqelValueKind::Integer) {
         const int64_t a = left.IntValue, b = right.IntValue;
         const int64_t result = op == toAdd ? a + b : op == toSubtract ? a - b : a * b;
@@ -492,7 +535,8 @@ bool LikeMatch(const std::string& value, const std::string& pattern) {
     }
     if (starts) {
         const std::string tail = pattern.substr(1);
-        return value.size() >= tail.size() && value.compare(value.size() - tail.size(), tail.size(), tail) == 0;
+        return value.size() >= tail.size() &&
+               value.compare(value.size() - tail.size(), tail.size(), tail) == 0;
     }
     if (ends) {
         const std::string head = pattern.substr(0, pattern.size() - 1);
@@ -503,7 +547,8 @@ bool LikeMatch(const std::string& value, const std::string& pattern) {
 
 bool ReadDate(const std::string& text, int& year, int& month, int& day) {
     int y = 0, m = 0, d = 0;
-    if (!DigitsAt(text, 0, 4, y) || !DigitsAt(text, 5, 2, m) || !DigitsAt(text, 8, 2, d)) return false;
+    if (!DigitsAt(text, 0, 4, y) || !DigitsAt(text, 5, 2, m) || !DigitsAt(text, 8, 2, d))
+        return false;
     if (!ValidDate(y, m, d)) return false;
     year = y;
     month = m;
@@ -519,82 +564,132 @@ std::string WriteDate(int year, int month, int day) {
 
 int FunctionArity(TTokenOperator op) {
     switch (op) {
-    case toLOWER: case toUPPER: case toTRIM: case toLen: case toSoundex: case toAsNumber:
-    case toSin: case toCos: case toSqrt: case toSqr: case toCeil: case toFloor:
-    case toIsNumeric: case toIsDate: case toYear: case toMonth: case toDay: case toEaster:
-    case toWeekNumber: case toNot: case tosqlIN:
-        return 1;
-    case toLeft: case toRight: case tosubstr_after: case tosubstr_before: case toFix: case toFormat:
-    case toLike:
-        return 2;
-    case toMid: case toReplace: case toDateAdd:
-        return 3;
-    default:
-        return -1;
+        case toLOWER:
+        case toUPPER:
+        case toTRIM:
+        case toLen:
+        case toSoundex:
+        case toAsNumber:
+        case toSin:
+        case toCos:
+        case toSqrt:
+        case toSqr:
+        case toCeil:
+        case toFloor:
+        case toIsNumeric:
+        case toIsDate:
+        case toYear:
+        case toMonth:
+        case toDay:
+        case toEaster:
+        case toWeekNumber:
+        case toNot:
+        case tosqlIN:
+            return 1;
+        case toLeft:
+        case toRight:
+        case tosubstr_after:
+        case tosubstr_before:
+        case toFix:
+        case toFormat:
+        case toLike:
+            return 2;
+        case toMid:
+        case toReplace:
+        case toDateAdd:
+            return 3;
+        default:
+            return -1;
     }
 }
 
 TqelSQLValue ApplyFunction(TTokenOperator op, const TqelSQLValue* args) {
     switch (op) {
-    case toLOWER: return TqelSQLValue::MakeText(MapAsciiCase(TextOf(args[0]), false));
-    case toUPPER: return TqelSQLValue::MakeText(MapAsciiCase(TextOf(args[0]), true));
-    case toTRIM: return TqelSQLValue::MakeText(std::string(TrimView(TextOf(args[0]))));
-    case toLen: return TqelSQLValue::MakeInteger(CheckedInt32(static_cast<double>(CharacterCount(TextOf(args[0])))));
-    case toLeft: return TqelSQLValue::MakeText(CopyCharacters(TextOf(args[0]), 0, IntegerOf(args[1])));
-    case toRight: {
-        const std::string text = TextOf(args[0]);
-        const int64_t count = IntegerOf(args[1]);
-        const int64_t length = CharacterCount(text);
-        if (count <= 0) return TqelSQLValue::MakeText(std::string());
-        return TqelSQLValue::MakeText(CopyCharacters(text, std::max<int64_t>(0, length - count), count));
-    }
-    case toMid: {
-        int64_t start = IntegerOf(args[1]);
-        if (start < 1) start = 1;
-        return TqelSQLValue::MakeText(CopyCharacters(TextOf(args[0]), start - 1, IntegerOf(args[2])));
-    }
-    case tosubstr_after:
-    case tosubstr_before: {
-        const std::string text = TextOf(args[0]);
-        const std::string part = TextOf(args[1]);
-        const size_t found = part.empty() ? std::string::npos : text.find(part);
-        if (found == std::string::npos) return TqelSQLValue::MakeText(std::string());
-        if (op == tosubstr_before) return TqelSQLValue::MakeText(text.substr(0, found));
-        return TqelSQLValue::MakeText(text.substr(found + part.size()));
-    }
-    case toReplace:
-        return TqelSQLValue::MakeText(ReplaceIgnoringCase(TextOf(args[0]), TextOf(args[1]), TextOf(args[2])));
-    case toSoundex: return TqelSQLValue::MakeInteger(Soundex(TextOf(args[0])));
-    case toAsNumber: {
-        const std::optional<double> number = StrictNumberOf(args[0]);
-        return TqelSQLValue::MakeNumber(number && std::isfinite(*number) ? *number : 0.0);
-    }
-    case toFix: return Fix(args[0], args[1]);
-    case toFormat: return Format(args[0], args[1]);
-    case toSin: return CheckedNumber(std::sin(ValueToNumber(args[0])));
-    case toCos: return CheckedNumber(std::cos(ValueToNumber(args[0])));
-    case toSqrt: return CheckedNumber(std::sqrt(ValueToNumber(args[0])));
-    case toSqr: {
-        const int64_t integer = IntegerOf(args[0]);
-        return TqelSQLValue::MakeInteger(CheckedInt32(static_cast<double>(integer * integer)));
-    }
-    case toCeil: return TqelSQLValue::MakeInteger(CheckedInt32(std::ceil(ValueToNumber(args[0]))));
-    case toFloor: return TqelSQLValue::MakeInteger(CheckedInt32(std::floor(ValueToNumber(args[0]))));
-    case toIsNumeric: return TqelSQLValue::MakeBoolean(StrToFloatStrict(TextOf(args[0])).has_value());
-    case toIsDate: {
-        int year = 0, month = 0, day = 0;
-        return TqelSQLValue::MakeBoolean(ReadDate(TextOf(args[0]), year, month, day));
-    }
-    case toYear: return TqelSQLValue::MakeInteger(DatePart(args[0], 0, 4));
-    case toMonth: return TqelSQLValue::MakeInteger(DatePart(args[0], 5, 2));
-    case toDay: return TqelSQLValue::MakeInteger(DatePart(args[0], 8, 2));
-    case toDateAdd: return DateAdd(args[0], args[1], args[2]);
-    case toEaster: return Easter(args[0]);
-    case toWeekNumber: return TqelSQLValue::MakeInteger(WeekNumber(args[0]));
-    case toLike: return TqelSQLValue::MakeBoolean(LikeMatch(TextOf(args[0]), TextOf(args[1])));
-    case toNot:
-        if (args[0].Kind != TqelValueKind::Boolean) FailEvaluation();
-        return TqelSQLValue::MakeBoolean(!args[0].BoolValue);
-    default: FailEvaluation();
+        case toLOWER:
+            return TqelSQLValue::MakeText(MapAsciiCase(TextOf(args[0]), false));
+        case toUPPER:
+            return TqelSQLValue::MakeText(MapAsciiCase(TextOf(args[0]), true));
+        case toTRIM:
+            return TqelSQLValue::MakeText(std::string(TrimView(TextOf(args[0]))));
+        case toLen:
+            return TqelSQLValue::MakeInteger(
+                CheckedInt32(static_cast<double>(CharacterCount(TextOf(args[0])))));
+        case toLeft:
+            return TqelSQLValue::MakeText(CopyCharacters(TextOf(args[0]), 0, IntegerOf(args[1])));
+        case toRight: {
+            const std::string text = TextOf(args[0]);
+            const int64_t count = IntegerOf(args[1]);
+            const int64_t length = CharacterCount(text);
+            if (count <= 0) return TqelSQLValue::MakeText(std::string());
+            return TqelSQLValue::MakeText(
+                CopyCharacters(text, std::max<int64_t>(0, length - count), count));
+        }
+        case toMid: {
+            int64_t start = IntegerOf(args[1]);
+            if (start < 1) start = 1;
+            return TqelSQLValue::MakeText(
+                CopyCharacters(TextOf(args[0]), start - 1, IntegerOf(args[2])));
+        }
+        case tosubstr_after:
+        case tosubstr_before: {
+            const std::string text = TextOf(args[0]);
+            const std::string part = TextOf(args[1]);
+            const size_t found = part.empty() ? std::string::npos : text.find(part);
+            if (found == std::string::npos) return TqelSQLValue::MakeText(std::string());
+            if (op == tosubstr_before) return TqelSQLValue::MakeText(text.substr(0, found));
+            return TqelSQLValue::MakeText(text.substr(found + part.size()));
+        }
+        case toReplace:
+            return TqelSQLValue::MakeText(
+                ReplaceIgnoringCase(TextOf(args[0]), TextOf(args[1]), TextOf(args[2])));
+        case toSoundex:
+            return TqelSQLValue::MakeInteger(Soundex(TextOf(args[0])));
+        case toAsNumber: {
+            const std::optional<double> number = StrictNumberOf(args[0]);
+            return TqelSQLValue::MakeNumber(number && std::isfinite(*number) ? *number : 0.0);
+        }
+        case toFix:
+            return Fix(args[0], args[1]);
+        case toFormat:
+            return Format(args[0], args[1]);
+        case toSin:
+            return CheckedNumber(std::sin(ValueToNumber(args[0])));
+        case toCos:
+            return CheckedNumber(std::cos(ValueToNumber(args[0])));
+        case toSqrt:
+            return CheckedNumber(std::sqrt(ValueToNumber(args[0])));
+        case toSqr: {
+            const int64_t integer = IntegerOf(args[0]);
+            return TqelSQLValue::MakeInteger(CheckedInt32(static_cast<double>(integer * integer)));
+        }
+        case toCeil:
+            return TqelSQLValue::MakeInteger(CheckedInt32(std::ceil(ValueToNumber(args[0]))));
+        case toFloor:
+            return TqelSQLValue::MakeInteger(CheckedInt32(std::floor(ValueToNumber(args[0]))));
+        case toIsNumeric:
+            return TqelSQLValue::MakeBoolean(StrToFloatStrict(TextOf(args[0])).has_value());
+        case toIsDate: {
+            int year = 0, month = 0, day = 0;
+            return TqelSQLValue::MakeBoolean(ReadDate(TextOf(args[0]), year, month, day));
+        }
+        case toYear:
+            return TqelSQLValue::MakeInteger(DatePart(args[0], 0, 4));
+        case toMonth:
+            return TqelSQLValue::MakeInteger(DatePart(args[0], 5, 2));
+        case toDay:
+            return TqelSQLValue::MakeInteger(DatePart(args[0], 8, 2));
+        case toDateAdd:
+            return DateAdd(args[0], args[1], args[2]);
+        case toEaster:
+            return Easter(args[0]);
+        case toWeekNumber:
+            return TqelSQLValue::MakeInteger(WeekNumber(args[0]));
+        case toLike:
+            return TqelSQLValue::MakeBoolean(LikeMatch(TextOf(args[0]), TextOf(args[1])));
+        case toNot:
+            if (args[0].Kind != TqelValueKind::Boolean) FailEvaluation();
+            return TqelSQLValue::MakeBoolean(!args[0].BoolValue);
+        default:
+            FailEvaluation();
     }
 }

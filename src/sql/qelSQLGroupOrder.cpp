@@ -32,34 +32,42 @@ void InitialiseGroup(TqelRecord& row, const std::vector<TTokenOperator>& kinds) 
     }
 }
 
-void MergeIntoGroup(TqelRecord& group, const TqelRecord& row, const std::vector<TTokenOperator>& kinds) {
+void MergeIntoGroup(TqelRecord& group, const TqelRecord& row,
+                    const std::vector<TTokenOperator>& kinds) {
     const double rows = group.GroupRows;
-    for (size_t column = 0; column < kinds.size() && column < group.Fields.size() && column < row.Fields.size();
+    for (size_t column = 0;
+         column < kinds.size() && column < group.Fields.size() && column < row.Fields.size();
          ++column) {
         TqelSQLRecordField& cell = group.Fields[column];
         const std::string& text = row.Fields[column].value;
         switch (kinds[column]) {
-        case tosqlCount: cell.value = SQLNumberToText(NumberOrZero(cell.value) + 1); break;
-        case tosqlSum: cell.value = SQLNumberToText(NumberOrZero(cell.value) + NumberOrZero(text)); break;
-        case tosqlMAX:
-            if (NumberOrZero(cell.value) < NumberOrZero(text)) cell.value = text;
-            break;
-        case tosqlMIN:
-            if (NumberOrZero(cell.value) > NumberOrZero(text)) cell.value = text;
-            break;
-        case tosqlAvg:
-            cell.value = SQLNumberToText((rows * NumberOrZero(cell.value) + NumberOrZero(text)) / (rows + 1));
-            break;
-        case tosqlStdDev: {
-            const double number = NumberOrZero(text);
-            cell.sum += number;
-            cell.sum2 += number * number;
-            const double mean = cell.sum / (rows + 1);
-            const double variance = cell.sum2 / (rows + 1) - mean * mean;
-            cell.value = SQLNumberToText(variance > 0 ? std::sqrt(variance) : 0.0);
-            break;
-        }
-        default: break;
+            case tosqlCount:
+                cell.value = SQLNumberToText(NumberOrZero(cell.value) + 1);
+                break;
+            case tosqlSum:
+                cell.value = SQLNumberToText(NumberOrZero(cell.value) + NumberOrZero(text));
+                break;
+            case tosqlMAX:
+                if (NumberOrZero(cell.value) < NumberOrZero(text)) cell.value = text;
+                break;
+            case tosqlMIN:
+                if (NumberOrZero(cell.value) > NumberOrZero(text)) cell.value = text;
+                break;
+            case tosqlAvg:
+                cell.value = SQLNumberToText(
+                    (rows * NumberOrZero(cell.value) + NumberOrZero(text)) / (rows + 1));
+                break;
+            case tosqlStdDev: {
+                const double number = NumberOrZero(text);
+                cell.sum += number;
+                cell.sum2 += number * number;
+                const double mean = cell.sum / (rows + 1);
+                const double variance = cell.sum2 / (rows + 1) - mean * mean;
+                cell.value = SQLNumberToText(variance > 0 ? std::sqrt(variance) : 0.0);
+                break;
+            }
+            default:
+                break;
         }
     }
     ++group.GroupRows;
@@ -70,8 +78,9 @@ void MergeIntoGroup(TqelRecord& group, const TqelRecord& row, const std::vector<
 std::string GroupKey(const TqelRecord& row, const std::vector<int>& columns) {
     std::string key;
     for (const int column : columns) {
-        const std::string& value =
-            column < row.FieldCount() ? row.Fields[static_cast<size_t>(column)].value : std::string();
+        const std::string& value = column < row.FieldCount()
+                                       ? row.Fields[static_cast<size_t>(column)].value
+                                       : std::string();
         key += std::to_string(value.size());
         key.push_back(':');
         key += value;
@@ -95,20 +104,25 @@ bool RemoveFirst(std::string& text, char ch) {
 // The quicksort of the result rows on a permutation: equal rows may change
 // their order, and these exact steps fix how.
 class TResultSorter {
-public:
+  public:
     TResultSorter(const TqelRecordSet& table, std::vector<TSortKey> keys) : keys_(std::move(keys)) {
         const size_t rows = table.Records.size();
         texts_.resize(keys_.size());
         numbers_.resize(keys_.size());
         for (size_t key = 0; key < keys_.size(); ++key) {
             const size_t column = static_cast<size_t>(keys_[key].Column);
-            if (keys_[key].Numeric) numbers_[key].resize(rows);
-            else texts_[key].resize(rows);
+            if (keys_[key].Numeric)
+                numbers_[key].resize(rows);
+            else
+                texts_[key].resize(rows);
             for (size_t row = 0; row < rows; ++row) {
                 const TqelRecord& record = table.Records[row];
-                const std::string& text = column < record.Fields.size() ? record.Fields[column].value : empty_;
-                if (keys_[key].Numeric) numbers_[key][row] = NumberOrZero(text);
-                else texts_[key][row] = &text;
+                const std::string& text =
+                    column < record.Fields.size() ? record.Fields[column].value : empty_;
+                if (keys_[key].Numeric)
+                    numbers_[key][row] = NumberOrZero(text);
+                else
+                    texts_[key][row] = &text;
             }
         }
         order_.resize(rows);
@@ -120,7 +134,7 @@ public:
         return order_;
     }
 
-private:
+  private:
     int Compare(int a, int b) const {
         for (size_t key = 0; key < keys_.size(); ++key) {
             int left = a, right = b;
@@ -151,8 +165,10 @@ private:
                 while (Compare(At(pivot), At(j)) < 0) --j;
                 if (i <= j) {
                     std::swap(order_[static_cast<size_t>(i)], order_[static_cast<size_t>(j)]);
-                    if (pivot == i) pivot = j;
-                    else if (pivot == j) pivot = i;
+                    if (pivot == i)
+                        pivot = j;
+                    else if (pivot == j)
+                        pivot = i;
                     ++i;
                     --j;
                 }
@@ -179,7 +195,8 @@ private:
 
 void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
     bool aggregates = false;
-    for (const TTokenOperator kind : result.AggregateKinds) aggregates = aggregates || kind != toNone;
+    for (const TTokenOperator kind : result.AggregateKinds)
+        aggregates = aggregates || kind != toNone;
     if (!aggregates || result.Records.empty()) return;
     std::vector<int> columns;
     if (!groupBy.empty()) {
@@ -207,7 +224,8 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
         // end); other keys are texts kept in keys, which never reallocates.
         std::unordered_map<std::string_view, size_t> groups;
         groups.reserve(result.Records.size());
-        const bool viewCells = columns.size() == 1 && kinds[static_cast<size_t>(columns[0])] == toNone;
+        const bool viewCells =
+            columns.size() == 1 && kinds[static_cast<size_t>(columns[0])] == toNone;
         std::vector<std::string> keys;
         if (!viewCells) keys.reserve(result.Records.size());
         static const std::string kNoCell;
@@ -215,8 +233,9 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
             TqelRecord& record = result.Records[row];
             std::string_view key;
             if (viewCells) {
-                key = columns[0] < record.FieldCount() ? std::string_view(record.Fields[static_cast<size_t>(columns[0])].value)
-                                                       : std::string_view(kNoCell);
+                key = columns[0] < record.FieldCount()
+                          ? std::string_view(record.Fields[static_cast<size_t>(columns[0])].value)
+                          : std::string_view(kNoCell);
             } else {
                 keys.push_back(GroupKey(record, columns));
                 key = keys.back();
@@ -242,7 +261,8 @@ void HavingResult(TqelSQLQuery& query, TqelRecordSet& result, int first, int las
     for (TqelRecord& row : result.Records) row.Marked = false;
     for (int row = 0; row < result.RecordCount(); ++row) {
         result.Cursor = row;
-        if (!query.Condition.EvaluateCondition()) result.Records[static_cast<size_t>(row)].Marked = true;
+        if (!query.Condition.EvaluateCondition())
+            result.Records[static_cast<size_t>(row)].Marked = true;
     }
     result.DeleteMarkedRecords();
 }
@@ -262,6 +282,7 @@ void SortResult(TqelRecordSet& result, const std::string& orderBy) {
     const std::vector<int> order = TResultSorter(result, std::move(keys)).Sort();
     std::vector<TqelRecord> sorted;
     sorted.reserve(order.size());
-    for (const int row : order) sorted.push_back(std::move(result.Records[static_cast<size_t>(row)]));
+    for (const int row : order)
+        sorted.push_back(std::move(result.Records[static_cast<size_t>(row)]));
     result.Records = std::move(sorted);
 }

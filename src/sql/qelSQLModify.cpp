@@ -79,7 +79,8 @@ int InsertValues(TqelSQL& engine, const std::string& name, const std::string& co
         if (targets.size() != values->size()) return 0;
     } else {
         if (static_cast<int>(values->size()) > table->FieldCount()) return 0;
-        for (size_t field = 0; field < values->size(); ++field) targets.push_back(static_cast<int>(field));
+        for (size_t field = 0; field < values->size(); ++field)
+            targets.push_back(static_cast<int>(field));
     }
     const int row = table->AddRecord();
     TqelRecord& record = table->Records[static_cast<size_t>(row)];
@@ -109,7 +110,8 @@ int SQLInsertValues(TqelSQLQuery& query) {
         const size_t close = FindToken(query, position + 1, toClose);
         if (close >= count || close == position + 1) return 0;
         for (size_t index = position + 1; index < close; ++index) {
-            columnText += query.Tokens[index].Kind == tkComma ? std::string(";") : query.Tokens[index].Name;
+            columnText +=
+                query.Tokens[index].Kind == tkComma ? std::string(";") : query.Tokens[index].Name;
         }
         position = close + 1;
     }
@@ -123,7 +125,8 @@ int SQLInsertValues(TqelSQLQuery& query) {
     SetErrorText("SQLInsert: no values after VALUES");
     if (close == position + 2) return 0;
     std::string valueText;
-    for (size_t index = position + 2; index < close; ++index) AppendTokenText(valueText, query.Tokens[index]);
+    for (size_t index = position + 2; index < close; ++index)
+        AppendTokenText(valueText, query.Tokens[index]);
     return InsertValues(query.Engine, name, columnText, valueText);
 }
 
@@ -153,7 +156,8 @@ int SQLInsertSelect(TqelSQLQuery& query) {
     for (TqelRecord& row : result->Records) {
         const int added = target->AddRecord();
         TqelRecord& record = target->Records[static_cast<size_t>(added)];
-        for (const auto& [column, field] : copies) record.Field(field).value = std::move(row.Field(column).value);
+        for (const auto& [column, field] : copies)
+            record.Field(field).value = std::move(row.Field(column).value);
     }
     target->Modified = true;
     engine.ReleaseResult(engine.IndexOfTable(result));
@@ -198,9 +202,11 @@ int SQLUpdate(TqelSQLQuery& query) {
         for (const std::string& assignment : SplitStatementText(assignments, ';')) {
             const size_t equals = FindOutsideQuotes(assignment, '=');
             if (equals == std::string::npos) return 0;
-            const int field = table->IndexOfField(Trim(std::string_view(assignment).substr(0, equals)));
+            const int field =
+                table->IndexOfField(Trim(std::string_view(assignment).substr(0, equals)));
             if (field < 0) return 0;
-            auto expression = std::make_unique<TqelSQLExpression2>(&engine, engine.SubQueryCallback());
+            auto expression =
+                std::make_unique<TqelSQLExpression2>(&engine, engine.SubQueryCallback());
             expression->SetExpression(Trim(std::string_view(assignment).substr(equals + 1)));
             parts.push_back({field, std::move(expression)});
         }
@@ -211,7 +217,9 @@ int SQLUpdate(TqelSQLQuery& query) {
     if (table->RecordCount() > 0) {
         engine.SetCurrentTable(table);
         const bool hasCondition = where < count;
-        if (hasCondition) query.Condition.SetTokens(query.Tokens, static_cast<int>(where) + 1, static_cast<int>(count) - 1);
+        if (hasCondition)
+            query.Condition.SetTokens(query.Tokens, static_cast<int>(where) + 1,
+                                      static_cast<int>(count) - 1);
         for (int row = 0; row < table->RecordCount(); ++row) {
             table->Cursor = row;
             if (hasCondition && !query.Condition.EvaluateCondition()) continue;
@@ -255,7 +263,8 @@ int SQLDelete(TqelSQLQuery& query) {
     } remover{table};
     for (int row = table->RecordCount() - 1; row >= 0; --row) {
         table->Cursor = row;
-        if (!hasCondition || query.Condition.EvaluateCondition()) table->Records[static_cast<size_t>(row)].Marked = true;
+        if (!hasCondition || query.Condition.EvaluateCondition())
+            table->Records[static_cast<size_t>(row)].Marked = true;
     }
     return -1;
 }

@@ -45,9 +45,13 @@ struct TqelSQLCalcField {
     void Classify() {
         const std::vector<int>& postfix = Expression->Postfix();
         bool names = false;
-        for (const int index : postfix) names = names || Expression->Tokens()[static_cast<size_t>(index)].Operator == toVariable;
-        if (!names) Shape = TShape::Constant;
-        else if (postfix.size() == 1) Shape = TShape::Variable;
+        for (const int index : postfix)
+            names =
+                names || Expression->Tokens()[static_cast<size_t>(index)].Operator == toVariable;
+        if (!names)
+            Shape = TShape::Constant;
+        else if (postfix.size() == 1)
+            Shape = TShape::Variable;
     }
 
     std::string Value() {
@@ -61,9 +65,11 @@ struct TqelSQLCalcField {
             }
             if (Shape == TShape::Variable) {
                 const TqelVariableBinding binding = Expression->BindingOf(0);
-                if (binding.Table == nullptr) return Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name;
+                if (binding.Table == nullptr)
+                    return Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name;
                 const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
-                if (record == nullptr || binding.FieldIndex >= record->FieldCount()) return std::string();
+                if (record == nullptr || binding.FieldIndex >= record->FieldCount())
+                    return std::string();
                 return record->Fields[static_cast<size_t>(binding.FieldIndex)].value;
             }
             return SQLValueToText(Expression->Evaluate());
@@ -79,7 +85,8 @@ using TqelSQLOutput = std::vector<TqelSQLCalcField>;
 size_t FindFrom(const TqelSQLQuery& query, size_t from, std::initializer_list<TTokenOperator> ops) {
     for (size_t index = from; index < query.Tokens.size(); ++index) {
         for (const TTokenOperator op : ops) {
-            if (query.Tokens[index].Operator == op && query.Tokens[index].Kind == tkKeyword) return index;
+            if (query.Tokens[index].Operator == op && query.Tokens[index].Kind == tkKeyword)
+                return index;
         }
     }
     return query.Tokens.size();
@@ -117,7 +124,8 @@ bool SplitSelect(const TqelSQLQuery& query, TSelectParts& parts) {
 
     size_t position = from + 1;
     bool newItem = true;
-    while (position < count && (query.Tokens[position].Kind == tkOperand || query.Tokens[position].Kind == tkComma)) {
+    while (position < count &&
+           (query.Tokens[position].Kind == tkOperand || query.Tokens[position].Kind == tkComma)) {
         const TToken& token = query.Tokens[position];
         if (token.Kind == tkComma) {
             parts.TableList += ";";
@@ -146,7 +154,8 @@ bool SplitSelect(const TqelSQLQuery& query, TSelectParts& parts) {
         } else if (keyword && token.Operator == tosqlGROUP && position + 1 < count) {
             const size_t end = FindFrom(query, position + 1, {tosqlORDER, tosqlHAVING});
             std::string text;
-            for (size_t index = position + 1; index < end; ++index) text += query.Tokens[index].Name;
+            for (size_t index = position + 1; index < end; ++index)
+                text += query.Tokens[index].Name;
             std::replace(text.begin(), text.end(), ',', ';');
             parts.GroupBy = text;
             position = end;
@@ -160,9 +169,12 @@ bool SplitSelect(const TqelSQLQuery& query, TSelectParts& parts) {
             std::string text;
             for (size_t index = position + 1; index < count; ++index) {
                 const TToken& key = query.Tokens[index];
-                if (key.Operator == tosqlASC && key.Kind == tkKeyword) text += "+";
-                else if (key.Operator == tosqlDESC && key.Kind == tkKeyword) text += "-";
-                else text += key.Name;
+                if (key.Operator == tosqlASC && key.Kind == tkKeyword)
+                    text += "+";
+                else if (key.Operator == tosqlDESC && key.Kind == tkKeyword)
+                    text += "-";
+                else
+                    text += key.Name;
             }
             std::replace(text.begin(), text.end(), ',', ';');
             parts.OrderBy = text;
@@ -212,17 +224,20 @@ void BuildOutput(TqelSQL& engine, const std::string& selectList, TqelSQLOutput& 
         std::string inner = expressionPart;
         const size_t open = FindOutsideQuotes(expressionPart, '(');
         if (open != std::string::npos) {
-            const TTokenOperator kind = AggregateKind(LowerCaseAscii(Trim(std::string_view(expressionPart).substr(0, open))));
+            const TTokenOperator kind = AggregateKind(
+                LowerCaseAscii(Trim(std::string_view(expressionPart).substr(0, open))));
             if (kind != toNone) {
                 column.Kind = kind;
                 const size_t close = MatchingBracket(expressionPart, open);
-                inner = close == std::string::npos ? expressionPart.substr(open + 1)
-                                                   : expressionPart.substr(open + 1, close - open - 1);
+                inner = close == std::string::npos
+                            ? expressionPart.substr(open + 1)
+                            : expressionPart.substr(open + 1, close - open - 1);
             }
         }
         column.ExpressionText = inner;
         column.ColumnName = bar == std::string::npos ? inner : item.substr(bar + 1);
-        column.Expression = std::make_unique<TqelSQLExpression2>(&engine, engine.SubQueryCallback());
+        column.Expression =
+            std::make_unique<TqelSQLExpression2>(&engine, engine.SubQueryCallback());
         column.Expression->SetExpression(inner);
         column.Classify();
         output.push_back(std::move(column));
@@ -230,13 +245,14 @@ void BuildOutput(TqelSQL& engine, const std::string& selectList, TqelSQLOutput& 
 }
 
 // "*": one column per field of each table, read straight from the field.
-void BuildStarOutput(const std::vector<std::pair<std::string, TqelRecordSet*>>& tables, bool qualified,
-                     TqelSQLOutput& output) {
+void BuildStarOutput(const std::vector<std::pair<std::string, TqelRecordSet*>>& tables,
+                     bool qualified, TqelSQLOutput& output) {
     for (const auto& [qualifier, table] : tables) {
         for (int field = 0; field < table->FieldCount(); ++field) {
             TqelSQLCalcField column;
-            column.ColumnName = qualified ? qualifier + "." + table->FieldNames[static_cast<size_t>(field)]
-                                          : table->FieldNames[static_cast<size_t>(field)];
+            column.ColumnName =
+                qualified ? qualifier + "." + table->FieldNames[static_cast<size_t>(field)]
+                          : table->FieldNames[static_cast<size_t>(field)];
             column.ExpressionText = column.ColumnName;
             column.DirectTable = table;
             column.FieldIndex = field;
@@ -248,8 +264,8 @@ void BuildStarOutput(const std::vector<std::pair<std::string, TqelRecordSet*>>& 
 // Creates the result table: a new "$$$n" table, or for ASSIGN TO the
 // variable table of that name (an older variable of the name is released
 // when the statement ends, after its rows may have been read).
-TqelRecordSet* CreateResult(TqelSQL& engine, const std::string* targetName, const TqelSQLOutput& output,
-                            TqelRecordSet*& replacedVariable) {
+TqelRecordSet* CreateResult(TqelSQL& engine, const std::string* targetName,
+                            const TqelSQLOutput& output, TqelRecordSet*& replacedVariable) {
     std::string name;
     if (targetName != nullptr) {
         name = *targetName;
@@ -280,15 +296,16 @@ TqelRecordSet* CreateResult(TqelSQL& engine, const std::string* targetName, cons
 void AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output) {
     TqelRecord record;
     record.Fields.resize(output.size());
-    for (size_t column = 0; column < output.size(); ++column) record.Fields[column].value = output[column].Value();
+    for (size_t column = 0; column < output.size(); ++column)
+        record.Fields[column].value = output[column].Value();
     result.Records.push_back(std::move(record));
 }
 
 // Finds, at the top level of the condition (alone or under AND), an equality
 // of a field of outer with a field of inner. Evaluation is simulated on the
 // postfix list so that the tree is exactly the one the evaluator computes.
-bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer, const TqelRecordSet* inner,
-                  int& outerField, int& innerField) {
+bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer,
+                  const TqelRecordSet* inner, int& outerField, int& innerField) {
     struct TNode {
         int Postfix;
         int Left = -1;
@@ -308,18 +325,31 @@ bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer, con
         const TToken& token = tokens[static_cast<size_t>(postfix[index])];
         TNode node{static_cast<int>(index)};
         switch (token.Operator) {
-        case toAString: case toNumber: case toVariable: break;
-        case toEq: case toNe: case toLt: case toLe: case toGt: case toGe: case toAdd: case toSubtract:
-        case toMultiply: case toDivide: case toAnd: case toOr:
-            node.Right = pop();
-            node.Left = pop();
-            break;
-        default: {
-            const int arity = FunctionArity(token.Operator);
-            if (arity < 0) continue;
-            for (int arg = 0; arg < arity; ++arg) pop();
-            break;
-        }
+            case toAString:
+            case toNumber:
+            case toVariable:
+                break;
+            case toEq:
+            case toNe:
+            case toLt:
+            case toLe:
+            case toGt:
+            case toGe:
+            case toAdd:
+            case toSubtract:
+            case toMultiply:
+            case toDivide:
+            case toAnd:
+            case toOr:
+                node.Right = pop();
+                node.Left = pop();
+                break;
+            default: {
+                const int arity = FunctionArity(token.Operator);
+                if (arity < 0) continue;
+                for (int arg = 0; arg < arity; ++arg) pop();
+                break;
+            }
         }
         if (stack.size() >= static_cast<size_t>(TqelSQLExpression2::kStackSize)) return false;
         nodes.push_back(node);
@@ -332,7 +362,8 @@ bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer, con
         pending.pop_back();
         if (nodeIndex < 0) continue;
         const TNode& node = nodes[static_cast<size_t>(nodeIndex)];
-        const TTokenOperator op = tokens[static_cast<size_t>(postfix[static_cast<size_t>(node.Postfix)])].Operator;
+        const TTokenOperator op =
+            tokens[static_cast<size_t>(postfix[static_cast<size_t>(node.Postfix)])].Operator;
         if (op == toAnd) {
             pending.push_back(node.Right);
             pending.push_back(node.Left);
@@ -342,7 +373,8 @@ bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer, con
         const TNode& left = nodes[static_cast<size_t>(node.Left)];
         const TNode& right = nodes[static_cast<size_t>(node.Right)];
         const auto isVariable = [&](const TNode& operand) {
-            return tokens[static_cast<size_t>(postfix[static_cast<size_t>(operand.Postfix)])].Operator == toVariable;
+            return tokens[static_cast<size_t>(postfix[static_cast<size_t>(operand.Postfix)])]
+                       .Operator == toVariable;
         };
         if (!isVariable(left) || !isVariable(right)) continue;
         const TqelVariableBinding a = condition.BindingOf(static_cast<size_t>(left.Postfix));
@@ -364,8 +396,8 @@ bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer, con
 // Two-table join through a hash of the inner table's key: the rows, values
 // and order are those of the nested loop, because a combination whose keys
 // differ makes the equality, and so the whole condition, false.
-void HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, int outerField, int innerField,
-              TqelRecordSet& result, TqelSQLOutput& output) {
+void HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, int outerField,
+              int innerField, TqelRecordSet& result, TqelSQLOutput& output) {
     std::unordered_map<std::string_view, std::vector<int>> innerRows;
     innerRows.reserve(static_cast<size_t>(inner->RecordCount()));
     for (int row = 0; row < inner->RecordCount(); ++row) {
@@ -414,7 +446,8 @@ struct TReleaseReplaced {
     }
 };
 
-int FinishResult(TqelSQLQuery& query, TqelRecordSet* result, const TSelectParts& parts, bool groupFirst) {
+int FinishResult(TqelSQLQuery& query, TqelRecordSet* result, const TSelectParts& parts,
+                 bool groupFirst) {
     TqelSQL& engine = query.Engine;
     if (groupFirst) GroupResult(*result, parts.GroupBy);
     engine.SetCurrentTable(result);
@@ -425,7 +458,8 @@ int FinishResult(TqelSQLQuery& query, TqelRecordSet* result, const TSelectParts&
     return engine.IndexOfTable(result);
 }
 
-int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string* targetName) {
+int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
+                      const std::string* targetName) {
     TqelSQL& engine = query.Engine;
     engine.SetOutputPhase(false);
     const size_t bar = parts.TableList.find('|');
@@ -510,7 +544,8 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
     if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
     int outerField = -1;
     int innerField = -1;
-    if (engine.HashJoinEnabled() && parts.HasWhere && tables.size() == 2 && tables[0] != tables[1] &&
+    if (engine.HashJoinEnabled() && parts.HasWhere && tables.size() == 2 &&
+        tables[0] != tables[1] &&
         FindJoinKeys(query.Condition, tables[0], tables[1], outerField, innerField)) {
         engine.SetLastJoinUsedHash(true);
         HashJoin(query, tables[0], tables[1], outerField, innerField, *result, output);
@@ -532,6 +567,7 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
 int SQLSelect(TqelSQLQuery& query, const std::string* targetName) {
     TSelectParts parts;
     if (!SplitSelect(query, parts)) return 0;
-    if (parts.TableList.find(';') == std::string::npos) return SingleTableSelect(query, parts, targetName);
+    if (parts.TableList.find(';') == std::string::npos)
+        return SingleTableSelect(query, parts, targetName);
     return JoinSelect(query, parts, targetName);
 }

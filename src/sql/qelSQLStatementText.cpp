@@ -7,8 +7,8 @@
 namespace {
 
 bool IsWordLike(char ch) {
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-           ch == '.' || ch == '\'';
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+           ch == '_' || ch == '.' || ch == '\'';
 }
 
 bool IsOperatorChar(char ch) { return ch == '<' || ch == '>' || ch == '=' || ch == '*'; }
@@ -36,7 +36,8 @@ void AppendTokenText(std::string& text, const TToken& token) {
     if (!text.empty() && !piece.empty()) {
         const char last = text.back();
         const char first = piece.front();
-        if ((IsWordLike(last) && IsWordLike(first)) || (IsOperatorChar(last) && IsOperatorChar(first))) {
+        if ((IsWordLike(last) && IsWordLike(first)) ||
+            (IsOperatorChar(last) && IsOperatorChar(first))) {
             text.push_back(' ');
         }
     }

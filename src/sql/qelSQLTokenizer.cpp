@@ -19,17 +19,38 @@ struct TFunctionName {
 };
 
 constexpr TFunctionName kFunctions[] = {
-    {"sin", toSin},       {"cos", toCos},         {"sqr", toSqr},
-    {"sqrt", toSqrt},     {"easter", toEaster},   {"weeknumber", toWeekNumber},
-    {"year", toYear},     {"month", toMonth},     {"day", toDay},
-    {"soundex", toSoundex}, {"lower", toLOWER},   {"upper", toUPPER},
-    {"trim", toTRIM},     {"not", toNot},         {"like", toLike},
-    {"in", tosqlIN},      {"asnumber", toAsNumber}, {"dateadd", toDateAdd},
-    {"left", toLeft},     {"right", toRight},     {"mid", toMid},
-    {"substr_after", tosubstr_after}, {"substr_before", tosubstr_before},
-    {"format", toFormat}, {"length", toLen},      {"fix", toFix},
-    {"trunc", toFix},     {"ceil", toCeil},       {"floor", toFloor},
-    {"isnumeric", toIsNumeric}, {"isdate", toIsDate}, {"replace", toReplace},
+    {"sin", toSin},
+    {"cos", toCos},
+    {"sqr", toSqr},
+    {"sqrt", toSqrt},
+    {"easter", toEaster},
+    {"weeknumber", toWeekNumber},
+    {"year", toYear},
+    {"month", toMonth},
+    {"day", toDay},
+    {"soundex", toSoundex},
+    {"lower", toLOWER},
+    {"upper", toUPPER},
+    {"trim", toTRIM},
+    {"not", toNot},
+    {"like", toLike},
+    {"in", tosqlIN},
+    {"asnumber", toAsNumber},
+    {"dateadd", toDateAdd},
+    {"left", toLeft},
+    {"right", toRight},
+    {"mid", toMid},
+    {"substr_after", tosubstr_after},
+    {"substr_before", tosubstr_before},
+    {"format", toFormat},
+    {"length", toLen},
+    {"fix", toFix},
+    {"trunc", toFix},
+    {"ceil", toCeil},
+    {"floor", toFloor},
+    {"isnumeric", toIsNumeric},
+    {"isdate", toIsDate},
+    {"replace", toReplace},
 };
 
 std::string TwoDigits(int value) {
@@ -74,9 +95,12 @@ std::string_view StripEnclosingBrackets(std::string_view text) {
                 if (ch == quote) quote = 0;
                 continue;
             }
-            if (ch == '\'') quote = ch;
-            else if (ch == '(') ++depth;
-            else if (ch == ')' && --depth == 0 && index + 1 < text.size()) return text;
+            if (ch == '\'')
+                quote = ch;
+            else if (ch == '(')
+                ++depth;
+            else if (ch == ')' && --depth == 0 && index + 1 < text.size())
+                return text;
         }
         text = text.substr(1, text.size() - 2);
     }
@@ -85,7 +109,8 @@ std::string_view StripEnclosingBrackets(std::string_view text) {
 
 }  // namespace
 
-TqelSQLTokenizer::TqelSQLTokenizer(TqelSubQueryCallback subQuery) : subQuery_(std::move(subQuery)) {}
+TqelSQLTokenizer::TqelSQLTokenizer(TqelSubQueryCallback subQuery)
+    : subQuery_(std::move(subQuery)) {}
 
 bool TqelSQLTokenizer::Tokenize(const std::string& text, std::vector<TToken>& list) {
     source_ = text;
@@ -164,7 +189,8 @@ bool TqelSQLTokenizer::ScanText(TToken& token) {
 
 bool TqelSQLTokenizer::ScanNumber(TToken& token) {
     const size_t start = position_;
-    while (position_ < source_.size() && (IsDigit(source_[position_]) || source_[position_] == '.')) {
+    while (position_ < source_.size() &&
+           (IsDigit(source_[position_]) || source_[position_] == '.')) {
         ++position_;
     }
     token.Name = source_.substr(start, position_ - start);
@@ -183,52 +209,62 @@ bool TqelSQLTokenizer::ScanOperator(TToken& token) {
     token.Kind = tkOperator;
     size_t length = 1;
     switch (ch) {
-    case '+': token.Operator = toAdd; token.Priority = 4; break;
-    case '-': token.Operator = toSubtract; token.Priority = 4; break;
-    case '/': token.Operator = toDivide; token.Priority = 6; break;
-    case '*':
-        if (next == '=') {
-            token.Operator = toLOJ;
-            token.Priority = 3;
-            length = 2;
-        } else {
-            token.Operator = toMultiply;
+        case '+':
+            token.Operator = toAdd;
+            token.Priority = 4;
+            break;
+        case '-':
+            token.Operator = toSubtract;
+            token.Priority = 4;
+            break;
+        case '/':
+            token.Operator = toDivide;
             token.Priority = 6;
-        }
-        break;
-    case '=':
-        token.Priority = 3;
-        if (next == '*') {
-            token.Operator = toROJ;
-            length = 2;
-        } else {
-            token.Operator = toEq;
-        }
-        break;
-    case '<':
-        if (last) return false;
-        token.Priority = 3;
-        if (next == '=') {
-            token.Operator = toLe;
-            length = 2;
-        } else if (next == '>') {
-            token.Operator = toNe;
-            length = 2;
-        } else {
-            token.Operator = toLt;
-        }
-        break;
-    case '>':
-        if (last) return false;
-        token.Priority = 3;
-        if (next == '=') {
-            token.Operator = toGe;
-            length = 2;
-        } else {
-            token.Operator = toGt;
-        }
-        break;
-    default: return false;
+            break;
+        case '*':
+            if (next == '=') {
+                token.Operator = toLOJ;
+                token.Priority = 3;
+                length = 2;
+            } else {
+                token.Operator = toMultiply;
+                token.Priority = 6;
+            }
+            break;
+        case '=':
+            token.Priority = 3;
+            if (next == '*') {
+                token.Operator = toROJ;
+                length = 2;
+            } else {
+                token.Operator = toEq;
+            }
+            break;
+        case '<':
+            if (last) return false;
+            token.Priority = 3;
+            if (next == '=') {
+                token.Operator = toLe;
+                length = 2;
+            } else if (next == '>') {
+                token.Operator = toNe;
+                length = 2;
+            } else {
+                token.Operator = toLt;
+            }
+            break;
+        case '>':
+            if (last) return false;
+            token.Priority = 3;
+            if (next == '=') {
+                token.Operator = toGe;
+                length = 2;
+            } else {
+                token.Operator = toGt;
+            }
+            break;
+        default:
+            return false;
     }
     token.Name = source_.substr(position_, length);
     position_ += length;
@@ -285,40 +321,74 @@ bool TqelSQLTokenizer::TryKeyword(const std::string& word, TToken& token) {
         } else {
             op = tosqlSELECT;
         }
-    } else if (upper == "AS") op = tosqlAS;
-    else if (upper == "SAVE") needs("TABLE", tosqlSAVETABLE);
-    else if (upper == "RELEASE") needs("TABLE", tosqlRELEASETABLE);
-    else if (upper == "ASSIGN") needs("TO", tosqlASSIGN);
-    else if (upper == "UPDATE") op = tosqlUPDATE;
-    else if (upper == "INSERT") op = tosqlINSERT;
-    else if (upper == "INTO") op = tosqlINTO;
-    else if (upper == "DELETE") op = tosqlDELETE;
-    else if (upper == "CONNECT") needs("TO", tosqlCONNECT);
-    else if (upper == "COMMIT") op = tosqlCOMMIT;
-    else if (upper == "ROLLBACK") op = tosqlROLLBACK;
-    else if (upper == "FROM") op = tosqlFROM;
-    else if (upper == "LEFT") outerJoin(tosqlLEFTOUTERJOIN);
-    else if (upper == "RIGHT") outerJoin(tosqlRIGHTOUTERJOIN);
-    else if (upper == "FULL") outerJoin(tosqlFULLOUTERJOIN);
-    else if (upper == "INNER") needs("JOIN", tosqlINNERJOIN);
-    else if (upper == "CROSS") needs("JOIN", tosqlCROSSJOIN);
-    else if (upper == "JOIN") op = tosqlINNERJOIN;
-    else if (upper == "ON") op = tosqlON;
-    else if (upper == "USING") op = tosqlUSING;
-    else if (upper == "WHERE") op = tosqlWHERE;
-    else if (upper == "ORDER") needs("BY", tosqlORDER);
-    else if (upper == "ASC") op = tosqlASC;
-    else if (upper == "DESC") op = tosqlDESC;
-    else if (upper == "SET") op = tosqlSET;
-    else if (upper == "VALUES") op = tosqlVALUES;
-    else if (upper == "CREATE") op = tosqlCREATE;
-    else if (upper == "TABLE") op = tosqlTABLE;
-    else if (upper == "DROP") op = tosqlDROP;
-    else if (upper == "ALTER") op = tosqlALTER;
-    else if (upper == "ADD") op = tosqlADD;
-    else if (upper == "COLUMN") op = tosqlCOLUMN;
-    else if (upper == "GROUP") needs("BY", tosqlGROUP);
-    else if (upper == "HAVING") op = tosqlHAVING;
+    } else if (upper == "AS")
+        op = tosqlAS;
+    else if (upper == "SAVE")
+        needs("TABLE", tosqlSAVETABLE);
+    else if (upper == "RELEASE")
+        needs("TABLE", tosqlRELEASETABLE);
+    else if (upper == "ASSIGN")
+        needs("TO", tosqlASSIGN);
+    else if (upper == "UPDATE")
+        op = tosqlUPDATE;
+    else if (upper == "INSERT")
+        op = tosqlINSERT;
+    else if (upper == "INTO")
+        op = tosqlINTO;
+    else if (upper == "DELETE")
+        op = tosqlDELETE;
+    else if (upper == "CONNECT")
+        needs("TO", tosqlCONNECT);
+    else if (upper == "COMMIT")
+        op = tosqlCOMMIT;
+    else if (upper == "ROLLBACK")
+        op = tosqlROLLBACK;
+    else if (upper == "FROM")
+        op = tosqlFROM;
+    else if (upper == "LEFT")
+        outerJoin(tosqlLEFTOUTERJOIN);
+    else if (upper == "RIGHT")
+        outerJoin(tosqlRIGHTOUTERJOIN);
+    else if (upper == "FULL")
+        outerJoin(tosqlFULLOUTERJOIN);
+    else if (upper == "INNER")
+        needs("JOIN", tosqlINNERJOIN);
+    else if (upper == "CROSS")
+        needs("JOIN", tosqlCROSSJOIN);
+    else if (upper == "JOIN")
+        op = tosqlINNERJOIN;
+    else if (upper == "ON")
+        op = tosqlON;
+    else if (upper == "USING")
+        op = tosqlUSING;
+    else if (upper == "WHERE")
+        op = tosqlWHERE;
+    else if (upper == "ORDER")
+        needs("BY", tosqlORDER);
+    else if (upper == "ASC")
+        op = tosqlASC;
+    else if (upper == "DESC")
+        op = tosqlDESC;
+    else if (upper == "SET")
+        op = tosqlSET;
+    else if (upper == "VALUES")
+        op = tosqlVALUES;
+    else if (upper == "CREATE")
+        op = tosqlCREATE;
+    else if (upper == "TABLE")
+        op = tosqlTABLE;
+    else if (upper == "DROP")
+        op = tosqlDROP;
+    else if (upper == "ALTER")
+        op = tosqlALTER;
+    else if (upper == "ADD")
+        op = tosqlADD;
+    else if (upper == "COLUMN")
+        op = tosqlCOLUMN;
+    else if (upper == "GROUP")
+        needs("BY", tosqlGROUP);
+    else if (upper == "HAVING")
+        op = tosqlHAVING;
     if (op == toNone) return false;
     token.Kind = tkKeyword;
     token.Operator = op;
@@ -348,7 +418,8 @@ void TqelSQLTokenizer::ScanWord(TToken& token) {
     if (lower == "date" || lower == "time") {
         token.Kind = tkOperand;
         token.Operator = toAString;
-        token.Value = TqelSQLValue::MakeText(lower == "date" ? CurrentDateText() : CurrentTimeText());
+        token.Value =
+            TqelSQLValue::MakeText(lower == "date" ? CurrentDateText() : CurrentTimeText());
         return;
     }
     for (const TFunctionName& function : kFunctions) {

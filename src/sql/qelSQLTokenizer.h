@@ -12,10 +12,11 @@
 
 // Runs an IN sub-query (text starting with "select "). Returns true when it
 // produced a result table and fills items with its first column, in order.
-using TqelSubQueryCallback = std::function<bool(const std::string& text, std::vector<std::string>& items)>;
+using TqelSubQueryCallback =
+    std::function<bool(const std::string& text, std::vector<std::string>& items)>;
 
 class TqelSQLTokenizer {
-public:
+  public:
     explicit TqelSQLTokenizer(TqelSubQueryCallback subQuery = {});
 
     // Appends one token per token of text to list. False when text cannot be
@@ -25,7 +26,7 @@ public:
     // True when the last failure came from a sub-query that did not run.
     bool SubQueryFailed() const { return subQueryFailed_; }
 
-private:
+  private:
     enum class TScan { Token, End, Fail };
     TScan ScanToken(TToken& token);
     void ScanWord(TToken& token);

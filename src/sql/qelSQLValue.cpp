@@ -5,9 +5,7 @@
 
 #include "platform/NumberText.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // Whole numbers below 1e15 are their digits. Other numbers in the fixed range
 // whose shortest round-trip form has at most 15 significant digits: that form
@@ -18,12 +16,14 @@ std::string SQLNumberToText(double value) {
     const double magnitude = std::fabs(value);
     if (value == std::trunc(value) && magnitude < 1e15) {
         char buffer[24];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr;
         return std::string(buffer, end);
     }
     if (std::isfinite(value) && magnitude >= 1e-5 && magnitude < 1e15) {
         char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
         if (result.ec == std::errc()) {
             int significant = 0;
             bool started = false;
@@ -84,11 +84,16 @@ TqelSQLValue TqelSQLValue::MakeBoolean(bool boolean) {
 
 std::string SQLValueToText(const TqelSQLValue& value) {
     switch (value.Kind) {
-    case TqelValueKind::Empty: return std::string();
-    case TqelValueKind::Text: return value.TextValue();
-    case TqelValueKind::Number: return SQLNumberToText(value.NumValue);
-    case TqelValueKind::Integer: return IntToStr(value.IntValue);
-    case TqelValueKind::Boolean: return value.BoolValue ? "True" : "False";
+        case TqelValueKind::Empty:
+            return std::string();
+        case TqelValueKind::Text:
+            return value.TextValue();
+        case TqelValueKind::Number:
+            return SQLNumberToText(value.NumValue);
+        case TqelValueKind::Integer:
+            return IntToStr(value.IntValue);
+        case TqelValueKind::Boolean:
+            return value.BoolValue ? "True" : "False";
     }
     return std::string();
 }

@@ -69,10 +69,19 @@ void AppendEscapedValue(std::string& out, std::string_view value) {
     bool plain = true;
     for (const char ch : value) {
         switch (ch) {
-        case '\\': case '\r': case '\n': case '\t': case '\0': case '"': case ';': case '\'': case '`':
-            plain = false;
-            break;
-        default: break;
+            case '\\':
+            case '\r':
+            case '\n':
+            case '\t':
+            case '\0':
+            case '"':
+            case ';':
+            case '\'':
+            case '`':
+                plain = false;
+                break;
+            default:
+                break;
         }
         if (!plain) break;
     }
@@ -90,22 +99,34 @@ std::string EscapeValue(std::string_view value) {
     bool needsQuotes = false;
     for (const char ch : value) {
         switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\n"; break;
-        case '\n': out += "\\l"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
-        case '"':
-            out += "\\\"";
-            hasDoubleQuote = true;
-            break;
-        case ';':
-        case '\'':
-        case '`':
-            out.push_back(ch);
-            needsQuotes = true;
-            break;
-        default: out.push_back(ch); break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\r':
+                out += "\\n";
+                break;
+            case '\n':
+                out += "\\l";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '"':
+                out += "\\\"";
+                hasDoubleQuote = true;
+                break;
+            case ';':
+            case '\'':
+            case '`':
+                out.push_back(ch);
+                needsQuotes = true;
+                break;
+            default:
+                out.push_back(ch);
+                break;
         }
     }
     if (hasDoubleQuote || needsQuotes) return "\"" + out + "\"";
@@ -127,16 +148,28 @@ std::string UnescapeValue(std::string_view piece) {
         }
         const char next = piece[index + 1];
         switch (next) {
-        case '\\': out.push_back('\\'); break;
-        case 'n': out.push_back('\r'); break;
-        case 'l': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        case '0': out.push_back('\0'); break;
-        case '"': out.push_back('"'); break;
-        default:
-            out.push_back('\\');
-            out.push_back(next);
-            break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            case 'n':
+                out.push_back('\r');
+                break;
+            case 'l':
+                out.push_back('\n');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            case '0':
+                out.push_back('\0');
+                break;
+            case '"':
+                out.push_back('"');
+                break;
+            default:
+                out.push_back('\\');
+                out.push_back(next);
+                break;
         }
         ++index;
     }

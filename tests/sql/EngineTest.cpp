@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFolder.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberFormat.h"
 #include "sql/qelSQL.h"
-#include "TestFolder.h"
 
 namespace {
 
 class EngineTest : public testing::Test {
-protected:
+  protected:
     EngineTest() : folder_("engine") {
         folder_.Write("t.csv", "a;b\r\n1;x\r\n2;y\r\n3;z\r\n");
         folder_.Write("u.csv", "c\r\n2\r\n3\r\n");
@@ -78,7 +78,9 @@ TEST_F(EngineTest, ConnectAndMemoryCatalog) {
 }
 
 TEST_F(EngineTest, CommitSavesOnlyChangedFileTables) {
-    ASSERT_EQ(engine_.ExecuteSQL("ASSIGN TO v SELECT a FROM t; UPDATE v SET a = 9; SELECT a FROM t; COMMIT"), -1);
+    ASSERT_EQ(engine_.ExecuteSQL(
+                  "ASSIGN TO v SELECT a FROM t; UPDATE v SET a = 9; SELECT a FROM t; COMMIT"),
+              -1);
     EXPECT_FALSE(FileExists(folder_.File("v.csv")));
     EXPECT_FALSE(FileExists(folder_.File("$$$0.csv")));
     EXPECT_EQ(ReadWholeFile(folder_.File("t.csv")), "a;b\r\n1;x\r\n2;y\r\n3;z\r\n");
@@ -89,7 +91,8 @@ TEST_F(EngineTest, CommitSavesOnlyChangedFileTables) {
 }
 
 TEST_F(EngineTest, FailedWriteKeepsTheOldFile) {
-    SetWriteFaultHook([](const std::string& path) { return path.find("t.csv") != std::string::npos; });
+    SetWriteFaultHook(
+        [](const std::string& path) { return path.find("t.csv") != std::string::npos; });
     EXPECT_THROW(engine_.ExecuteSQL("DELETE FROM t; COMMIT"), EMervaneError);
     SetWriteFaultHook(nullptr);
     EXPECT_EQ(ReadWholeFile(folder_.File("t.csv")), "a;b\r\n1;x\r\n2;y\r\n3;z\r\n");
@@ -138,7 +141,8 @@ TEST_F(EngineTest, ShortRecords) {
 }
 
 TEST_F(EngineTest, SubQueryInsideOutputColumn) {
-    const int result = engine_.ExecuteSQL("SELECT t.a AS a, b IN (select 'y' FROM u) AS hit FROM t");
+    const int result =
+        engine_.ExecuteSQL("SELECT t.a AS a, b IN (select 'y' FROM u) AS hit FROM t");
     ASSERT_GT(result, 0) << ErrorText();
     EXPECT_EQ(Result(result), "a;hit\n1;False\n2;True\n3;False\n");
 }
@@ -150,7 +154,8 @@ TEST_F(EngineTest, DeepNestingEndsWithAMessage) {
     EXPECT_EQ(Result(result), "a\n1\n");
     // Sub-queries nested deeper than the limit fail the statement.
     std::string nested = "select c FROM u";
-    for (int level = 0; level < kMaxSubQueryDepth + 5; ++level) nested = "select c FROM u WHERE c IN (" + nested + ")";
+    for (int level = 0; level < kMaxSubQueryDepth + 5; ++level)
+        nested = "select c FROM u WHERE c IN (" + nested + ")";
     EXPECT_EQ(engine_.ExecuteSQL("SELECT a FROM t WHERE a IN (" + nested + ")"), 0);
     EXPECT_EQ(ErrorText().rfind("Sub-queries nested too deeply", 0), 0u) << ErrorText();
     // A sub-query wrapped in thousands of brackets fails with a message.

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Error.h"
 #include <cmath>
 #include <random>
 
+#include "platform/Error.h"
 #include "platform/NumberFormat.h"
 #include "platform/NumberText.h"
 #include "sql/qelRecordSet.h"
@@ -16,7 +16,7 @@ namespace {
 
 // Resolves names to the fields of one table's current row.
 class TOneTable : public TqelVariableResolver {
-public:
+  public:
     explicit TOneTable(TqelRecordSet& table) : table_(table) {}
     uint64_t BindingEpoch() const override { return 1; }
     TqelVariableBinding BindVariable(const std::string& name) override {
@@ -25,7 +25,7 @@ public:
         return {&table_, field};
     }
 
-private:
+  private:
     TqelRecordSet& table_;
 };
 
@@ -65,151 +65,163 @@ constexpr TqelValueKind kBoolean = TqelValueKind::Boolean;
 constexpr TqelValueKind kEmpty = TqelValueKind::Empty;
 
 TEST(Expression, PrecedenceAndValueRules) {
-    TqelRecordSet table = Row({{"a", "1"}, {"b", "0"}, {"c", "0"}, {"x", "1"}, {"y", "2"}, {"n", "abc"},
-                               {"u", "ABC"}, {"w", "abcbc"}, {"e", ""}});
-    Check({
-              {"(a=1 OR b=2) AND c=3", "False", kBoolean},
-              {"a=1 OR b=2 AND c=3", "False", kBoolean},  // AND and OR share one priority
-              {"x = y - 1", "True", kBoolean},
-              {"10 - 4 + 3", "9", kNumber},
-              {"8 / 4 * 2", "4", kNumber},
-              {"1 / 3", "0.333333333333333", kNumber},
-              {"'10' = 10", "True", kBoolean},
-              {"'10' = '10.0'", "False", kBoolean},
-              {"'abc' > 1", "", kEmpty},
-              {"'ab' + 'c'", "abc", kText},
-              {"'2' + 3", "5", kNumber},
-              {"'2' * '3'", "6", kNumber},
-              {"'b' > 'abc'", "True", kBoolean},
-              {"'ab' < 'abc'", "True", kBoolean},
-              {"'B' < 'a'", "True", kBoolean},
-              {"1 / 0", "", kEmpty},
-              {"0 / 0", "", kEmpty},
-              {"e + 1", "", kEmpty},
-              {"ABC", "ABC", kText},            // a name that is no field is its own text
-              {"'ABC' = ABC", "True", kBoolean},
-              {"NULL", "NULL", kText},
-              {"(1 = 1) = 'True'", "True", kBoolean},
-              {"NOT (1 = 1)", "False", kBoolean},
-              {"NOT x = 1", "", kEmpty},        // (NOT x) = 1: NOT of a text fails
-              {"1 AND 2", "", kEmpty},
-              {"(1=1) OR 'True'", "", kEmpty},
-              {"LENGTH('ab') + LENGTH('c')", "3", kInteger},
-              {"LENGTH('ab') * 1.5", "3", kNumber},
-              {"", "", kEmpty},
-              {"1 2", "2", kNumber},           // values below the top are ignored
-              {"a *= b", "0", kText},          // join marks have no operation
-          },
-          table);
+    TqelRecordSet table = Row({{"a", "1"},
+                               {"b", "0"},
+                               {"c", "0"},
+                               {"x", "1"},
+                               {"y", "2"},
+                               {"n", "abc"},
+                               {"u", "ABC"},
+                               {"w", "abcbc"},
+                               {"e", ""}});
+    Check(
+        {
+            {"(a=1 OR b=2) AND c=3", "False", kBoolean},
+            {"a=1 OR b=2 AND c=3", "False", kBoolean},  // AND and OR share one priority
+            {"x = y - 1", "True", kBoolean},
+            {"10 - 4 + 3", "9", kNumber},
+            {"8 / 4 * 2", "4", kNumber},
+            {"1 / 3", "0.333333333333333", kNumber},
+            {"'10' = 10", "True", kBoolean},
+            {"'10' = '10.0'", "False", kBoolean},
+            {"'abc' > 1", "", kEmpty},
+            {"'ab' + 'c'", "abc", kText},
+            {"'2' + 3", "5", kNumber},
+            {"'2' * '3'", "6", kNumber},
+            {"'b' > 'abc'", "True", kBoolean},
+            {"'ab' < 'abc'", "True", kBoolean},
+            {"'B' < 'a'", "True", kBoolean},
+            {"1 / 0", "", kEmpty},
+            {"0 / 0", "", kEmpty},
+            {"e + 1", "", kEmpty},
+            {"ABC", "ABC", kText},  // a name that is no field is its own text
+            {"'ABC' = ABC", "True", kBoolean},
+            {"NULL", "NULL", kText},
+            {"(1 = 1) = 'True'", "True", kBoolean},
+            {"NOT (1 = 1)", "False", kBoolean},
+            {"NOT x = 1", "", kEmpty},  // (NOT x) = 1: NOT of a text fails
+            {"1 AND 2", "", kEmpty},
+            {"(1=1) OR 'True'", "", kEmpty},
+            {"LENGTH('ab') + LENGTH('c')", "3", kInteger},
+            {"LENGTH('ab') * 1.5", "3", kNumber},
+            {"", "", kEmpty},
+            {"1 2", "2", kNumber},   // values below the top are ignored
+            {"a *= b", "0", kText},  // join marks have no operation
+        },
+        table);
 }
 
 TEST(Expression, LikeAndIn) {
-    TqelRecordSet table = Row({{"n", "abc"}, {"u", "ABC"}, {"w", "abcbc"}, {"one", "1"}, {"onef", "1.0"}});
-    Check({
-              {"n LIKE 'ab%'", "True", kBoolean},
-              {"u LIKE 'ab%'", "False", kBoolean},
-              {"u LIKE 'abc'", "True", kBoolean},
-              {"w LIKE '%bc'", "True", kBoolean},
-              {"w LIKE '%cb%'", "True", kBoolean},
-              {"w LIKE '%x%'", "False", kBoolean},
-              {"n LIKE '%'", "True", kBoolean},
-              {"n LIKE '%%'", "True", kBoolean},
-              {"n LIKE 'a%c'", "False", kBoolean},
-              {"n LIKE 'a_c'", "False", kBoolean},
-              {"one IN (1, 2)", "True", kBoolean},
-              {"onef IN (1, 2)", "False", kBoolean},
-              {"'x' IN ('x][y')", "False", kBoolean},
-              {"'b' IN ('a', 'b')", "True", kBoolean},
-              {"1 + 1 IN (2)", "", kEmpty},  // IN binds like a function: 1 + False
-          },
-          table);
+    TqelRecordSet table =
+        Row({{"n", "abc"}, {"u", "ABC"}, {"w", "abcbc"}, {"one", "1"}, {"onef", "1.0"}});
+    Check(
+        {
+            {"n LIKE 'ab%'", "True", kBoolean},
+            {"u LIKE 'ab%'", "False", kBoolean},
+            {"u LIKE 'abc'", "True", kBoolean},
+            {"w LIKE '%bc'", "True", kBoolean},
+            {"w LIKE '%cb%'", "True", kBoolean},
+            {"w LIKE '%x%'", "False", kBoolean},
+            {"n LIKE '%'", "True", kBoolean},
+            {"n LIKE '%%'", "True", kBoolean},
+            {"n LIKE 'a%c'", "False", kBoolean},
+            {"n LIKE 'a_c'", "False", kBoolean},
+            {"one IN (1, 2)", "True", kBoolean},
+            {"onef IN (1, 2)", "False", kBoolean},
+            {"'x' IN ('x][y')", "False", kBoolean},
+            {"'b' IN ('a', 'b')", "True", kBoolean},
+            {"1 + 1 IN (2)", "", kEmpty},  // IN binds like a function: 1 + False
+        },
+        table);
 }
 
 TEST(Expression, Functions) {
     TqelRecordSet table = Row({{"d", "2014-01-31"}});
-    Check({
-              {"LOWER('AbC-Ä')", "abc-Ä", kText},
-              {"UPPER('aBc')", "ABC", kText},
-              {"TRIM('  a b ')", "a b", kText},
-              {"LENGTH('héllo')", "5", kInteger},
-              {"LEFT('héllo', 2)", "hé", kText},
-              {"LEFT('abc', '2')", "ab", kText},
-              {"LEFT('abc', 'x')", "", kEmpty},
-              {"RIGHT('hello', 3)", "llo", kText},
-              {"RIGHT('hi', 5)", "hi", kText},
-              {"MID('hello', 2, 3)", "ell", kText},
-              {"MID('hello', 0, 2)", "he", kText},
-              {"SUBSTR_AFTER('a=b=c', '=')", "b=c", kText},
-              {"SUBSTR_BEFORE('a=b=c', '=')", "a", kText},
-              {"SUBSTR_AFTER('abc', 'x')", "", kText},
-              {"REPLACE('aXbxc', 'x', '-')", "a-b-c", kText},
-              {"SOUNDEX('Robert')", "3852", kInteger},
-              {"SOUNDEX('')", "0", kInteger},
-              {"ASNUMBER('abc')", "0", kNumber},
-              {"ASNUMBER(' 2.5 ')", "2.5", kNumber},
-              {"ASNUMBER('1,000')", "0", kNumber},
-              {"FIX(3.14159, 2)", "3.14", kText},
-              {"TRUNC('2.5', 0)", "2", kText},
-              {"FIX('x', 2)", "x", kText},
-              {"FIX(2.5, 'a')", "2.5", kText},
-              {"SIN(0)", "0", kNumber},
-              {"COS(0)", "1", kNumber},
-              {"SQRT(16)", "4", kNumber},
-              {"SQRT(0 - 1)", "", kEmpty},
-              {"SQR(3)", "9", kInteger},
-              {"SQR(2.5)", "4", kInteger},
-              {"CEIL(1.2)", "2", kInteger},
-              {"FLOOR(0 - 1.2)", "-2", kInteger},
-              {"ISNUMERIC('1.5')", "True", kBoolean},
-              {"ISNUMERIC('1,5')", "False", kBoolean},
-              {"ISDATE('2014-02-28')", "True", kBoolean},
-              {"ISDATE('2014-02-30')", "False", kBoolean},
-              {"YEAR(d)", "2014", kInteger},
-              {"MONTH(d)", "1", kInteger},
-              {"DAY(d)", "31", kInteger},
-              {"YEAR('x')", "0", kInteger},
-              {"DATEADD('m', 1, d)", "2014-02-28", kText},
-              {"DATEADD('d', 10, d)", "2014-02-10", kText},
-              {"DATEADD('D', 0 - 31, d)", "2013-12-31", kText},
-              {"DATEADD('w', 1, d)", "2014-02-07", kText},
-              {"DATEADD('q', 1, '2015-11-30')", "2016-02-29", kText},
-              {"DATEADD('y', 1, '2016-02-28')", "2017-02-28", kText},
-              {"DATEADD('y', 1, '2016-02-29')", "", kEmpty},
-              {"DATEADD('h', 1, d)", "2014-01-31", kText},
-              {"DATEADD('d', 1, 'soon')", "soon", kText},
-              {"EASTER(2014)", "2014-04-20", kText},
-              {"EASTER(2000)", "2000-04-23", kText},
-              {"EASTER(2019)", "2019-04-21", kText},
-              {"EASTER(0)", "", kText},
-              {"WEEKNUMBER('2014-01-05')", "2", kInteger},
-              {"WEEKNUMBER('2014-01-04')", "1", kInteger},
-              {"WEEKNUMBER('2014-12-31')", "53", kInteger},
-              {"WEEKNUMBER('x')", "52", kInteger},
-              {"FORMAT(3.14159, '%.2f')", "3.14", kText},
-              {"FORMAT(255, '%x')", "FF", kText},
-              {"FORMAT(42, '%5d')", "   42", kText},
-              {"FORMAT('ab', '%-4s')", "ab  ", kText},
-              {"FORMAT(1234567.891, '%.2n')", "1,234,567.89", kText},
-              {"FORMAT(1234.5, '%m')", "1,234.50", kText},
-              {"FORMAT(1, '')", "1", kText},
-              {"FORMAT('x', '%d')", "x", kText},
-              {"FORMAT(1, 'abc')", "1", kText},
-          },
-          table);
+    Check(
+        {
+            {"LOWER('AbC-Ä')", "abc-Ä", kText},
+            {"UPPER('aBc')", "ABC", kText},
+            {"TRIM('  a b ')", "a b", kText},
+            {"LENGTH('héllo')", "5", kInteger},
+            {"LEFT('héllo', 2)", "hé", kText},
+            {"LEFT('abc', '2')", "ab", kText},
+            {"LEFT('abc', 'x')", "", kEmpty},
+            {"RIGHT('hello', 3)", "llo", kText},
+            {"RIGHT('hi', 5)", "hi", kText},
+            {"MID('hello', 2, 3)", "ell", kText},
+            {"MID('hello', 0, 2)", "he", kText},
+            {"SUBSTR_AFTER('a=b=c', '=')", "b=c", kText},
+            {"SUBSTR_BEFORE('a=b=c', '=')", "a", kText},
+            {"SUBSTR_AFTER('abc', 'x')", "", kText},
+            {"REPLACE('aXbxc', 'x', '-')", "a-b-c", kText},
+            {"SOUNDEX('Robert')", "3852", kInteger},
+            {"SOUNDEX('')", "0", kInteger},
+            {"ASNUMBER('abc')", "0", kNumber},
+            {"ASNUMBER(' 2.5 ')", "2.5", kNumber},
+            {"ASNUMBER('1,000')", "0", kNumber},
+            {"FIX(3.14159, 2)", "3.14", kText},
+            {"TRUNC('2.5', 0)", "2", kText},
+            {"FIX('x', 2)", "x", kText},
+            {"FIX(2.5, 'a')", "2.5", kText},
+            {"SIN(0)", "0", kNumber},
+            {"COS(0)", "1", kNumber},
+            {"SQRT(16)", "4", kNumber},
+            {"SQRT(0 - 1)", "", kEmpty},
+            {"SQR(3)", "9", kInteger},
+            {"SQR(2.5)", "4", kInteger},
+            {"CEIL(1.2)", "2", kInteger},
+            {"FLOOR(0 - 1.2)", "-2", kInteger},
+            {"ISNUMERIC('1.5')", "True", kBoolean},
+            {"ISNUMERIC('1,5')", "False", kBoolean},
+            {"ISDATE('2014-02-28')", "True", kBoolean},
+            {"ISDATE('2014-02-30')", "False", kBoolean},
+            {"YEAR(d)", "2014", kInteger},
+            {"MONTH(d)", "1", kInteger},
+            {"DAY(d)", "31", kInteger},
+            {"YEAR('x')", "0", kInteger},
+            {"DATEADD('m', 1, d)", "2014-02-28", kText},
+            {"DATEADD('d', 10, d)", "2014-02-10", kText},
+            {"DATEADD('D', 0 - 31, d)", "2013-12-31", kText},
+            {"DATEADD('w', 1, d)", "2014-02-07", kText},
+            {"DATEADD('q', 1, '2015-11-30')", "2016-02-29", kText},
+            {"DATEADD('y', 1, '2016-02-28')", "2017-02-28", kText},
+            {"DATEADD('y', 1, '2016-02-29')", "", kEmpty},
+            {"DATEADD('h', 1, d)", "2014-01-31", kText},
+            {"DATEADD('d', 1, 'soon')", "soon", kText},
+            {"EASTER(2014)", "2014-04-20", kText},
+            {"EASTER(2000)", "2000-04-23", kText},
+            {"EASTER(2019)", "2019-04-21", kText},
+            {"EASTER(0)", "", kText},
+            {"WEEKNUMBER('2014-01-05')", "2", kInteger},
+            {"WEEKNUMBER('2014-01-04')", "1", kInteger},
+            {"WEEKNUMBER('2014-12-31')", "53", kInteger},
+            {"WEEKNUMBER('x')", "52", kInteger},
+            {"FORMAT(3.14159, '%.2f')", "3.14", kText},
+            {"FORMAT(255, '%x')", "FF", kText},
+            {"FORMAT(42, '%5d')", "   42", kText},
+            {"FORMAT('ab', '%-4s')", "ab  ", kText},
+            {"FORMAT(1234567.891, '%.2n')", "1,234,567.89", kText},
+            {"FORMAT(1234.5, '%m')", "1,234.50", kText},
+            {"FORMAT(1, '')", "1", kText},
+            {"FORMAT('x', '%d')", "x", kText},
+            {"FORMAT(1, 'abc')", "1", kText},
+        },
+        table);
 }
 
 TEST(Expression, ProgramNumberFormat) {
     TNumberFormatScope comma(',');
     TqelRecordSet table = Row({{"q", "1.234,5"}, {"h", "0,5"}});
-    Check({
-              {"q + 1", "1235,5", kNumber},
-              {"h * 3", "1,5", kNumber},
-              {"ASNUMBER(h)", "0,5", kNumber},
-              {"ASNUMBER(q)", "0", kNumber},
-              {"FIX(h, 2)", "0,50", kText},
-              {"FORMAT('1234,5', '%.1n')", "1.234,5", kText},
-          },
-          table);
+    Check(
+        {
+            {"q + 1", "1235,5", kNumber},
+            {"h * 3", "1,5", kNumber},
+            {"ASNUMBER(h)", "0,5", kNumber},
+            {"ASNUMBER(q)", "0", kNumber},
+            {"FIX(h, 2)", "0,50", kText},
+            {"FORMAT('1234,5', '%.1n')", "1.234,5", kText},
+        },
+        table);
 }
 
 TEST(Expression, CompileFailuresAndStackDepth) {
@@ -237,8 +249,9 @@ TEST(Expression, Conditions) {
         std::string expression;
         bool result;
     };
-    const TCase cases[] = {{"1 = 1", true}, {"'True'", true}, {"'false'", false}, {"'2'", true}, {"0", false},
-                           {"LENGTH('')", false}, {"1 / 0", false}, {"", false}};
+    const TCase cases[] = {{"1 = 1", true},  {"'True'", true}, {"'false'", false},
+                           {"'2'", true},    {"0", false},     {"LENGTH('')", false},
+                           {"1 / 0", false}, {"", false}};
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.expression);
         TqelSQLExpression2 expression;
@@ -270,9 +283,27 @@ namespace {
 
 // The fast number text equals the general form for every kind of number.
 TEST(Expression, NumberTextMatchesTheGeneralForm) {
-    const double values[] = {0.0, -0.0, 1.5, -2.25, 1.0 / 3, 2.0 / 3, 0.1 + 0.2, 1e-5, 9.99999e-6, 123456789012345.0,
-                             1e15, 999999999999999.9, 0.000123456789012345678, 12.5, 1e300, -7.0, 3.14159265358979,
-                             100.25, 1234567.891, 5e-324, 0.30000000000000004};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.5,
+                             -2.25,
+                             1.0 / 3,
+                             2.0 / 3,
+                             0.1 + 0.2,
+                             1e-5,
+                             9.99999e-6,
+                             123456789012345.0,
+                             1e15,
+                             999999999999999.9,
+                             0.000123456789012345678,
+                             12.5,
+                             1e300,
+                             -7.0,
+                             3.14159265358979,
+                             100.25,
+                             1234567.891,
+                             5e-324,
+                             0.30000000000000004};
     for (const char separator : {'.', ','}) {
         TNumberFormatScope scope(separator);
         for (const double value : values) {

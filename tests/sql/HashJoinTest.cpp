@@ -6,9 +6,9 @@
 
 #include <random>
 
+#include "TestFolder.h"
 #include "platform/Error.h"
 #include "sql/qelSQL.h"
-#include "TestFolder.h"
 
 namespace {
 
@@ -23,9 +23,11 @@ std::string RandomTable(std::mt19937& random, const std::string& keyName, int ro
             text += "\r\n";  // a record without cells
             continue;
         }
-        if (kind != 1) text.append("K").append(std::to_string(key(random)));  // kind 1: an empty key
+        if (kind != 1)
+            text.append("K").append(std::to_string(key(random)));  // kind 1: an empty key
         text.append(";").append(std::to_string(value(random)));
-        if (kind != 2) text.append(";").append(std::to_string(value(random)));  // kind 2: a short record
+        if (kind != 2)
+            text.append(";").append(std::to_string(value(random)));  // kind 2: a short record
         text += "\r\n";
     }
     return text;
@@ -46,9 +48,11 @@ TEST(HashJoin, SameResultsAsNestedLoop) {
         "SELECT A.k AS ak, A.v AS av, B.v AS bv, B.w AS bw FROM A, B WHERE A.k = B.j",
         "SELECT A.k AS ak, B.v AS bv FROM B, A WHERE A.k = B.j",
         "SELECT A.v AS av, B.w AS bw FROM A, B WHERE B.j = A.k AND B.v > 5",
-        "SELECT a.v AS av, b.v AS bv FROM A a, B b WHERE (a.v < 15) AND ((b.j = a.k) AND (b.w <> a.w))",
+        "SELECT a.v AS av, b.v AS bv FROM A a, B b WHERE (a.v < 15) AND ((b.j = a.k) AND (b.w <> "
+        "a.w))",
         "SELECT k AS ak, B.v AS bv FROM A, B WHERE k = B.j AND v > 3 ORDER BY bv",
-        "SELECT Min(A.k) AS ak, Sum(B.v) AS s, Count(B.w) AS n FROM A, B WHERE A.k = B.j GROUP BY ak ORDER BY ak",
+        "SELECT Min(A.k) AS ak, Sum(B.v) AS s, Count(B.w) AS n FROM A, B WHERE A.k = B.j GROUP BY "
+        "ak ORDER BY ak",
         "SELECT A.k AS ak, B.v AS bv FROM A, B WHERE A.k = B.j OR A.v = B.v",
         "SELECT A.k AS ak, B.v AS bv FROM A, B WHERE A.v = B.v AND A.k IN ('K1', 'K2')",
     };

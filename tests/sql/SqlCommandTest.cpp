@@ -4,9 +4,9 @@
 
 #include <sstream>
 
+#include "TestFolder.h"
 #include "platform/FileSystem.h"
 #include "sql/qelSQL.h"
-#include "TestFolder.h"
 
 namespace {
 
@@ -49,7 +49,9 @@ TEST(SqlCommand, RaisedErrorsGoToStandardErrorWithStatusOne) {
     const TRun run = RunCommand(folder.Path(), "SELECT a FROM t WHERE a + ''");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "error: \"x\" is not a valid boolean value\nmessage: SELECT dev: can not set output fields\n");
+    EXPECT_EQ(run.err,
+              "error: \"x\" is not a valid boolean value\nmessage: SELECT dev: can not set output "
+              "fields\n");
 }
 
 TEST(SqlCommand, FolderNamesAreQuotedAndChecked) {

@@ -96,8 +96,10 @@ std::string Expected(const std::vector<std::string>& lines) {
 std::string ShowLines(std::string text) {
     std::string shown;
     for (const char ch : text) {
-        if (ch == '\r') shown += "\\r";
-        else shown.push_back(ch);
+        if (ch == '\r')
+            shown += "\\r";
+        else
+            shown.push_back(ch);
     }
     return shown;
 }
@@ -106,7 +108,8 @@ class SqlScript : public testing::TestWithParam<std::string> {};
 
 TEST_P(SqlScript, Runs) {
     const fs::path script = fs::path(MERVANE_SQL_SCRIPTS) / GetParam();
-    const fs::path folder = fs::temp_directory_path() / ("mervane-sql-" + GetParam() + "-" + std::to_string(::getpid()));
+    const fs::path folder = fs::temp_directory_path() /
+                            ("mervane-sql-" + GetParam() + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     TqelSQL engine;
@@ -120,14 +123,17 @@ TEST_P(SqlScript, Runs) {
         std::getline(header, argument);
         if (!argument.empty() && argument[0] == ' ') argument.erase(0, 1);
         if (kind == "file") {
-            ReplaceFileAtomically((folder / (mode + ".csv")).string(), JoinLines(block.Body, "\r\n") + "\r\n");
+            ReplaceFileAtomically((folder / (mode + ".csv")).string(),
+                                  JoinLines(block.Body, "\r\n") + "\r\n");
             continue;
         }
         if (kind == "filecheck") {
             std::string contents = ReadWholeFile((folder / (mode + ".csv")).string());
             std::string normalised;
             for (size_t index = 0; index < contents.size(); ++index) {
-                if (contents[index] == '\r' && index + 1 < contents.size() && contents[index + 1] == '\n') continue;
+                if (contents[index] == '\r' && index + 1 < contents.size() &&
+                    contents[index + 1] == '\n')
+                    continue;
                 normalised.push_back(contents[index]);
             }
             std::string expected = Expected(block.Expected);
@@ -164,7 +170,8 @@ TEST_P(SqlScript, Runs) {
         } else if (kind == "query") {
             ASSERT_GT(result, 0) << sql << "\nmessage: " << ErrorText();
             EXPECT_EQ(ErrorText(), "OK");
-            EXPECT_EQ(ShowLines(engine.RecordSet(result)->SaveToText("\n")), ShowLines(Expected(block.Expected)))
+            EXPECT_EQ(ShowLines(engine.RecordSet(result)->SaveToText("\n")),
+                      ShowLines(Expected(block.Expected)))
                 << sql;
             engine.ReleaseResult(result);
         } else {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFolder.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "sql/qelRecordSet.h"
 #include "sql/qelTableText.h"
-#include "TestFolder.h"
 
 namespace {
 
@@ -69,8 +69,24 @@ TEST(EscapeValue, FileForms) {
 
 TEST(TableFile, AwkwardValuesRoundTrip) {
     const std::vector<std::string> values = {
-        "", "plain", "a;b", "it's", "'quoted'", "\"dq\"", "`bq`", "\\", "trail\\", "a\\\\\\b",
-        "cr\r", "lf\n", "crlf\r\n", "tab\t", std::string("nul\0", 4), "mixed \"q\";'s'\\`", "\\\"", "\"",
+        "",
+        "plain",
+        "a;b",
+        "it's",
+        "'quoted'",
+        "\"dq\"",
+        "`bq`",
+        "\\",
+        "trail\\",
+        "a\\\\\\b",
+        "cr\r",
+        "lf\n",
+        "crlf\r\n",
+        "tab\t",
+        std::string("nul\0", 4),
+        "mixed \"q\";'s'\\`",
+        "\\\"",
+        "\"",
     };
     TqelRecordSet table;
     table.FieldNames = {"k", "v", "w"};

@@ -9,7 +9,7 @@
 #include "platform/FileSystem.h"
 
 class TTestFolder {
-public:
+  public:
     explicit TTestFolder(const std::string& name)
         : path_(std::filesystem::temp_directory_path() /
                 ("mervane-sqltest-" + name + "-" + std::to_string(::getpid()))) {
@@ -23,6 +23,6 @@ public:
         ReplaceFileAtomically(File(name), contents);
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };

@@ -44,7 +44,8 @@ TEST(Tokenizer, StatementsAndKeywords) {
         std::vector<int> ops;
     };
     const TCase cases[] = {
-        {"select a from t order by a", {tosqlSELECT, toVariable, tosqlFROM, toVariable, tosqlORDER, toVariable}},
+        {"select a from t order by a",
+         {tosqlSELECT, toVariable, tosqlFROM, toVariable, tosqlORDER, toVariable}},
         {"SELECT DISTINCT a", {tosqlSELECTDISTINCT, toVariable}},
         {"LEFT(Name, 3)", {toLeft, toOpen, toVariable, toComma, toNumber, toClose}},
         {"LEFT OUTER JOIN x", {tosqlLEFTOUTERJOIN, toVariable}},
@@ -52,33 +53,39 @@ TEST(Tokenizer, StatementsAndKeywords) {
         {"RIGHT JOIN FULL OUTER JOIN INNER JOIN CROSS JOIN JOIN",
          {tosqlRIGHTOUTERJOIN, tosqlFULLOUTERJOIN, tosqlINNERJOIN, tosqlCROSSJOIN, tosqlINNERJOIN}},
         {"save table x release table y assign to z connect to w",
-         {tosqlSAVETABLE, toVariable, tosqlRELEASETABLE, toVariable, tosqlASSIGN, toVariable, tosqlCONNECT,
-          toVariable}},
+         {tosqlSAVETABLE, toVariable, tosqlRELEASETABLE, toVariable, tosqlASSIGN, toVariable,
+          tosqlCONNECT, toVariable}},
         {"save x", {toVariable, toVariable}},
         {"group by a having b", {tosqlGROUP, toVariable, tosqlHAVING, toVariable}},
         {"Order AS x", {toVariable, tosqlAS, toVariable}},
         {"MultipleMRPProducts.Order", {toVariable}},
         {"Boms1.ComponentBaseQuantity", {toVariable}},
         {"order by(x)", {toVariable, toVariable, toOpen, toVariable, toClose}},
-        {"a or b AND not c like d", {toVariable, toOr, toVariable, toAnd, toNot, toVariable, toLike, toVariable}},
+        {"a or b AND not c like d",
+         {toVariable, toOr, toVariable, toAnd, toNot, toVariable, toLike, toVariable}},
         {"x<=1", {toVariable, toLe, toNumber}},
-        {"a*=b=*c<>d>=e<f>g", {toVariable, toLOJ, toVariable, toROJ, toVariable, toNe, toVariable, toGe, toVariable,
-                                toLt, toVariable, toGt, toVariable}},
+        {"a*=b=*c<>d>=e<f>g",
+         {toVariable, toLOJ, toVariable, toROJ, toVariable, toNe, toVariable, toGe, toVariable,
+          toLt, toVariable, toGt, toVariable}},
         {"--", {toSubtract, toSubtract}},
         {"/*", {toDivide, toMultiply}},
         {"2a", {toNumber, toVariable}},
         {"# x , ( )", {toHash, toVariable, toComma, toOpen, toClose}},
-        {"update insert into delete commit rollback where asc desc set values create table drop alter add column "
+        {"update insert into delete commit rollback where asc desc set values create table drop "
+         "alter add column "
          "on using",
-         {tosqlUPDATE, tosqlINSERT, tosqlINTO, tosqlDELETE, tosqlCOMMIT, tosqlROLLBACK, tosqlWHERE, tosqlASC,
-          tosqlDESC, tosqlSET, tosqlVALUES, tosqlCREATE, tosqlTABLE, tosqlDROP, tosqlALTER, tosqlADD, tosqlCOLUMN,
-          tosqlON, tosqlUSING}},
-        {"sin cos sqr sqrt easter weeknumber year month day soundex lower upper trim asnumber dateadd right mid "
+         {tosqlUPDATE, tosqlINSERT, tosqlINTO, tosqlDELETE, tosqlCOMMIT, tosqlROLLBACK, tosqlWHERE,
+          tosqlASC, tosqlDESC, tosqlSET, tosqlVALUES, tosqlCREATE, tosqlTABLE, tosqlDROP,
+          tosqlALTER, tosqlADD, tosqlCOLUMN, tosqlON, tosqlUSING}},
+        {"sin cos sqr sqrt easter weeknumber year month day soundex lower upper trim asnumber "
+         "dateadd right mid "
          "substr_after substr_before format length fix trunc ceil floor isnumeric isdate replace",
-         {toSin, toCos, toSqr, toSqrt, toEaster, toWeekNumber, toYear, toMonth, toDay, toSoundex, toLOWER, toUPPER,
-          toTRIM, toAsNumber, toDateAdd, toRight, toMid, tosubstr_after, tosubstr_before, toFormat, toLen, toFix,
-          toFix, toCeil, toFloor, toIsNumeric, toIsDate, toReplace}},
-        {"count sum avg max min stddev", {toVariable, toVariable, toVariable, toVariable, toVariable, toVariable}},
+         {toSin,     toCos,   toSqr,     toSqrt,         toEaster,        toWeekNumber, toYear,
+          toMonth,   toDay,   toSoundex, toLOWER,        toUPPER,         toTRIM,       toAsNumber,
+          toDateAdd, toRight, toMid,     tosubstr_after, tosubstr_before, toFormat,     toLen,
+          toFix,     toFix,   toCeil,    toFloor,        toIsNumeric,     toIsDate,     toReplace}},
+        {"count sum avg max min stddev",
+         {toVariable, toVariable, toVariable, toVariable, toVariable, toVariable}},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.text);
@@ -134,8 +141,8 @@ TEST(Tokenizer, LiteralsNumbersAndConstants) {
 }
 
 TEST(Tokenizer, Failures) {
-    for (const std::string text : {"x <", "a >", "'open", "1.2.3", "a \"b\"", "a\tb", "a\nb", "a;b", "a [b]", "x!",
-                                   "a in b", "a in (1", "a in ('x)"}) {
+    for (const std::string text : {"x <", "a >", "'open", "1.2.3", "a \"b\"", "a\tb", "a\nb", "a;b",
+                                   "a [b]", "x!", "a in b", "a in (1", "a in ('x)"}) {
         SCOPED_TRACE(text);
         std::vector<TToken> tokens;
         TqelSQLTokenizer tokenizer;
@@ -199,7 +206,8 @@ TEST(Tokenizer, SubQueries) {
 TEST(Tokenizer, DeepBracketsDoNotRecurse) {
     const std::string deep = std::string(20000, '(') + "x" + std::string(20000, ')');
     EXPECT_EQ(Tokens(deep).size(), 40001u);
-    const std::string list = "x in (" + std::string(20000, '(') + "1" + std::string(20000, ')') + ")";
+    const std::string list =
+        "x in (" + std::string(20000, '(') + "1" + std::string(20000, ')') + ")";
     EXPECT_EQ(Tokens(list)[1].Expression, "[1]");
 }
 

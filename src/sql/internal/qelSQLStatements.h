@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "sql/internal/qelSQLFunctions.h"
 #include "sql/qelSQL.h"
 #include "sql/qelSQLExpression2.h"
 #include "sql/qelSQLToken.h"
-#include "sql/internal/qelSQLFunctions.h"
 
 // One running statement: its tokens and its condition evaluator.
 struct TqelSQLQuery {
