@@ -104,6 +104,30 @@ TEST_F(DataSourceTest, EachChangeIsAnnouncedBeforeAndAfter) {
     EXPECT_EQ(dataSet.FieldByName("Product").AsString(), "F");
 }
 
+TEST_F(DataSourceTest, RecordsEnteringOrLeavingTheFilterAreInsertedOrRemovedRows) {
+    dataSet.SetFilter("Qty < 5");
+    dataSet.SetFiltered(true);
+    TRecordingGrid grid(dataSet);
+    AppendProduct(dataSet, "E", 9);  // hidden: no row appears
+    EXPECT_EQ(grid.Take(), (TTexts{"State", "State", "Scrolled -1"}));
+    EXPECT_EQ(Rows(dataSet, "Product"), (TTexts{"B", "D", "F"}));
+    dataSet.SetRecNo(2);  // D
+    grid.Take();
+    dataSet.Edit();
+    dataSet.FieldByName("Qty").SetAsFloat(7);
+    dataSet.Post();
+    EXPECT_EQ(grid.Take(),
+              (TTexts{"State", "State", "BeforeRemove 1", "AfterRemove 1", "Scrolled -1"}));
+    dataSet.SetRecNo(3);  // E, hidden, reached by record number
+    grid.Take();
+    dataSet.Edit();
+    dataSet.FieldByName("Qty").SetAsFloat(1);
+    dataSet.Post();
+    EXPECT_EQ(grid.Take(),
+              (TTexts{"State", "State", "BeforeInsert 1", "AfterInsert 1", "Scrolled 1"}));
+    EXPECT_EQ(Rows(dataSet, "Product"), (TTexts{"B", "E", "F"}));
+}
+
 TEST_F(DataSourceTest, DisabledControlsHearNothingAndResetOnceWhenEnabled) {
     TRecordingGrid grid(dataSet);
     dataSet.DisableControls();

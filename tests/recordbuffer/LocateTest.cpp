@@ -147,3 +147,53 @@ TEST(LocateAgreement, IndexedSearchFindsWhatAScanFinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A derived dataset whose record test accepts one product only, and says so
+// through FilterKeyRange: filtered walks then look at that key range alone.
+class TOneProductDataset : public TNimbBufDataset {
+  public:
+    std::string Product;
+    mutable int Tests = 0;
+
+  protected:
+    bool AcceptRecordStep() override {
+        ++Tests;
+        return FieldByName("Product").AsString() == Product;
+    }
+    bool FilterKeyRange(std::vector<int>& cells, std::vector<TVariant>& keys) const override {
+        cells = {FieldByName("Product").FieldDefIndex()};
+        keys = {TVariant(Product)};
+        return true;
+    }
+};
+
+TEST(FilterKeyRange, NarrowsFilteredWalksToTheKeyRangeOfTheCurrentIndex) {
+    TOneProductDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.CreateDataset();
+    for (int row = 0; row < 300; ++row) {
+        AppendProduct(dataSet, std::string(1, static_cast<char>('A' + row % 3)), row, row);
+    }
+    dataSet.Product = "B";
+    dataSet.SetFiltered(true);
+    const TTexts unindexed = Walk(dataSet, "Stock");
+    ASSERT_EQ(unindexed.size(), 100u);
+    dataSet.SetIndexFieldNames("Product;Stock");
+    dataSet.Tests = 0;
+    EXPECT_EQ(Walk(dataSet, "Stock"), unindexed);
+    EXPECT_LE(dataSet.Tests, 110);  // the A and C records are not tested
+    EXPECT_EQ(Rows(dataSet, "Stock"), unindexed);
+    dataSet.Last();
+    EXPECT_EQ(dataSet.FieldByName("Stock").AsString(), "298");
+    EXPECT_EQ(dataSet.RecNo(), 200);
+    dataSet.Prior();
+    EXPECT_EQ(dataSet.FieldByName("Stock").AsString(), "295");
+    dataSet.Product = "Z";
+    dataSet.Refresh();
+    EXPECT_TRUE(dataSet.IsEmpty());
+    EXPECT_EQ(dataSet.VisibleRecordCount(), 0);
+}
+
+}  // namespace
