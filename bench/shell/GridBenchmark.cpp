@@ -91,10 +91,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const TFigures small = Measure(10000);
     const TFigures large = Measure(100000);
-    std::printf("grid page paint at the end: 10,000 rows %.3f ms, 100,000 rows %.3f ms, ratio %.2f\n",
-                small.PaintMs, large.PaintMs, large.PaintMs / small.PaintMs);
-    std::printf("one page of cells (40 rows x 5 columns, text and colour): 10,000 rows %.1f us, "
-                "100,000 rows %.1f us, ratio %.2f\n",
-                small.ReadUs, large.ReadUs, large.ReadUs / small.ReadUs);
+    std::printf(
+        "grid page paint at the end: 10,000 rows %.3f ms, 100,000 rows %.3f ms, ratio %.2f\n",
+        small.PaintMs, large.PaintMs, large.PaintMs / small.PaintMs);
+    std::printf(
+        "one page of cells (40 rows x 5 columns, text and colour): 10,000 rows %.1f us, "
+        "100,000 rows %.1f us, ratio %.2f\n",
+        small.ReadUs, large.ReadUs, large.ReadUs / small.ReadUs);
     return 0;
 }

@@ -15,9 +15,9 @@ namespace {
 struct TPatternSection {
     std::string Prefix;
     std::string Suffix;
-    int MinIntegerDigits = 0;   // 0s before the decimal point
-    int MinDecimals = 0;        // up to the last 0 after the point
-    int MaxDecimals = 0;        // every placeholder after the point
+    int MinIntegerDigits = 0;  // 0s before the decimal point
+    int MinDecimals = 0;       // up to the last 0 after the point
+    int MaxDecimals = 0;       // every placeholder after the point
     bool Grouping = false;
     bool Scientific = false;
     bool ExponentPlus = false;  // "E+": always show the exponent's sign
@@ -102,8 +102,10 @@ TPatternSection ParseSection(const std::string& text) {
         }
         literal.push_back(character);
     }
-    if (section.HasPlaceholder) section.Suffix = literal;
-    else section.Prefix = literal;
+    if (section.HasPlaceholder)
+        section.Suffix = literal;
+    else
+        section.Prefix = literal;
     return section;
 }
 
@@ -221,10 +223,13 @@ std::string FormatScientific(const TPatternSection& section, double magnitude,
     fixed.Grouping = false;
     std::string out = FormatFixed(fixed, mantissa, decimalSeparator, ',');
     out.push_back(section.ExponentLetter);
-    if (exponent < 0) out.push_back('-');
-    else if (section.ExponentPlus) out.push_back('+');
+    if (exponent < 0)
+        out.push_back('-');
+    else if (section.ExponentPlus)
+        out.push_back('+');
     std::string digits = std::to_string(std::abs(exponent));
-    while (static_cast<int>(digits.size()) < section.ExponentDigits) digits.insert(digits.begin(), '0');
+    while (static_cast<int>(digits.size()) < section.ExponentDigits)
+        digits.insert(digits.begin(), '0');
     return out + digits;
 }
 
@@ -260,10 +265,9 @@ std::string FormatFloat(const std::string& pattern, double value, char decimalSe
         section = &other;
     }
     if (!section->HasPlaceholder) return section->Prefix;
-    const std::string number = section->Scientific
-                                   ? FormatScientific(*section, magnitude, decimalSeparator)
-                                   : FormatFixed(*section, magnitude, decimalSeparator,
-                                                 thousandSeparator);
+    const std::string number =
+        section->Scientific ? FormatScientific(*section, magnitude, decimalSeparator)
+                            : FormatFixed(*section, magnitude, decimalSeparator, thousandSeparator);
     return section->Prefix + (addMinus ? "-" : "") + number + section->Suffix;
 }
 

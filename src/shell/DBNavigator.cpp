@@ -18,10 +18,11 @@ struct TButtonInfo {
 };
 
 constexpr TButtonInfo kButtonInfo[10] = {
-    {nbFirst, "|<", "First"},   {nbPrior, "<", "Prior"},     {nbNext, ">", "Next"},
-    {nbLast, ">|", "Last"},     {nbInsert, "+", "Insert"},   {nbDelete, "-", "Delete"},
-    {nbEdit, "Edit", "Edit"},   {nbPost, "Post", "Post"},    {nbCancel, "Cancel", "Cancel"},
-    {nbRefresh, "Refresh", "Refresh"},
+    {nbFirst, "|<", "First"},       {nbPrior, "<", "Prior"},
+    {nbNext, ">", "Next"},          {nbLast, ">|", "Last"},
+    {nbInsert, "+", "Insert"},      {nbDelete, "-", "Delete"},
+    {nbEdit, "Edit", "Edit"},       {nbPost, "Post", "Post"},
+    {nbCancel, "Cancel", "Cancel"}, {nbRefresh, "Refresh", "Refresh"},
 };
 
 int SlotOf(TNavigateButton button) {
@@ -77,20 +78,39 @@ void TDBNavigator::Act(TNavigateButton button) {
     TDataSet* dataSet = model->DataSet();
     if (dataSet == nullptr || !dataSet->Active()) return;
     switch (button) {
-        case nbFirst: dataSet->First(); break;
-        case nbPrior: dataSet->Prior(); break;
-        case nbNext: dataSet->Next(); break;
-        case nbLast: dataSet->Last(); break;
-        case nbInsert: model->InsertRecord(); break;
-        case nbDelete: grid_->ConfirmAndDeleteCurrent(); break;
-        case nbEdit: dataSet->Edit(); break;
+        case nbFirst:
+            dataSet->First();
+            break;
+        case nbPrior:
+            dataSet->Prior();
+            break;
+        case nbNext:
+            dataSet->Next();
+            break;
+        case nbLast:
+            dataSet->Last();
+            break;
+        case nbInsert:
+            model->InsertRecord();
+            break;
+        case nbDelete:
+            grid_->ConfirmAndDeleteCurrent();
+            break;
+        case nbEdit:
+            dataSet->Edit();
+            break;
         case nbPost:
-            if (dataSet->State() == TDataSetState::Edit || dataSet->State() == TDataSetState::Insert) {
+            if (dataSet->State() == TDataSetState::Edit ||
+                dataSet->State() == TDataSetState::Insert) {
                 dataSet->Post();
             }
             break;
-        case nbCancel: dataSet->Cancel(); break;
-        case nbRefresh: dataSet->Refresh(); break;
+        case nbCancel:
+            dataSet->Cancel();
+            break;
+        case nbRefresh:
+            dataSet->Refresh();
+            break;
     }
 }
 
@@ -108,13 +128,23 @@ void TDBNavigator::UpdateButtons() {
             case nbFirst:
             case nbPrior:
             case nbNext:
-            case nbLast: enabled = hasRecord; break;
-            case nbDelete: enabled = hasRecord || editing; break;
-            case nbEdit: enabled = hasRecord && !editing; break;
+            case nbLast:
+                enabled = hasRecord;
+                break;
+            case nbDelete:
+                enabled = hasRecord || editing;
+                break;
+            case nbEdit:
+                enabled = hasRecord && !editing;
+                break;
             case nbPost:
-            case nbCancel: enabled = editing; break;
+            case nbCancel:
+                enabled = editing;
+                break;
             case nbInsert:
-            case nbRefresh: enabled = active; break;
+            case nbRefresh:
+                enabled = active;
+                break;
         }
         button->setEnabled(enabled);
     }

@@ -32,7 +32,7 @@ inline constexpr TNavigateButtons kNavigateMoves = nbFirst | nbPrior | nbNext | 
 class TDBNavigator : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     TDBNavigator(const QString& name, TDataGrid* grid, TNavigateButtons buttons,
                  QWidget* parent = nullptr);
 
@@ -43,7 +43,7 @@ public:
     // Re-evaluates which buttons are enabled.
     void UpdateButtons();
 
-private:
+  private:
     void Act(TNavigateButton button);
 
     TDataGrid* grid_;

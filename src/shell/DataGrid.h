@@ -22,7 +22,7 @@ class TDataGridModel;
 class TDataGrid : public QTableView {
     Q_OBJECT
 
-public:
+  public:
     TDataGrid(const QString& name, TDataGridModel* model, QWidget* parent = nullptr);
     ~TDataGrid() override;
 
@@ -38,11 +38,11 @@ public:
     // Asks "Delete record?" and deletes the current record on OK.
     void ConfirmAndDeleteCurrent();
 
-protected:
+  protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void FollowDataSet(int row);
     void OnTitleClicked(int column);
     void OnFocusChanged(QWidget* old, QWidget* now);

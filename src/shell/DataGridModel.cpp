@@ -19,13 +19,13 @@ namespace {
 
 // Counts nested notification handling for IsNotifying.
 class TNotifyingScope {
-public:
+  public:
     explicit TNotifyingScope(int& counter) : counter_(counter) { ++counter_; }
     ~TNotifyingScope() { --counter_; }
     TNotifyingScope(const TNotifyingScope&) = delete;
     TNotifyingScope& operator=(const TNotifyingScope&) = delete;
 
-private:
+  private:
     int& counter_;
 };
 
@@ -36,7 +36,9 @@ bool IsEditingState(TDataSetState state) {
 }  // namespace
 
 TDataGridModel::TDataGridModel(std::vector<TGridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(std::move(columns)), fieldIndexes_(columns_.size(), -1) {}
+    : QAbstractTableModel(parent),
+      columns_(std::move(columns)),
+      fieldIndexes_(columns_.size(), -1) {}
 
 TDataGridModel::~TDataGridModel() = default;
 
@@ -95,10 +97,14 @@ void TDataGridModel::OnNotify(const TDataNotification& notification) {
             if (resetting_) return;
             if (pendingRow_ > ModelRow(notification.Row)) --pendingRow_;
             --rowCount_;
-            if (currentRow_ > notification.Row) --currentRow_;
-            else if (currentRow_ == notification.Row) currentRow_ = -1;
-            if (editRow_ > notification.Row) --editRow_;
-            else if (editRow_ == notification.Row) editRow_ = -1;
+            if (currentRow_ > notification.Row)
+                --currentRow_;
+            else if (currentRow_ == notification.Row)
+                currentRow_ = -1;
+            if (editRow_ > notification.Row)
+                --editRow_;
+            else if (editRow_ == notification.Row)
+                editRow_ = -1;
             endRemoveRows();
             return;
         case TDataNotificationKind::RowChanged: {
@@ -120,7 +126,8 @@ void TDataGridModel::OnNotify(const TDataNotification& notification) {
             return;
         case TDataNotificationKind::Scrolled:
             if (resetting_) return;
-            if (dataSet_->State() == TDataSetState::Insert) return;  // the pending row stays current
+            if (dataSet_->State() == TDataSetState::Insert)
+                return;  // the pending row stays current
             currentRow_ = notification.Row;
             emit CurrentRowChanged(ModelRow(currentRow_));
             return;
@@ -408,7 +415,8 @@ void TDataGridModel::WriteCell(int row, int column, const QVariant& value, int r
         field->SetAsString(ToStdString(value.toString()));
     }
     const int shown = CurrentRow();
-    if (shown >= 0 && shown < rowCount()) emit dataChanged(this->index(shown, column), this->index(shown, column));
+    if (shown >= 0 && shown < rowCount())
+        emit dataChanged(this->index(shown, column), this->index(shown, column));
 }
 
 // ---- operations ----------------------------------------------------------------

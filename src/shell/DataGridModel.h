@@ -47,10 +47,10 @@
 #include "recordbuffer/DataSource.h"
 
 struct TGridColumn {
-    std::string Field;    // field name of the dataset
-    std::string Caption;  // title; empty shows the field name
-    bool Shaded = false;  // read-only, painted sky blue
-    bool Hidden = false;  // kept in the model, hidden by the grid
+    std::string Field;          // field name of the dataset
+    std::string Caption;        // title; empty shows the field name
+    bool Shaded = false;        // read-only, painted sky blue
+    bool Hidden = false;        // kept in the model, hidden by the grid
     std::string DisplayFormat;  // float pattern when the field has none
 };
 
@@ -74,7 +74,7 @@ QColor WindowColor();   // the standard cell background
 class TDataGridModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     explicit TDataGridModel(std::vector<TGridColumn> columns, QObject* parent = nullptr);
     ~TDataGridModel() override;
 
@@ -136,7 +136,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-signals:
+  signals:
     // The dataset's current row changed (-1: none).
     void CurrentRowChanged(int row);
     // The dataset's state changed (browse, edit, insert, closed).
@@ -144,7 +144,7 @@ signals:
     // Controls were disabled (true) or enabled again (false).
     void FrozenChanged(bool frozen);
 
-private:
+  private:
     enum class TInsertPlace { End, BeforeCurrent };
 
     void OnNotify(const TDataNotification& notification);
@@ -170,10 +170,10 @@ private:
     bool sortable_ = true;
     TCellStyleRule styleRule_;
 
-    int rowCount_ = 0;       // visible records as last announced
-    int currentRow_ = -1;    // dataset row of the current record
-    int pendingRow_ = -1;    // model row of the pending insert
-    int editRow_ = -1;       // dataset row being edited
+    int rowCount_ = 0;     // visible records as last announced
+    int currentRow_ = -1;  // dataset row of the current record
+    int pendingRow_ = -1;  // model row of the pending insert
+    int editRow_ = -1;     // dataset row being edited
     TDataSetState lastState_ = TDataSetState::Inactive;
     TInsertPlace nextInsertPlace_ = TInsertPlace::End;
     bool resetting_ = false;

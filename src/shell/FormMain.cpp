@@ -64,7 +64,8 @@ const char* TFormMain::Caption() {
 }
 
 TFormMain::TFormMain(QWidget* parent)
-    : QMainWindow(parent), layout_(std::make_unique<TWindowLayout>()),
+    : QMainWindow(parent),
+      layout_(std::make_unique<TWindowLayout>()),
       layoutPath_(MainFormLayoutFile()) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QString::fromUtf8(Caption()));
@@ -176,7 +177,8 @@ QWidget* TFormMain::MakeGridPanel(const std::string& gridName,
         const std::string clearHandler = "ButtonClear" + word + "Click";
         const std::string saveHandler = "ButtonSave" + word + "Click";
         const std::string loadHandler = "ButtonLoad" + word + "Click";
-        bar->addWidget(MakeButton({clear.c_str(), "Clear", clearHandler.c_str(), "Empty the dataset"}, panel));
+        bar->addWidget(
+            MakeButton({clear.c_str(), "Clear", clearHandler.c_str(), "Empty the dataset"}, panel));
         bar->addWidget(MakeButton({save.c_str(), "Save", saveHandler.c_str(),
                                    "Save the dataset into the underlying .csv table"},
                                   panel));
@@ -236,7 +238,9 @@ QWidget* TFormMain::BuildProductsBoms() {
     return MakeSplitter("PairSplitter1", Qt::Vertical, products, boms);
 }
 
-QWidget* TFormMain::BuildSinglePage(const std::string& gridName) { return MakeGridPanel(gridName, {}); }
+QWidget* TFormMain::BuildSinglePage(const std::string& gridName) {
+    return MakeGridPanel(gridName, {});
+}
 
 QWidget* TFormMain::BuildSingleProduct() {
     QWidget* products = MakeGridPanel(
@@ -257,7 +261,8 @@ QWidget* TFormMain::BuildSingleProduct() {
 QWidget* TFormMain::BuildMultipleProducts() {
     QTabWidget* pages = MakePageControl("PageControlMultipleMRP");
     AddPage(pages, "TabSheetMRPPreparation", "MRP Preparation", BuildPreparation());
-    AddPage(pages, "TabSheetMRPResultsByProducts", "MRP Results By Products", BuildResultsByProducts());
+    AddPage(pages, "TabSheetMRPResultsByProducts", "MRP Results By Products",
+            BuildResultsByProducts());
     AddPage(pages, "TabSheetMRPResultsByComponents", "MRP Results By Components",
             BuildResultsByComponents());
     AddPage(pages, "TabSheetPurchaseList", "Purchase List", BuildPurchaseList());
@@ -269,13 +274,24 @@ QWidget* TFormMain::BuildCalculationOptions() {
     auto* group = new QGroupBox(QStringLiteral("Calculation options"));
     group->setObjectName(QStringLiteral("GroupBoxCalculationOptions"));
     auto* grid = new QGridLayout(group);
-    grid->addWidget(MakeCheckBox("CheckBoxValidateData", "Validate before calculation", group), 0, 0);
-    grid->addWidget(MakeCheckBox("CheckBoxAutoCorrectData", "Auto-correct data on validation", group), 1, 0);
-    grid->addWidget(MakeCheckBox("CheckBoxExplodeDependent", "Explode MRP with dependent orders", group), 0, 1);
-    grid->addWidget(MakeCheckBox("CheckBoxApplyQuantityConstraints", "Apply quantity constraints", group), 1, 1);
-    grid->addWidget(MakeCheckBox("CheckBoxConsolidateOrdersBefore", "Consolidate orders before calculation", group), 0, 2);
-    grid->addWidget(MakeCheckBox("CheckBoxConsolidateOrdersAfter", "Return consolidated orders as result", group), 1, 2);
-    grid->addWidget(MakeButton({"ButtonCalculateMRP1", kCalculateCaption, kCalculateHandler}, group), 0, 3, 2, 1);
+    grid->addWidget(MakeCheckBox("CheckBoxValidateData", "Validate before calculation", group), 0,
+                    0);
+    grid->addWidget(
+        MakeCheckBox("CheckBoxAutoCorrectData", "Auto-correct data on validation", group), 1, 0);
+    grid->addWidget(
+        MakeCheckBox("CheckBoxExplodeDependent", "Explode MRP with dependent orders", group), 0, 1);
+    grid->addWidget(
+        MakeCheckBox("CheckBoxApplyQuantityConstraints", "Apply quantity constraints", group), 1,
+        1);
+    grid->addWidget(MakeCheckBox("CheckBoxConsolidateOrdersBefore",
+                                 "Consolidate orders before calculation", group),
+                    0, 2);
+    grid->addWidget(MakeCheckBox("CheckBoxConsolidateOrdersAfter",
+                                 "Return consolidated orders as result", group),
+                    1, 2);
+    grid->addWidget(
+        MakeButton({"ButtonCalculateMRP1", kCalculateCaption, kCalculateHandler}, group), 0, 3, 2,
+        1);
     return group;
 }
 
@@ -283,11 +299,11 @@ QWidget* TFormMain::BuildPreparation() {
     QWidget* products = MakeGridPanel(
         "DBGridProducts1", {{"ButtonAppendProductToCalculation", "Append Selected Product ",
                              "ButtonAppendProductToCalculationClick"}});
-    QWidget* orders = MakeGridPanel(
-        "DBGridOrders1",
-        {{"ButtonAppendOrderToCalculation", "Append Selected Order", "ButtonAppendOrderToCalculationClick"},
-         {"ButtonAppendAllOrdersToCalculation", "Append All Orders",
-          "ButtonAppendAllOrdersToCalculationClick"}});
+    QWidget* orders =
+        MakeGridPanel("DBGridOrders1", {{"ButtonAppendOrderToCalculation", "Append Selected Order",
+                                         "ButtonAppendOrderToCalculationClick"},
+                                        {"ButtonAppendAllOrdersToCalculation", "Append All Orders",
+                                         "ButtonAppendAllOrdersToCalculationClick"}});
     QSplitter* sources = MakeSplitter("PairSplitter5", Qt::Horizontal, products, orders);
 
     QWidget* active = MakeGridPanel(
@@ -300,7 +316,8 @@ QWidget* TFormMain::BuildPreparation() {
           "Move production order downward"},
          {"BitBtnMoveProductOrderToEnd", "To Last", "BitBtnMoveProductOrderToEndClick",
           "Move production order to last position"},
-         {"ButtonValidateMultipleMRPProducts", "Validate orders", "ButtonValidateMultipleMRPProductsClick"},
+         {"ButtonValidateMultipleMRPProducts", "Validate orders",
+          "ButtonValidateMultipleMRPProductsClick"},
          {"ButtonConsolidateOrders", "Consolidate orders", "ButtonConsolidateOrdersClick"},
          {"ButtonApplyQuantityConstraints", "Apply quantity constraints",
           "ButtonApplyQuantityConstraintsClick"},
@@ -316,30 +333,31 @@ QWidget* TFormMain::BuildPreparation() {
 }
 
 QWidget* TFormMain::BuildResultsByProducts() {
-    QWidget* products = MakeGridPanel(
-        "DBGridMultipleMRPProducts1",
-        {{"ButtonRecalculateMultipleProductsMRP1", kPartialCaption,
-          "ButtonRecalculateMultipleProductsMRPClick"},
-         {"ButtonCalculateMRP2", kCalculateCaption, kCalculateHandler}},
-        "1");
-    QWidget* components = MakeGridPanel(
-        "DBGridMultipleMRPComponents1",
-        {{"ButtonRecalculateMultipleMRPComponents", kPartialCaption,
-          "ButtonRecalculateMultipleMRPComponentsClick"},
-         {"ButtonCalculateMRP3", kCalculateCaption, kCalculateHandler}});
+    QWidget* products =
+        MakeGridPanel("DBGridMultipleMRPProducts1",
+                      {{"ButtonRecalculateMultipleProductsMRP1", kPartialCaption,
+                        "ButtonRecalculateMultipleProductsMRPClick"},
+                       {"ButtonCalculateMRP2", kCalculateCaption, kCalculateHandler}},
+                      "1");
+    QWidget* components =
+        MakeGridPanel("DBGridMultipleMRPComponents1",
+                      {{"ButtonRecalculateMultipleMRPComponents", kPartialCaption,
+                        "ButtonRecalculateMultipleMRPComponentsClick"},
+                       {"ButtonCalculateMRP3", kCalculateCaption, kCalculateHandler}});
     return MakeSplitter("PairSplitter6", Qt::Vertical, products, components);
 }
 
 QWidget* TFormMain::BuildResultsByComponents() {
-    QWidget* components = MakeGridPanel(
-        "DBGridMultipleMRPComponentsSummary",
-        {{"ButtonRecalculateMultipleMRPFooter", kPartialCaption, "ButtonRecalculateMultipleMRPFooterClick"},
-         {"ButtonCalculateMRP4", kCalculateCaption, kCalculateHandler}});
-    QWidget* products = MakeGridPanel(
-        "DBGridMultipleMRPProductsSummary",
-        {{"ButtonRecalculateMultipleMRPProductsSummary", kPartialCaption,
-          "ButtonRecalculateMultipleMRPProductsSummaryClick"},
-         {"ButtonCalculateMRP5", kCalculateCaption, kCalculateHandler}});
+    QWidget* components =
+        MakeGridPanel("DBGridMultipleMRPComponentsSummary",
+                      {{"ButtonRecalculateMultipleMRPFooter", kPartialCaption,
+                        "ButtonRecalculateMultipleMRPFooterClick"},
+                       {"ButtonCalculateMRP4", kCalculateCaption, kCalculateHandler}});
+    QWidget* products =
+        MakeGridPanel("DBGridMultipleMRPProductsSummary",
+                      {{"ButtonRecalculateMultipleMRPProductsSummary", kPartialCaption,
+                        "ButtonRecalculateMultipleMRPProductsSummaryClick"},
+                       {"ButtonCalculateMRP5", kCalculateCaption, kCalculateHandler}});
     return MakeSplitter("PairSplitter7", Qt::Vertical, components, products);
 }
 
@@ -347,7 +365,8 @@ QWidget* TFormMain::BuildPurchaseList() {
     return MakeGridPanel(
         "DBGridPurchaseList",
         {{"ButtonConsolidatePurchaseList", "Consolidate", "ButtonConsolidatePurchaseListClick"},
-         {"ButtonRecalculateMultipleMRPFooter1", kPartialCaption, "ButtonRecalculateMultipleMRPFooterClick"},
+         {"ButtonRecalculateMultipleMRPFooter1", kPartialCaption,
+          "ButtonRecalculateMultipleMRPFooterClick"},
          {"ButtonCalculateMRP6", kCalculateCaption, kCalculateHandler}});
 }
 
@@ -359,7 +378,8 @@ QWidget* TFormMain::BuildMRPLog() {
     box->addWidget(memoMRPLog_, 1);
     auto* bar = new QHBoxLayout();
     for (const TButtonSpec& spec :
-         {TButtonSpec{"ButtonGotoMRPPreparation", "Goto MRP Preparation Sheet", "ButtonGotoMRPPreparationClick"},
+         {TButtonSpec{"ButtonGotoMRPPreparation", "Goto MRP Preparation Sheet",
+                      "ButtonGotoMRPPreparationClick"},
           TButtonSpec{"ButtonGotoMRPByProducts", "Goto MRP Results By Products Sheet",
                       "ButtonGotoMRPByProductsClick"},
           TButtonSpec{"ButtonGotoMRPByComponents", "Goto MRP By Components Sheet",
@@ -386,9 +406,9 @@ QWidget* TFormMain::BuildMRPLog() {
 }
 
 QWidget* TFormMain::BuildMaterialsUsage() {
-    QWidget* components = MakeGridPanel(
-        "DBGridUniqueComponents",
-        {{"ButtonRecalculateUniqueComponents", "CALCULATE", "ButtonRecalculateUniqueComponentsClick"}});
+    QWidget* components =
+        MakeGridPanel("DBGridUniqueComponents", {{"ButtonRecalculateUniqueComponents", "CALCULATE",
+                                                  "ButtonRecalculateUniqueComponentsClick"}});
     QWidget* products = MakeGridPanel("DBGridUniqueComponentsProducts", {});
     return MakeSplitter("PairSplitter8", Qt::Horizontal, components, products);
 }
@@ -416,7 +436,8 @@ void TFormMain::WireCheckBoxes() {
 
 void TFormMain::SetDesignValues() {
     for (const TSwitchBox& entry : kSwitchBoxes) {
-        if (QCheckBox* box = CheckBox(entry.Name)) MainWindowSwitches().*entry.Member = box->isChecked();
+        if (QCheckBox* box = CheckBox(entry.Name))
+            MainWindowSwitches().*entry.Member = box->isChecked();
     }
     for (const char* name : {"PageControl1", "PageControl2", "PageControlMultipleMRP"}) {
         PageControl(name)->setCurrentIndex(0);
@@ -467,8 +488,10 @@ void TFormMain::BindDataSources(const TDataSourceResolver& resolve) {
 
 void TFormMain::SetCommand(const std::string& handler, std::function<void()> action) {
     const bool bound = static_cast<bool>(action);
-    if (bound) commands_[handler] = std::move(action);
-    else commands_.erase(handler);
+    if (bound)
+        commands_[handler] = std::move(action);
+    else
+        commands_.erase(handler);
     for (QPushButton* button : buttonsByHandler_[handler]) button->setEnabled(bound);
 }
 
@@ -516,9 +539,12 @@ QSplitter* TFormMain::Splitter(const std::string& name) const {
 
 QPlainTextEdit* TFormMain::Memo(TLogKind kind) const {
     switch (kind) {
-        case TLogKind::MRP: return memoMRPLog_;
-        case TLogKind::BackupRestore: return memoBackupRestoreLog_;
-        case TLogKind::DataImport: break;
+        case TLogKind::MRP:
+            return memoMRPLog_;
+        case TLogKind::BackupRestore:
+            return memoBackupRestoreLog_;
+        case TLogKind::DataImport:
+            break;
     }
     return memoDataImportLog_;
 }
@@ -528,9 +554,9 @@ QPlainTextEdit* TFormMain::Memo(TLogKind kind) const {
 void TFormMain::RestoreLayout(const std::string& path) {
     std::string reason;
     if (!layout_->Restore(path, &reason)) {
-        Dialogs().ShowMessage("The window layout file " + path +
-                              " could not be read, so the window starts with its design layout: " +
-                              reason);
+        Dialogs().ShowMessage(
+            "The window layout file " + path +
+            " could not be read, so the window starts with its design layout: " + reason);
     }
 }
 
@@ -538,7 +564,8 @@ void TFormMain::SaveLayout(const std::string& path) {
     GuardedCall([&]() { layout_->Save(path); });
 }
 
-void TFormMain::UniqueInstance1OtherInstance(int /*parameterCount*/, const QStringList& /*parameters*/) {
+void TFormMain::UniqueInstance1OtherInstance(int /*parameterCount*/,
+                                             const QStringList& /*parameters*/) {
     GuardedCall([]() {
         Dialogs().ShowMessage(
             "You tried to open another instance of the running application. Mervane is already "

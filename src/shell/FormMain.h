@@ -45,7 +45,7 @@ struct TGridSpec;
 class TFormMain : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
@@ -93,12 +93,12 @@ public:
     // layout is written. The window always closes.
     std::function<void()> OnFormClose;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     struct TButtonSpec {
-        const char* Name;     // object name
+        const char* Name;  // object name
         const char* Caption;
         const char* Handler;  // handler name
         const char* Hint = "";

@@ -7,13 +7,19 @@
 
 TMemoLogSink::TMemoLogSink(QPlainTextEdit* mrpLog, QPlainTextEdit* backupLog,
                            QPlainTextEdit* importLog, QWidget* repaintTarget)
-    : mrpLog_(mrpLog), backupLog_(backupLog), importLog_(importLog), repaintTarget_(repaintTarget) {}
+    : mrpLog_(mrpLog),
+      backupLog_(backupLog),
+      importLog_(importLog),
+      repaintTarget_(repaintTarget) {}
 
 QPlainTextEdit* TMemoLogSink::Memo(TLogKind kind) const {
     switch (kind) {
-        case TLogKind::MRP: return mrpLog_;
-        case TLogKind::BackupRestore: return backupLog_;
-        case TLogKind::DataImport: break;
+        case TLogKind::MRP:
+            return mrpLog_;
+        case TLogKind::BackupRestore:
+            return backupLog_;
+        case TLogKind::DataImport:
+            break;
     }
     return importLog_;
 }

@@ -13,7 +13,7 @@ class QPlainTextEdit;
 class QWidget;
 
 class TMemoLogSink : public ILogSink {
-public:
+  public:
     TMemoLogSink(QPlainTextEdit* mrpLog, QPlainTextEdit* backupLog, QPlainTextEdit* importLog,
                  QWidget* repaintTarget);
 
@@ -23,7 +23,7 @@ public:
     void ClearLog(TLogKind kind) override;
     QPlainTextEdit* Memo(TLogKind kind) const;
 
-private:
+  private:
     QPlainTextEdit* mrpLog_;
     QPlainTextEdit* backupLog_;
     QPlainTextEdit* importLog_;

@@ -37,11 +37,16 @@ constexpr TButtonMap kButtons[] = {
 
 QMessageBox::Icon IconOf(TMsgDlgType type) {
     switch (type) {
-        case TMsgDlgType::Warning: return QMessageBox::Warning;
-        case TMsgDlgType::Error: return QMessageBox::Critical;
-        case TMsgDlgType::Information: return QMessageBox::Information;
-        case TMsgDlgType::Confirmation: return QMessageBox::Question;
-        case TMsgDlgType::Custom: break;
+        case TMsgDlgType::Warning:
+            return QMessageBox::Warning;
+        case TMsgDlgType::Error:
+            return QMessageBox::Critical;
+        case TMsgDlgType::Information:
+            return QMessageBox::Information;
+        case TMsgDlgType::Confirmation:
+            return QMessageBox::Question;
+        case TMsgDlgType::Custom:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -75,9 +80,9 @@ TModalResult TQtDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
 bool TQtDialogs::InputQuery(const std::string& caption, const std::string& prompt,
                             std::string& value) {
     bool accepted = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), ToQString(caption),
-                                               ToQString(prompt), QLineEdit::Normal,
-                                               ToQString(value), &accepted);
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), ToQString(caption), ToQString(prompt),
+                              QLineEdit::Normal, ToQString(value), &accepted);
     if (!accepted) return false;
     value = ToStdString(text);
     return true;

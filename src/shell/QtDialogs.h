@@ -6,7 +6,7 @@
 #include "platform/Dialogs.h"
 
 class TQtDialogs : public IDialogs {
-public:
+  public:
     void ShowMessage(const std::string& text) override;
     // Warning, error, information and confirmation types give the matching
     // icon; the buttons are those asked for. Closing the box without a

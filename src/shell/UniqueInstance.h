@@ -20,7 +20,7 @@ class QLocalServer;
 class TUniqueInstance : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // serverName: the socket's name; empty uses the program's default name.
     explicit TUniqueInstance(QString serverName = QString(), QObject* parent = nullptr);
     ~TUniqueInstance() override;
@@ -32,10 +32,10 @@ public:
 
     static QString DefaultServerName();
 
-signals:
+  signals:
     void OtherInstance(int parameterCount, const QStringList& parameters);
 
-private:
+  private:
     void OnNewConnection();
 
     QString serverName_;

@@ -17,35 +17,60 @@ namespace {
 
 std::vector<std::string> BuildPropertyNames() {
     std::vector<std::string> names;
-    for (const char* box :
-         {"CheckBoxApplyQuantityConstraints", "CheckBoxAutoCorrectData",
-          "CheckBoxConsolidateOrdersAfter", "CheckBoxConsolidateOrdersBefore",
-          "CheckBoxDoBackupBeforeRestore", "CheckBoxExplodeDependent", "CheckBoxUseIndexesBoms",
-          "CheckBoxUseIndexesImportVariants", "CheckBoxUseIndexesMultipleMRPComponents",
-          "CheckBoxUseIndexesMultipleMRPComponentsSummary",
-          "CheckBoxUseIndexesMultipleMRPProducts1", "CheckBoxUseIndexesMultipleMRPProducts",
-          "CheckBoxUseIndexesMultipleMRPProductsSummary", "CheckBoxUseIndexesOrders",
-          "CheckBoxUseIndexesProducts", "CheckBoxUseIndexesPurchaseList",
-          "CheckBoxUseIndexesQuantityConstraints", "CheckBoxUseIndexesSingleMRPComponents",
-          "CheckBoxUseIndexesSingleMRPProducts", "CheckBoxUseIndexesStocks",
-          "CheckBoxUseIndexesUniqueComponents", "CheckBoxUseIndexesUniqueComponentsProducts",
-          "CheckBoxValidateData"}) {
+    for (const char* box : {"CheckBoxApplyQuantityConstraints",
+                            "CheckBoxAutoCorrectData",
+                            "CheckBoxConsolidateOrdersAfter",
+                            "CheckBoxConsolidateOrdersBefore",
+                            "CheckBoxDoBackupBeforeRestore",
+                            "CheckBoxExplodeDependent",
+                            "CheckBoxUseIndexesBoms",
+                            "CheckBoxUseIndexesImportVariants",
+                            "CheckBoxUseIndexesMultipleMRPComponents",
+                            "CheckBoxUseIndexesMultipleMRPComponentsSummary",
+                            "CheckBoxUseIndexesMultipleMRPProducts1",
+                            "CheckBoxUseIndexesMultipleMRPProducts",
+                            "CheckBoxUseIndexesMultipleMRPProductsSummary",
+                            "CheckBoxUseIndexesOrders",
+                            "CheckBoxUseIndexesProducts",
+                            "CheckBoxUseIndexesPurchaseList",
+                            "CheckBoxUseIndexesQuantityConstraints",
+                            "CheckBoxUseIndexesSingleMRPComponents",
+                            "CheckBoxUseIndexesSingleMRPProducts",
+                            "CheckBoxUseIndexesStocks",
+                            "CheckBoxUseIndexesUniqueComponents",
+                            "CheckBoxUseIndexesUniqueComponentsProducts",
+                            "CheckBoxValidateData"}) {
         names.push_back(std::string(box) + ".Checked");
     }
     for (const char* property :
          {"ComboBoxDelimiter.ItemIndex", "ComboBoxDelimiter.Items", "ComboBoxDelimiter.Text"}) {
         names.push_back(property);
     }
-    for (const char* grid :
-         {"DBGridBackups", "DBGridBoms", "DBGridGlobaOptions", "DBGridImportFromFields",
-          "DBGridImportFromTables", "DBGridImportToFields", "DBGridImportToTables",
-          "DBGridImportVariants", "DBGridMultipleMRPComponents1",
-          "DBGridMultipleMRPComponentsSummary", "DBGridMultipleMRPProducts1",
-          "DBGridMultipleMRPProducts", "DBGridMultipleMRPProductsSummary", "DBGridOrders1",
-          "DBGridOrders", "DBGridProducts1", "DBGridProducts", "DBGridPurchaseList",
-          "DBGridQuantityConstraints", "DBGridSingleMRPComponents", "DBGridSingleMRPFooter",
-          "DBGridSingleMRPProducts", "DBGridStocks", "DBGridUniqueComponents",
-          "DBGridUniqueComponentsProducts"}) {
+    for (const char* grid : {"DBGridBackups",
+                             "DBGridBoms",
+                             "DBGridGlobaOptions",
+                             "DBGridImportFromFields",
+                             "DBGridImportFromTables",
+                             "DBGridImportToFields",
+                             "DBGridImportToTables",
+                             "DBGridImportVariants",
+                             "DBGridMultipleMRPComponents1",
+                             "DBGridMultipleMRPComponentsSummary",
+                             "DBGridMultipleMRPProducts1",
+                             "DBGridMultipleMRPProducts",
+                             "DBGridMultipleMRPProductsSummary",
+                             "DBGridOrders1",
+                             "DBGridOrders",
+                             "DBGridProducts1",
+                             "DBGridProducts",
+                             "DBGridPurchaseList",
+                             "DBGridQuantityConstraints",
+                             "DBGridSingleMRPComponents",
+                             "DBGridSingleMRPFooter",
+                             "DBGridSingleMRPProducts",
+                             "DBGridStocks",
+                             "DBGridUniqueComponents",
+                             "DBGridUniqueComponentsProducts"}) {
         names.push_back(std::string(grid) + ".Columns");
     }
     names.push_back("FileNameEditImportSourceFile.FileName");
@@ -115,7 +140,9 @@ const std::vector<std::string>& TWindowLayout::PropertyNames() {
 }
 
 void TWindowLayout::AddCheckBox(QCheckBox* checkBox) { Register(checkBoxes_, checkBox); }
-void TWindowLayout::AddPageControl(QTabWidget* pageControl) { Register(pageControls_, pageControl); }
+void TWindowLayout::AddPageControl(QTabWidget* pageControl) {
+    Register(pageControls_, pageControl);
+}
 void TWindowLayout::AddSplitter(QSplitter* splitter) { Register(splitters_, splitter); }
 void TWindowLayout::AddGrid(TDataGrid* grid) { Register(grids_, grid); }
 void TWindowLayout::AddComboBox(QComboBox* comboBox) { Register(comboBoxes_, comboBox); }
@@ -176,17 +203,21 @@ TPropertyStorage TWindowLayout::Capture() const {
                 value = switches.Value(name);
             }
         } else if (property == "ActivePage") {
-            if (const QTabWidget* pages = Find(pageControls_, control); pages && pages->currentWidget()) {
+            if (const QTabWidget* pages = Find(pageControls_, control);
+                pages && pages->currentWidget()) {
                 value = ToStdString(pages->currentWidget()->objectName());
             }
         } else if (property == "Position") {
-            if (const QSplitter* splitter = Find(splitters_, control)) value = SplitterValue(splitter);
+            if (const QSplitter* splitter = Find(splitters_, control))
+                value = SplitterValue(splitter);
         } else if (property == "Columns") {
             if (const TDataGrid* grid = Find(grids_, control)) value = grid->ColumnLayout();
         } else if (property == "ItemIndex") {
-            if (const QComboBox* combo = Find(comboBoxes_, control)) value = IntToStr(combo->currentIndex());
+            if (const QComboBox* combo = Find(comboBoxes_, control))
+                value = IntToStr(combo->currentIndex());
         } else if (property == "Text") {
-            if (const QComboBox* combo = Find(comboBoxes_, control)) value = ToStdString(combo->currentText());
+            if (const QComboBox* combo = Find(comboBoxes_, control))
+                value = ToStdString(combo->currentText());
         } else if (property == "Items") {
             if (const QComboBox* combo = Find(comboBoxes_, control)) {
                 std::string items;
@@ -197,7 +228,8 @@ TPropertyStorage TWindowLayout::Capture() const {
                 value = items;
             }
         } else if (property == "FileName") {
-            if (const QLineEdit* edit = Find(fileNameEdits_, control)) value = ToStdString(edit->text());
+            if (const QLineEdit* edit = Find(fileNameEdits_, control))
+                value = ToStdString(edit->text());
         }
         if (!value) value = loaded_.Value(name);
         if (value) storage.SetValue(name, *value);

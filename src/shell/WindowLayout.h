@@ -31,7 +31,7 @@ class QTabWidget;
 class TDataGrid;
 
 class TWindowLayout {
-public:
+  public:
     void AddCheckBox(QCheckBox* checkBox);
     void AddPageControl(QTabWidget* pageControl);
     void AddSplitter(QSplitter* splitter);
@@ -51,7 +51,7 @@ public:
     // The listed property names in their stored order.
     static const std::vector<std::string>& PropertyNames();
 
-private:
+  private:
     std::map<std::string, QCheckBox*> checkBoxes_;
     std::map<std::string, QTabWidget*> pageControls_;
     std::map<std::string, QSplitter*> splitters_;

@@ -94,15 +94,15 @@ std::string Mirror(const TFixture& fixture) {
         }
     }
     if (pending < 0 && model.CurrentRow() != dataSet.CurrentVisibleRow()) {
-        return "current row " + std::to_string(model.CurrentRow()) + " != " +
-               std::to_string(dataSet.CurrentVisibleRow());
+        return "current row " + std::to_string(model.CurrentRow()) +
+               " != " + std::to_string(dataSet.CurrentVisibleRow());
     }
     return std::string();
 }
 
-#define VERIFY_MIRROR(fixture)                           \
-    do {                                                 \
-        const std::string difference = Mirror(fixture);  \
+#define VERIFY_MIRROR(fixture)                            \
+    do {                                                  \
+        const std::string difference = Mirror(fixture);   \
         QVERIFY2(difference.empty(), difference.c_str()); \
     } while (false)
 
@@ -424,7 +424,8 @@ void TDataGridModelTest::FloatsBooleansAndDisplayFormat() {
 void TDataGridModelTest::ShadingAndRowColouring() {
     TNimbBufDataset dataSet;
     dataSet.SetName("SingleMRPComponents");
-    for (const char* name : {"SingleMRPComponentsId"}) dataSet.FieldDefs().Add(name, TFieldType::AutoInc);
+    for (const char* name : {"SingleMRPComponentsId"})
+        dataSet.FieldDefs().Add(name, TFieldType::AutoInc);
     dataSet.FieldDefs().Add("Component", TFieldType::String, 20);
     dataSet.FieldDefs().Add("ComponentRequiredQuantity", TFieldType::Float);
     dataSet.FieldDefs().Add("ComponentShortageQuantity", TFieldType::Float);

@@ -66,8 +66,9 @@ void TFormMainTest::PageTreeAndCaptions() {
              QString("Mervane 2.0.1 - MRP software for production planning and simulation"));
     QCOMPARE(TabCaptions(form.PageControl("PageControl1")),
              QStringList({"Tables", "MRP Calculation", "Materials Usage List"}));
-    QCOMPARE(TabCaptions(form.PageControl("PageControl2")),
-             QStringList({"Products and Boms", "Stocks", "Orders", "Materials Quantity Constraints"}));
+    QCOMPARE(
+        TabCaptions(form.PageControl("PageControl2")),
+        QStringList({"Products and Boms", "Stocks", "Orders", "Materials Quantity Constraints"}));
     QCOMPARE(TabCaptions(form.PageControl("PageControlSingleMRP")),
              QStringList({"MRP For Single Product", "MRP For Multiple Products"}));
     QCOMPARE(TabCaptions(form.PageControl("PageControlMultipleMRP")),
@@ -152,8 +153,9 @@ void TFormMainTest::UseIndexesSwitchesOrderAndMirrors() {
     DefineFields(active, {"MultipleMRPProductsId", "Order"});
     TDataSource bomsSource(&boms);
     TDataSource activeSource(&active);
-    boms.SetIndexFieldNames("Product;BomsId;Component;ComponentDescription;ComponentBaseQuantity;"
-                            "ComponentUnits");
+    boms.SetIndexFieldNames(
+        "Product;BomsId;Component;ComponentDescription;ComponentBaseQuantity;"
+        "ComponentUnits");
     TFormMain form;
     form.BindDataSources([&](const std::string& name) -> TDataSource* {
         if (name == "DatasourceBoms") return &bomsSource;
@@ -273,7 +275,8 @@ void TFormMainTest::LogLinesReachTheirMemos() {
         QCOMPARE(form.Memo(TLogKind::DataImport)->toPlainText(), QString("import line"));
 
         form.Button("ButtonGotoMRPByComponents")->click();
-        QCOMPARE(ActivePage(form, "PageControlMultipleMRP"), QString("TabSheetMRPResultsByComponents"));
+        QCOMPARE(ActivePage(form, "PageControlMultipleMRP"),
+                 QString("TabSheetMRPResultsByComponents"));
         form.Button("ButtonGotoMRPPreparation")->click();
         QCOMPARE(ActivePage(form, "PageControlMultipleMRP"), QString("TabSheetMRPPreparation"));
         form.Button("ButtonClearMRPLog")->click();

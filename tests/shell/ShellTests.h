@@ -5,7 +5,7 @@
 
 class TDataGridModelTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void ModelStaysConsistentUnderDatasetScript();
     void PendingInsertRowAndPost();
     void TypingRunsRecordRulesThroughEditPost();
@@ -21,7 +21,7 @@ private slots:
 
 class TFormMainTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void PageTreeAndCaptions();
     void ValidationCheckBoxCoupling_data();
     void ValidationCheckBoxCoupling();
@@ -35,7 +35,7 @@ private slots:
 
 class TShellPartsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void FormatFloatPatterns_data();
     void FormatFloatPatterns();
     void QtDialogsAnswerWithThePressedButton();
