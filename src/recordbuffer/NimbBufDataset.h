@@ -32,6 +32,8 @@
 //   "Field \"%s\" has an invalid field type (%s) to base index on."
 //   "Applying updates is not supported by this TDataset descendent"
 //   "Cannot modify a read-only dataset."
+//   "Cannot perform this operation on an empty dataset" (Delete)
+//   "Field not found : \"%s\"" (unknown names in field lists)
 //   the filter parser's messages (FilterParser.h).
 // A failing operation leaves records, state and settings as they were, except
 // that a failing Open leaves the dataset closed.
