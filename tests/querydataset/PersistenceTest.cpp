@@ -12,6 +12,36 @@ const char* const kHeader = "ProductsId;Product;Quantity;Level;Active\r\n";
 
 }  // namespace
 
+TEST(NimbConnection, DataFolderDerivation) {
+    const std::string program = ProgramFolder();
+    struct Case {
+        std::string path;
+        std::string folder;
+    };
+    const std::vector<Case> cases = {
+        {"Data", program + "/Data/"},
+        {"Plans", program + "/Plans/"},
+        {"/srv/plans", "/srv/plans/"},
+        {"/srv/plans/", "/srv/plans/"},
+        {"relative/data", "relative/data/"},
+        {"C:\\Plans", "C:\\Plans/"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        TNimbConnection connection;
+        connection.SetDatabasePath(test.path);
+        EXPECT_FALSE(connection.Connected());
+        EXPECT_EQ(connection.DataFolder(), "");
+        connection.SetConnected(true);
+        EXPECT_TRUE(connection.Connected());
+        EXPECT_EQ(connection.DataFolder(), test.folder);
+        connection.SetDatabasePath("Other");  // stored only, until the next connect
+        EXPECT_EQ(connection.DataFolder(), test.folder);
+        connection.SetConnected(false);
+        EXPECT_FALSE(connection.Connected());
+    }
+}
+
 TEST_F(QueryDataSetTest, SaveWritesThePlainFormatExactly) {
     TNimbQueryDataSet products;
     DefineProducts(products);

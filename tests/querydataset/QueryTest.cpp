@@ -38,6 +38,10 @@ TEST_F(QueryTest, ParameterisedSelectKeepsTypedFieldsWhenNamesMatch) {
     EXPECT_FALSE(query.TableLoaded());
     EXPECT_EQ(query.FieldByName("Quantity").DataType(), TFieldType::Float);
     EXPECT_EQ(Walk(query, {"BomsId", "Component", "Quantity"}), (std::vector<std::string>{"1|A1|2", "2|A2|3"}));
+    // The AutoInc column is numbered afresh in row order, not copied.
+    query.ParamByName("pProduct").SetAsString("B");
+    ASSERT_TRUE(query.ExecuteQuery());
+    EXPECT_EQ(Walk(query, {"BomsId", "Component"}), std::vector<std::string>{"1|B1"});
 }
 
 TEST_F(QueryTest, DifferentColumnsRebuildAsStringFields) {
