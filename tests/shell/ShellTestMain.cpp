@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        TMasterDetailGridTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         TShellPartsTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

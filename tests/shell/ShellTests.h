@@ -40,3 +40,10 @@ class TShellPartsTest : public QObject {
     void FormatFloatPatterns();
     void QtDialogsAnswerWithThePressedButton();
 };
+
+class TMasterDetailGridTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void ScrollingProductsFiltersBoms();
+    void RenamingAProductInTheGridRenamesItsBillAndSaves();
+};
