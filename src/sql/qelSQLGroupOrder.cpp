@@ -18,59 +18,124 @@ double NumberOrZero(const std::string& text) {
     return number && std::isfinite(*number) ? *number : 0.0;
 }
 
-void InitialiseGroup(TqelRecord& row, const std::vector<TTokenOperator>& kinds) {
-    row.GroupRows = 1;
-    for (size_t column = 0; column < kinds.size() && column < row.Fields.size(); ++column) {
-        TqelSQLRecordField& cell = row.Fields[column];
-        if (kinds[column] == tosqlCount) {
-            cell.value.assign(1, '1');
-        } else if (kinds[column] == tosqlStdDev) {
-            cell.sum = NumberOrZero(cell.value);
-            cell.sum2 = cell.sum * cell.sum;
-            cell.value.assign(1, '0');
+// Running state of one aggregate column of one group. Number is always the
+// number the group's current text reads as, so each merge computes exactly
+// what merging through the texts computes; the texts are written once, when
+// the last row is merged, so the group rows are not visited per row.
+struct TAggregateState {
+    double Number = 0.0;  // COUNT, SUM, AVG, MAX, MIN: the current text's number; STDDEV: sum
+    double Raw = 0.0;     // SUM, AVG: the last result before it became text
+    double Sum2 = 0.0;    // STDDEV: sum of squares
+    const std::string* Text = nullptr;  // MAX, MIN: the current text
+};
+
+// The number that the text form of value reads back as.
+double ThroughText(double value) { return NumberOrZero(SQLNumberToText(value)); }
+
+const std::string kNoCell;
+
+const std::string& CellText(const TqelRecord& row, size_t column) {
+    return column < row.Fields.size() ? row.Fields[column].value : kNoCell;
+}
+
+void StartGroup(TAggregateState* states, const TqelRecord& row, const std::vector<size_t>& columns,
+                const std::vector<TTokenOperator>& kinds) {
+    for (size_t index = 0; index < columns.size(); ++index) {
+        TAggregateState& state = states[index];
+        const std::string& text = CellText(row, columns[index]);
+        switch (kinds[columns[index]]) {
+            case tosqlCount:
+                state.Number = 1;
+                break;
+            case tosqlMAX:
+            case tosqlMIN:
+                state.Number = NumberOrZero(text);
+                state.Text = &text;
+                break;
+            case tosqlStdDev:
+                state.Number = NumberOrZero(text);
+                state.Sum2 = state.Number * state.Number;
+                break;
+            default:  // SUM, AVG: the text stays as it is until a second row comes
+                state.Number = NumberOrZero(text);
+                break;
         }
     }
 }
 
-void MergeIntoGroup(TqelRecord& group, const TqelRecord& row,
-                    const std::vector<TTokenOperator>& kinds) {
-    const double rows = group.GroupRows;
-    for (size_t column = 0;
-         column < kinds.size() && column < group.Fields.size() && column < row.Fields.size();
-         ++column) {
-        TqelSQLRecordField& cell = group.Fields[column];
-        const std::string& text = row.Fields[column].value;
-        switch (kinds[column]) {
+// Merges a row into a group that has rows rows so far.
+void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows,
+                    const std::vector<size_t>& columns, const std::vector<TTokenOperator>& kinds) {
+    for (size_t index = 0; index < columns.size(); ++index) {
+        TAggregateState& state = states[index];
+        const std::string& text = CellText(row, columns[index]);
+        switch (kinds[columns[index]]) {
             case tosqlCount:
-                cell.value = SQLNumberToText(NumberOrZero(cell.value) + 1);
+                state.Number += 1;  // whole numbers read back exactly
                 break;
             case tosqlSum:
-                cell.value = SQLNumberToText(NumberOrZero(cell.value) + NumberOrZero(text));
-                break;
-            case tosqlMAX:
-                if (NumberOrZero(cell.value) < NumberOrZero(text)) cell.value = text;
-                break;
-            case tosqlMIN:
-                if (NumberOrZero(cell.value) > NumberOrZero(text)) cell.value = text;
+                state.Raw = state.Number + NumberOrZero(text);
+                state.Number = ThroughText(state.Raw);
                 break;
             case tosqlAvg:
-                cell.value = SQLNumberToText(
-                    (rows * NumberOrZero(cell.value) + NumberOrZero(text)) / (rows + 1));
+                state.Raw = (rows * state.Number + NumberOrZero(text)) / (rows + 1);
+                state.Number = ThroughText(state.Raw);
                 break;
+            case tosqlMAX:
+            case tosqlMIN: {
+                const double number = NumberOrZero(text);
+                const bool replace = kinds[columns[index]] == tosqlMAX ? state.Number < number
+                                                                       : state.Number > number;
+                if (replace) {
+                    state.Number = number;
+                    state.Text = &text;
+                }
+                break;
+            }
             case tosqlStdDev: {
                 const double number = NumberOrZero(text);
-                cell.sum += number;
-                cell.sum2 += number * number;
-                const double mean = cell.sum / (rows + 1);
-                const double variance = cell.sum2 / (rows + 1) - mean * mean;
-                cell.value = SQLNumberToText(variance > 0 ? std::sqrt(variance) : 0.0);
+                state.Number += number;
+                state.Sum2 += number * number;
                 break;
             }
             default:
                 break;
         }
     }
-    ++group.GroupRows;
+}
+
+// Writes a group's aggregate texts into its first row.
+void FinishGroup(TqelRecord& first, const TAggregateState* states, int32_t rows,
+                 const std::vector<size_t>& columns, const std::vector<TTokenOperator>& kinds) {
+    first.GroupRows = rows;
+    for (size_t index = 0; index < columns.size(); ++index) {
+        if (columns[index] >= first.Fields.size()) continue;
+        const TAggregateState& state = states[index];
+        TqelSQLRecordField& cell = first.Fields[columns[index]];
+        switch (kinds[columns[index]]) {
+            case tosqlCount:
+                cell.value = SQLNumberToText(state.Number);
+                break;
+            case tosqlSum:
+            case tosqlAvg:
+                if (rows > 1) cell.value = SQLNumberToText(state.Raw);
+                break;
+            case tosqlMAX:
+            case tosqlMIN:
+                if (state.Text != &cell.value) cell.value = *state.Text;
+                break;
+            case tosqlStdDev: {
+                cell.sum = state.Number;
+                cell.sum2 = state.Sum2;
+                const double mean = state.Number / rows;
+                const double variance = state.Sum2 / rows - mean * mean;
+                cell.value = SQLNumberToText(rows > 1 && variance > 0 ? std::sqrt(variance) : 0.0);
+                break;
+            }
+            default:
+                break;
+        }
+    }
 }
 
 // The group key of a row: each group cell's length and text, so that no two
@@ -194,10 +259,12 @@ class TResultSorter {
 }  // namespace
 
 void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
-    bool aggregates = false;
-    for (const TTokenOperator kind : result.AggregateKinds)
-        aggregates = aggregates || kind != toNone;
-    if (!aggregates || result.Records.empty()) return;
+    const std::vector<TTokenOperator>& kinds = result.AggregateKinds;
+    std::vector<size_t> aggregates;
+    for (size_t column = 0; column < kinds.size(); ++column) {
+        if (kinds[column] != toNone) aggregates.push_back(column);
+    }
+    if (aggregates.empty() || result.Records.empty()) return;
     std::vector<int> columns;
     if (!groupBy.empty()) {
         for (const std::string& name : SplitText(groupBy, ';')) {
@@ -210,44 +277,46 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
         row.Marked = false;
         row.GroupRows = 0;
     }
-    const std::vector<TTokenOperator>& kinds = result.AggregateKinds;
-    if (columns.empty()) {
-        TqelRecord& group = result.Records.front();
-        InitialiseGroup(group, kinds);
-        for (size_t row = 1; row < result.Records.size(); ++row) {
-            MergeIntoGroup(group, result.Records[row], kinds);
-            result.Records[row].Marked = true;
+    // Each group's key is copied once into keys (reserved, so never moved);
+    // rows are looked up with their own cells and never touch another row's
+    // memory while the rows are scanned. Without GROUP BY every row belongs
+    // to group 0.
+    std::unordered_map<std::string_view, size_t> groups;
+    std::vector<std::string> keys;
+    keys.reserve(columns.empty() ? 1 : result.Records.size());
+    groups.reserve(keys.capacity());
+    std::string scratch;
+    std::vector<size_t> firstRows;
+    std::vector<int32_t> groupRows;
+    std::vector<TAggregateState> states;
+    const size_t width = aggregates.size();
+    for (size_t row = 0; row < result.Records.size(); ++row) {
+        TqelRecord& record = result.Records[row];
+        std::string_view key;
+        if (columns.size() == 1) {
+            key = CellText(record, static_cast<size_t>(columns[0]));
+        } else if (columns.size() > 1) {
+            scratch = GroupKey(record, columns);
+            key = scratch;
         }
-    } else {
-        // Keys view the cells of one plain group column (merging never changes
-        // those, and rows do not move until the merged ones are deleted at the
-        // end); other keys are texts kept in keys, which never reallocates.
-        std::unordered_map<std::string_view, size_t> groups;
-        groups.reserve(result.Records.size());
-        const bool viewCells =
-            columns.size() == 1 && kinds[static_cast<size_t>(columns[0])] == toNone;
-        std::vector<std::string> keys;
-        if (!viewCells) keys.reserve(result.Records.size());
-        static const std::string kNoCell;
-        for (size_t row = 0; row < result.Records.size(); ++row) {
-            TqelRecord& record = result.Records[row];
-            std::string_view key;
-            if (viewCells) {
-                key = columns[0] < record.FieldCount()
-                          ? std::string_view(record.Fields[static_cast<size_t>(columns[0])].value)
-                          : std::string_view(kNoCell);
-            } else {
-                keys.push_back(GroupKey(record, columns));
-                key = keys.back();
-            }
-            const auto [entry, added] = groups.emplace(key, row);
-            if (added) {
-                InitialiseGroup(record, kinds);
-            } else {
-                MergeIntoGroup(result.Records[entry->second], record, kinds);
-                record.Marked = true;
-            }
+        const auto found = groups.find(key);
+        if (found == groups.end()) {
+            keys.emplace_back(key);
+            groups.emplace(keys.back(), firstRows.size());
+            firstRows.push_back(row);
+            groupRows.push_back(1);
+            states.resize(states.size() + width);
+            StartGroup(&states[states.size() - width], record, aggregates, kinds);
+        } else {
+            const size_t group = found->second;
+            MergeIntoGroup(&states[group * width], record, groupRows[group], aggregates, kinds);
+            ++groupRows[group];
+            record.Marked = true;
         }
+    }
+    for (size_t group = 0; group < firstRows.size(); ++group) {
+        FinishGroup(result.Records[firstRows[group]], &states[group * width], groupRows[group],
+                    aggregates, kinds);
     }
     result.DeleteMarkedRecords();
 }

@@ -1,0 +1,144 @@
+// Grouping keeps its running aggregates in numbers; this checks it against
+// the plain algorithm that merges every row into the group's first row
+// through the cell texts, on random tables and values.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "platform/NumberFormat.h"
+#include "platform/NumberText.h"
+#include "sql/internal/qelSQLStatements.h"
+
+namespace {
+
+double Number(const std::string& text) {
+    const std::optional<double> number = StrToFloatStrict(text);
+    return number && std::isfinite(*number) ? *number : 0.0;
+}
+
+void ReferenceGroup(TqelRecordSet& table, const std::vector<int>& columns) {
+    const std::vector<TTokenOperator>& kinds = table.AggregateKinds;
+    std::map<std::vector<std::string>, size_t> groups;
+    for (size_t row = 0; row < table.Records.size(); ++row) {
+        TqelRecord& record = table.Records[row];
+        std::vector<std::string> key;
+        for (const int column : columns)
+            key.push_back(record.Fields[static_cast<size_t>(column)].value);
+        const auto [entry, added] = groups.emplace(key, row);
+        if (added) {
+            record.GroupRows = 1;
+            for (size_t column = 0; column < kinds.size(); ++column) {
+                TqelSQLRecordField& cell = record.Fields[column];
+                if (kinds[column] == tosqlCount) cell.value.assign(1, '1');
+                if (kinds[column] == tosqlStdDev) {
+                    cell.sum = Number(cell.value);
+                    cell.sum2 = cell.sum * cell.sum;
+                    cell.value.assign(1, '0');
+                }
+            }
+            continue;
+        }
+        TqelRecord& group = table.Records[entry->second];
+        const double rows = group.GroupRows;
+        for (size_t column = 0; column < kinds.size(); ++column) {
+            TqelSQLRecordField& cell = group.Fields[column];
+            const std::string& text = record.Fields[column].value;
+            switch (kinds[column]) {
+                case tosqlCount:
+                    cell.value = FloatToStr(Number(cell.value) + 1);
+                    break;
+                case tosqlSum:
+                    cell.value = FloatToStr(Number(cell.value) + Number(text));
+                    break;
+                case tosqlMAX:
+                    if (Number(cell.value) < Number(text)) cell.value = text;
+                    break;
+                case tosqlMIN:
+                    if (Number(cell.value) > Number(text)) cell.value = text;
+                    break;
+                case tosqlAvg:
+                    cell.value =
+                        FloatToStr((rows * Number(cell.value) + Number(text)) / (rows + 1));
+                    break;
+                case tosqlStdDev: {
+                    cell.sum += Number(text);
+                    cell.sum2 += Number(text) * Number(text);
+                    const double mean = cell.sum / (rows + 1);
+                    const double variance = cell.sum2 / (rows + 1) - mean * mean;
+                    cell.value = FloatToStr(variance > 0 ? std::sqrt(variance) : 0.0);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        ++group.GroupRows;
+        record.Marked = true;
+    }
+    table.DeleteMarkedRecords();
+}
+
+TEST(Grouping, SameAsMergingThroughTexts) {
+    const std::vector<std::string> values = {"1",
+                                             "2",
+                                             "0.1",
+                                             "0.2",
+                                             "-3.5",
+                                             "1e-7",
+                                             "123456789.123456789",
+                                             "0.30000000000000004",
+                                             "x",
+                                             "",
+                                             "1,5",
+                                             "7",
+                                             "99999999999999.9",
+                                             "2.5",
+                                             "1E300",
+                                             "-0.000012345678901234"};
+    const TTokenOperator aggregateKinds[] = {toNone,   tosqlCount, tosqlSum,   tosqlAvg,
+                                             tosqlMAX, tosqlMIN,   tosqlStdDev};
+    std::mt19937 random(99);
+    for (const char separator : {'.', ','}) {
+        TNumberFormatScope scope(separator);
+        for (int round = 0; round < 300; ++round) {
+            TqelRecordSet table;
+            const int fieldCount = 2 + static_cast<int>(random() % 4);
+            for (int field = 0; field < fieldCount; ++field) {
+                table.FieldNames.push_back("f" + std::to_string(field));
+                table.AggregateKinds.push_back(aggregateKinds[random() % 7]);
+            }
+            table.AggregateKinds[0] = tosqlSum;
+            const int rows = 1 + static_cast<int>(random() % 40);
+            for (int row = 0; row < rows; ++row) {
+                TqelRecord record;
+                for (int field = 0; field < fieldCount; ++field) {
+                    record.AddField(field == 1
+                                        ? std::string(1, static_cast<char>('a' + random() % 4))
+                                        : values[random() % values.size()]);
+                }
+                table.Records.push_back(record);
+            }
+            const bool byKey = round % 3 != 0;
+            const std::vector<int> columns = byKey ? std::vector<int>{1} : std::vector<int>{};
+            TqelRecordSet expected = table;
+            ReferenceGroup(expected, columns);
+            GroupResult(table, byKey ? "f1" : "");
+            ASSERT_EQ(table.RecordCount(), expected.RecordCount());
+            for (int row = 0; row < table.RecordCount(); ++row) {
+                EXPECT_EQ(table.Records[static_cast<size_t>(row)].GroupRows,
+                          expected.Records[static_cast<size_t>(row)].GroupRows);
+                for (int field = 0; field < fieldCount; ++field) {
+                    ASSERT_EQ(table.Records[static_cast<size_t>(row)].Field(field).value,
+                              expected.Records[static_cast<size_t>(row)].Field(field).value)
+                        << "round " << round << " row " << row << " field " << field << " kind "
+                        << table.AggregateKinds[static_cast<size_t>(field)];
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
