@@ -318,19 +318,27 @@ void TNimbCustomBufDataset::SetFiltered(bool value) {
 
 // The positions [first, last) of order_ that a derived dataset's key range
 // (FilterKeyRange) leaves to test; false when there is none to use.
-bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last) const {
+// When bucket is set, the records to test are its entries (in the current
+// order) instead of a range of order_.
+bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
+                                            const std::vector<TBufRecord*>*& bucket) const {
+    bucket = nullptr;
     if (!Filtered() || indexes_.empty()) return false;
     std::vector<int> cells;
     std::vector<TVariant> keys;
     if (!FilterKeyRange(cells, keys) || cells.empty() || cells.size() != keys.size()) return false;
     ResolveDeferred();
     const TBufIndex& index = CurrentIndex();
-    if (!index.Sorted() || index.Plan.size() < cells.size()) return false;
     std::vector<const TVariant*> keyInPlan;
-    for (size_t position = 0; position < cells.size(); ++position) {
+    bool leading = index.Sorted() && index.Plan.size() >= cells.size();
+    for (size_t position = 0; leading && position < cells.size(); ++position) {
         const auto at = std::find(cells.begin(), cells.end(), index.Plan[position].Cell);
-        if (at == cells.end()) return false;
-        keyInPlan.push_back(&keys[static_cast<size_t>(at - cells.begin())]);
+        if (at == cells.end()) leading = false;
+        else keyInPlan.push_back(&keys[static_cast<size_t>(at - cells.begin())]);
+    }
+    if (!leading) {
+        bucket = &KeyBucket(cells, keys);
+        return true;
     }
     const auto compareToKey = [&](TBufRecord* record) {
         const TVariant* recordCells = store_->Cells(record);
@@ -352,10 +360,61 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last) const {
     return true;
 }
 
+namespace {
+
+// The exact stored values of some cells as one map key.
+std::string BucketKey(const TVariant* values, const std::vector<int>* cells) {
+    std::string key;
+    const size_t count = cells != nullptr ? cells->size() : 0;
+    for (size_t position = 0; position < count; ++position) {
+        const TVariant& value = values[(*cells)[position]];
+        key.push_back(static_cast<char>('A' + static_cast<int>(value.Kind())));
+        switch (value.Kind()) {
+            case TVariant::TKind::Text: key += value.Text(); break;
+            case TVariant::TKind::Integer: key += std::to_string(value.Integer()); break;
+            case TVariant::TKind::Float: key += std::to_string(value.Float()); break;
+            case TVariant::TKind::Boolean: key.push_back(value.Boolean() ? '1' : '0'); break;
+            default: break;
+        }
+        key.push_back('\x1f');
+    }
+    return key;
+}
+
+}  // namespace
+
+const std::vector<TBufRecord*>& TNimbCustomBufDataset::KeyBucket(
+    const std::vector<int>& cells, const std::vector<TVariant>& keys) const {
+    static const std::vector<TBufRecord*> kNone;
+    EnsurePositions();  // callers read OrderPos
+    if (bucketStamp_ != changeStamp_ || bucketCells_ != cells) {
+        buckets_.clear();
+        bucketCells_ = cells;
+        for (TBufRecord* record : order_) {
+            buckets_[BucketKey(store_->Cells(record), &bucketCells_)].push_back(record);
+        }
+        bucketStamp_ = changeStamp_;
+    }
+    std::vector<int> positions(cells.size());
+    for (size_t position = 0; position < cells.size(); ++position) positions[position] = static_cast<int>(position);
+    const auto found = buckets_.find(BucketKey(keys.data(), &positions));
+    return found == buckets_.end() ? kNone : found->second;
+}
+
 TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
-    if (record != nullptr && VisibleKeyRange(first, last)) {
+    const std::vector<TBufRecord*>* bucket = nullptr;
+    if (record != nullptr && VisibleKeyRange(first, last, bucket) && bucket != nullptr) {
+        const int32_t from = record->OrderPos;
+        auto at = std::partition_point(bucket->begin(), bucket->end(),
+                                       [&](TBufRecord* entry) { return entry->OrderPos < from; });
+        for (; at != bucket->end(); ++at) {
+            if (Accepts(*at)) return *at;
+        }
+        return nullptr;
+    }
+    if (record != nullptr && VisibleKeyRange(first, last, bucket)) {
         for (size_t position = std::max(first, static_cast<size_t>(record->OrderPos));
              position < last; ++position) {
             if (Accepts(order_[position])) return order_[position];
@@ -370,7 +429,18 @@ TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
 TBufRecord* TNimbCustomBufDataset::LastVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
-    if (record != nullptr && VisibleKeyRange(first, last)) {
+    const std::vector<TBufRecord*>* bucket = nullptr;
+    if (record != nullptr && VisibleKeyRange(first, last, bucket) && bucket != nullptr) {
+        const int32_t from = record->OrderPos;
+        auto at = std::partition_point(bucket->begin(), bucket->end(),
+                                       [&](TBufRecord* entry) { return entry->OrderPos <= from; });
+        while (at != bucket->begin()) {
+            --at;
+            if (Accepts(*at)) return *at;
+        }
+        return nullptr;
+    }
+    if (record != nullptr && VisibleKeyRange(first, last, bucket)) {
         size_t position = std::min(last, static_cast<size_t>(record->OrderPos) + 1);
         while (position > first) {
             --position;
@@ -472,6 +542,7 @@ void TNimbCustomBufDataset::SetRecNo(int recNo) {
 // ---- derived views -------------------------------------------------------
 
 void TNimbCustomBufDataset::InvalidateRows() const {
+    ++changeStamp_;
     orderValid_ = false;
     rowsValid_ = false;
 }
@@ -600,8 +671,20 @@ void TNimbCustomBufDataset::EnsureRows() const {
     EnsureOrder();
     size_t first = 0;
     size_t last = order_.size();
-    const bool ranged = VisibleKeyRange(first, last);
+    const std::vector<TBufRecord*>* bucket = nullptr;
+    const bool ranged = VisibleKeyRange(first, last, bucket);
     std::vector<TBufRecord*> rows;
+    if (bucket != nullptr) {
+        for (TBufRecord* record : order_) record->RowPos = -1;
+        for (TBufRecord* record : *bucket) {
+            if (!Accepts(record)) continue;
+            record->RowPos = static_cast<int32_t>(rows.size());
+            rows.push_back(record);
+        }
+        rows_ = std::move(rows);
+        rowsValid_ = true;
+        return;
+    }
     rows.reserve(ranged ? last - first : order_.size());
     for (size_t position = 0; position < order_.size(); ++position) {
         TBufRecord* record = order_[position];
@@ -809,6 +892,7 @@ void TNimbCustomBufDataset::PostNew() {
     const bool announce = NotificationsActive();
     if (announce) EnsureRows();
     if (autoIncDef_ >= 0) editBuffer_[autoIncDef_] = TVariant(static_cast<int64_t>(nextAutoInc_++));
+    ++changeStamp_;
     TBufRecord* record = store_->Allocate();
     TVariant* cells = store_->Cells(record);
     for (size_t cell = 0; cell < editBuffer_.size(); ++cell)
@@ -853,6 +937,9 @@ void TNimbCustomBufDataset::PostEdit() {
     const int oldRow = rowsValid_ ? record->RowPos : -1;
     ResolveAllDeferred();
     TVariant* cells = store_->Cells(record);
+    for (const int cell : bucketCells_) {
+        if (cell < static_cast<int>(editBuffer_.size()) && !(cells[cell] == editBuffer_[cell])) ++changeStamp_;
+    }
     for (size_t cell = 0; cell < editBuffer_.size(); ++cell)
         cells[cell] = std::move(editBuffer_[cell]);
     editBuffer_.clear();
@@ -865,7 +952,10 @@ void TNimbCustomBufDataset::PostEdit() {
         if (moved && static_cast<int>(slot) == currentIndex_) movedInCurrent = true;
     }
     SetState(TDataSetState::Browse);
-    if (movedInCurrent) PlaceMovedInOrder(record);
+    if (movedInCurrent) {
+        ++changeStamp_;
+        PlaceMovedInOrder(record);
+    }
     if (announce) {
         PublishChange(record, oldRow, false);
         Notify(TDataNotificationKind::Scrolled, CurrentVisibleRow());
@@ -922,6 +1012,7 @@ void TNimbCustomBufDataset::Delete() {
         indexes_[slot]->Unlink(record);
     }
     --recordCount_;
+    ++changeStamp_;
     RemoveFromOrder(record);
     if (rowsValid_) {
         if (row < 0) {

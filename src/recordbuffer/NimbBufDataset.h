@@ -41,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "recordbuffer/DataSet.h"
@@ -160,13 +161,16 @@ class TNimbCustomBufDataset : public TDataSet {
     // the active record. Only consulted while Filtered is true.
     virtual bool AcceptRecordStep() { return true; }
     // Optional narrowing of filtered walks, for a derived dataset whose
-    // record test accepts only records that hold given values: it fills
-    // cells (definition positions) and keys (each of its field's stored
-    // kind) and returns true. When the current index leads with exactly
-    // those cells, navigation, Refresh and the visible rows test only the
-    // records of that key range (found by binary search) and take every
-    // other record as rejected without testing it. Sound only when testing
-    // a record has no effect besides its answer.
+    // record test accepts only records that hold exactly the given values
+    // (equal as stored): it fills cells (definition positions) and keys
+    // (each of its field's stored kind) and returns true. Navigation,
+    // Refresh and the visible rows then test only the records holding those
+    // values and take every other record as rejected without testing it:
+    // when the current index leads with exactly those cells they are found
+    // as a key range by binary search, otherwise through a map from values
+    // to records built once and kept until a record is added, removed,
+    // moved or changes one of those cells. Sound only when testing a
+    // rejected record has no effect besides its answer.
     virtual bool FilterKeyRange(std::vector<int>& /*cells*/,
                                 std::vector<TVariant>& /*keys*/) const {
         return false;
@@ -192,7 +196,10 @@ class TNimbCustomBufDataset : public TDataSet {
     void ResolveDeferred() const;
     void ResolveAllDeferred() const;
     bool Accepts(TBufRecord* record) const;
-    bool VisibleKeyRange(size_t& first, size_t& last) const;
+    bool VisibleKeyRange(size_t& first, size_t& last,
+                         const std::vector<TBufRecord*>*& bucket) const;
+    const std::vector<TBufRecord*>& KeyBucket(const std::vector<int>& cells,
+                                              const std::vector<TVariant>& keys) const;
     TBufRecord* FirstVisibleFrom(TBufRecord* record) const;
     TBufRecord* LastVisibleFrom(TBufRecord* record) const;
     void MoveTo(TBufRecord* record);
@@ -245,6 +252,13 @@ class TNimbCustomBufDataset : public TDataSet {
     mutable bool orderInUse_ = false;
     mutable std::vector<TBufRecord*> rows_;  // visible records, current order
     mutable bool rowsValid_ = false;
+    // Records by the values of some cells (FilterKeyRange without a leading
+    // index), each list in the current order; valid while changeStamp_
+    // equals bucketStamp_.
+    mutable std::unordered_map<std::string, std::vector<TBufRecord*>> buckets_;
+    mutable std::vector<int> bucketCells_;
+    mutable uint64_t bucketStamp_ = 0;
+    mutable uint64_t changeStamp_ = 1;
 };
 
 // The published dataset class.
