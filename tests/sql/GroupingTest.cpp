@@ -107,7 +107,7 @@ TEST(Grouping, SameAsMergingThroughTexts) {
             TqelRecordSet table;
             const int fieldCount = 2 + static_cast<int>(random() % 4);
             for (int field = 0; field < fieldCount; ++field) {
-                table.FieldNames.push_back("f" + std::to_string(field));
+                table.FieldNames.push_back(std::string("f").append(std::to_string(field)));
                 table.AggregateKinds.push_back(aggregateKinds[random() % 7]);
             }
             table.AggregateKinds[0] = tosqlSum;
