@@ -6,8 +6,12 @@
 //     so that the key-range walk applies, against the plain walk that tests
 //     every detail record for every master (forced by a filter handler);
 //     the key-range walk also at 10x the masters;
+//   - the stock allocation's walk: filter a dataset sorted by order with
+//     "Component='X'" once per component and edit every row shown, narrowed
+//     through the value map against testing every record, and at 10n;
 //   - the update cascade of one master rename, at n and 10n slave records.
-// Usage: bench_querydataset [rows]   (default rows = 10000, so 10n = 100000)
+// Usage: bench_querydataset [rows [section]]   (default rows = 10000, so
+// 10n = 100000; section: load, detail, filter or cascade, default all)
 
 #include <chrono>
 #include <cstdio>
@@ -176,6 +180,73 @@ void MasterDetailFigures(TNimbConnection& connection) {
     std::printf("  plain / key range at 1000 masters: %.0fx\n", plainSeconds / rangeSeconds[0]);
 }
 
+// orders x 25 rows, components drawn from orders distinct codes; returns the
+// rows edited while filtering once per component.
+long AllocationWalk(TNimbQueryDataSet& rows, int components) {
+    long edited = 0;
+    TField& component = rows.FieldByName("Component");
+    TField& quantity = rows.FieldByName("Quantity");
+    for (int code = 0; code < components; ++code) {
+        const std::string wanted = Code("C", code);
+        std::string filter = "Component='";
+        filter += wanted;
+        filter += "'";
+        rows.SetFilter(filter);
+        rows.SetFiltered(true);
+        for (rows.First(); !rows.Eof() && component.AsString() == wanted; rows.Next()) {
+            rows.Edit();
+            quantity.SetAsFloat(quantity.AsFloat() + 1);
+            rows.Post();
+            ++edited;
+        }
+    }
+    rows.SetFiltered(false);
+    return edited;
+}
+
+void BuildRows(TNimbQueryDataSet& rows, TNimbConnection& connection, int orders) {
+    rows.SetName("Rows");
+    rows.SetNimbConnection(&connection);
+    rows.FieldDefs().Add("RowsId", TFieldType::AutoInc);
+    rows.FieldDefs().Add("OrderId", TFieldType::Integer);
+    rows.FieldDefs().Add("Component", TFieldType::String, 20);
+    rows.FieldDefs().Add("Quantity", TFieldType::Float);
+    rows.OpenEmpty();
+    for (int order = 0; order < orders; ++order) {
+        for (int line = 0; line < 25; ++line) {
+            rows.Append();
+            rows.Fields(1).SetAsInteger(order);
+            rows.Fields(2).SetAsString(Code("C", (order * 7 + line * 131) % orders));
+            rows.Fields(3).SetAsFloat(1);
+            rows.Post();
+        }
+    }
+    rows.SetIndexFieldNames("OrderId;RowsId");
+}
+
+void FilterFigures(TNimbConnection& connection) {
+    std::printf("Filter by \"Component='X'\" once per component, editing the rows shown (25 rows per order)\n");
+    double narrowed[2] = {0, 0};
+    for (int step = 0; step < 2; ++step) {
+        const int orders = step == 0 ? 1000 : 10000;
+        TNimbQueryDataSet rows;
+        BuildRows(rows, connection, orders);
+        long edited = 0;
+        narrowed[step] = Seconds([&] { edited = AllocationWalk(rows, orders); });
+        std::printf("  value map: %6d rows, %5d components: %.3f s, %ld rows edited\n", orders * 25, orders,
+                    narrowed[step], edited);
+    }
+    std::printf("  value map 10n/n time ratio %.1f (10 = linear)\n", narrowed[1] / narrowed[0]);
+    TNimbQueryDataSet plain;
+    BuildRows(plain, connection, 1000);
+    plain.OnFilterRecord = [](TDataSet&, bool&) {};  // every record is tested again
+    long edited = 0;
+    const double plainSeconds = Seconds([&] { edited = AllocationWalk(plain, 1000); });
+    std::printf("  plain walk: %6d rows, %5d components: %.3f s, %ld rows edited\n", 25000, 1000, plainSeconds,
+                edited);
+    std::printf("  plain / value map at 25000 rows: %.0fx\n", plainSeconds / narrowed[0]);
+}
+
 void CascadeFigures(TNimbConnection& connection) {
     std::printf("Update cascade of one master rename (25 slave records follow)\n");
     double seconds[2] = {0, 0};
@@ -218,9 +289,11 @@ int main(int argc, char** argv) {
     TNimbConnection connection;
     connection.SetDatabasePath(folder.string());
     connection.SetConnected(true);
-    LoadSaveFigures(connection, rows);
-    MasterDetailFigures(connection);
-    CascadeFigures(connection);
+    const std::string section = argc > 2 ? argv[2] : "all";
+    if (section == "all" || section == "load") LoadSaveFigures(connection, rows);
+    if (section == "all" || section == "detail") MasterDetailFigures(connection);
+    if (section == "all" || section == "filter") FilterFigures(connection);
+    if (section == "all" || section == "cascade") CascadeFigures(connection);
     std::filesystem::remove_all(folder);
     return 0;
 }

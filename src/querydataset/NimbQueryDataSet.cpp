@@ -60,6 +60,21 @@ void TNimbQueryDataSet::Close() {
     autoIncCounter_ = 0;
 }
 
+// The filter text is parsed when the dataset opens and when the text
+// changes on an open dataset, with the FilterOptions of that moment; later
+// changes of the options take effect only at the next parse.
+void TNimbQueryDataSet::Open() {
+    const bool wasActive = Active();
+    TNimbBufDataset::Open();
+    if (!wasActive) parsedFilterOptions_ = FilterOptions();
+}
+
+void TNimbQueryDataSet::SetFilter(const std::string& text) {
+    const bool parses = Active() && text != Filter();
+    TNimbBufDataset::SetFilter(text);
+    if (parses) parsedFilterOptions_ = FilterOptions();
+}
+
 void TNimbQueryDataSet::SetResultFlags(bool loaded, bool executed, bool opened) {
     tableLoaded_ = loaded;
     queryExecuted_ = executed;

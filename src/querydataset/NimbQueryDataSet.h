@@ -212,6 +212,8 @@ public:
     bool CascadingInsert() const { return cascadingInsert_; }
 
     void Close() override;
+    void Open() override;
+    void SetFilter(const std::string& text) override;
 
 protected:
     void NewRecordStep() override;
@@ -246,9 +248,12 @@ private:
 
     // Master/detail and keys (links).
     bool DetailRuleApplies() const;
+    bool DetailKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const;
+    void FilterTextKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const;
     bool MatchesMaster() const;
     void RefreshDetails();
     void CopyOldValues();
+    bool OldValuesStoreFits() const;
     bool KeyApplies(const TNimbReferentialKey& key, unsigned kind) const;
     void CascadeInsert();
     void CascadeUpdate(TNimbReferentialKey& key);
@@ -287,4 +292,6 @@ private:
     bool cascadingDelete_ = false;
     bool cascadingUpdate_ = false;
     bool cascadingInsert_ = false;
+    // FilterOptions as they were when the filter text was last parsed.
+    TFilterOptions parsedFilterOptions_ = 0;
 };

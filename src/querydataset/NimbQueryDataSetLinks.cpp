@@ -8,6 +8,7 @@
 #include "querydataset/NimbQueryDataSet.h"
 #include "querydataset/NimbReferentialKey.h"
 #include "querydataset/internal/FieldPairs.h"
+#include "querydataset/internal/FilterEquality.h"
 #include "querydataset/internal/Guards.h"
 
 using querydataset_internal::ResolvePair;
@@ -99,34 +100,62 @@ bool TNimbQueryDataSet::AcceptRecordStep() {
     return accept;
 }
 
-// The records the detail rule accepts all hold the master's current values
-// in the joined fields, so when testing a record has no effect beyond its
-// answer (no OnFilterRecord or AfterScroll handler, no detail of this
-// dataset that the after-scroll step would refresh) the record buffer may
-// test only that key range of its current index.
+// Narrowing of filtered walks (see the record buffer's FilterKeyRange):
+// the records the master/detail rule accepts all hold the master's current
+// values in the joined fields, and the records a filter text accepts hold
+// the texts of its required "Field = 'text'" terms. Records outside those
+// values are then never tested. For the detail rule that is only allowed
+// when testing a record has no effect beyond its answer: no OnFilterRecord
+// or AfterScroll handler and no detail of this dataset that the after-scroll
+// step would refresh. A record the filter text rejects never reaches the
+// detail rule, so the filter's terms need only the first condition.
 bool TNimbQueryDataSet::FilterKeyRange(std::vector<int>& cells, std::vector<TVariant>& keys) const {
-    if (!DetailRuleApplies() || masterFields_.empty() || OnFilterRecord || AfterScroll) return false;
+    if (OnFilterRecord) return false;
+    DetailKeys(cells, keys);
+    FilterTextKeys(cells, keys);
+    return !cells.empty();
+}
+
+bool TNimbQueryDataSet::DetailKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const {
+    if (!DetailRuleApplies() || masterFields_.empty() || AfterScroll) return false;
     for (const TNimbQueryDataSet* detail : details_) {
         if (detail->Active() && detail->RecordCount() > 0) return false;
     }
+    std::vector<int> lineCells;
+    std::vector<TVariant> lineKeys;
     try {
         for (const std::string& line : masterFields_) {
             const TResolvedPair pair = ResolvePair(*this, *masterDataSet_, line);
             const TVariant key = pair.Master->Value();
             const TFieldType type = pair.Detail->DataType();
             const int cell = pair.Detail->FieldDefIndex();
-            if (cell < 0 || std::find(cells.begin(), cells.end(), cell) != cells.end()) return false;
+            if (cell < 0 || std::find(lineCells.begin(), lineCells.end(), cell) != lineCells.end()) return false;
             const bool textKey = IsTextFieldType(type) && key.IsText() && !key.Text().empty();
             const bool integerKey = (type == TFieldType::Integer || type == TFieldType::AutoInc) &&
                                     key.Kind() == TVariant::TKind::Integer;
             if (!textKey && !integerKey) return false;
-            cells.push_back(cell);
-            keys.push_back(key);
+            lineCells.push_back(cell);
+            lineKeys.push_back(key);
         }
     } catch (const std::exception&) {
         return false;  // the plain walk raises the error where it belongs
     }
+    cells.insert(cells.end(), lineCells.begin(), lineCells.end());
+    keys.insert(keys.end(), lineKeys.begin(), lineKeys.end());
     return true;
+}
+
+void TNimbQueryDataSet::FilterTextKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const {
+    if (Filter().empty() || (parsedFilterOptions_ & foCaseInsensitive) != 0) return;
+    const bool partialMatch = (parsedFilterOptions_ & foNoPartialCompare) == 0;
+    for (const auto& equality : querydataset_internal::RequiredEqualities(Filter(), partialMatch)) {
+        const TField* field = FindField(equality.Field);
+        if (field == nullptr || !IsTextFieldType(field->DataType()) || field->FieldDefIndex() < 0) continue;
+        const int cell = field->FieldDefIndex();
+        if (std::find(cells.begin(), cells.end(), cell) != cells.end()) continue;
+        cells.push_back(cell);
+        keys.push_back(TVariant(equality.Text));
+    }
 }
 
 // ---- after scroll -------------------------------------------------------------------
@@ -156,7 +185,35 @@ void TNimbQueryDataSet::NewRecordStep() {
     }
 }
 
+// The store is rebuilt when the dataset's definitions changed; otherwise its
+// one record is overwritten, which leaves the same contents without
+// allocating a new record store for every edit.
+bool TNimbQueryDataSet::OldValuesStoreFits() const {
+    if (!oldValues_.Active() || oldValues_.RecordCount() != 1) return false;
+    if (oldValues_.FieldDefs().Count() != FieldDefs().Count()) return false;
+    if (oldValues_.FieldCount() != oldValues_.FieldDefs().Count()) return false;
+    for (int index = 0; index < FieldDefs().Count(); ++index) {
+        const TFieldDef& def = FieldDefs()[index];
+        const TFieldDef& copy = oldValues_.FieldDefs()[index];
+        const TFieldType type = def.DataType == TFieldType::AutoInc ? TFieldType::Integer : def.DataType;
+        if (copy.Name != def.Name || copy.DataType != type || copy.Size != def.Size || copy.Required != def.Required) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void TNimbQueryDataSet::CopyOldValues() {
+    if (OldValuesStoreFits()) {
+        oldValues_.First();
+        oldValues_.Edit();
+        for (int index = 0; index < FieldCount(); ++index) {
+            const TField& field = Fields(index);
+            if (TField* copy = oldValues_.FindField(field.FieldName())) copy->SetValue(field.Value());
+        }
+        oldValues_.Post();
+        return;
+    }
     oldValues_.Close();
     oldValues_.ClearFields();
     oldValues_.FieldDefs().Clear();
