@@ -4,13 +4,14 @@
 //          the hash join at n against 10n rows
 //   file   table file reading and writing speed for a 50 MB table
 //   group  GROUP BY + ORDER BY at n against 10n rows
+// Times are process CPU seconds, each the best of a few repetitions.
 // Usage: bench_sql [join|file|group]... (default: all three)
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -23,10 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Process CPU time: the machine is shared, and waiting for a core would
+// otherwise make the ratios meaningless. (Waiting for the disk, as fsync
+// does, is not counted.)
 double Seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) +
+           1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
 }
 
 // The machine is shared: each figure is the best of a few repetitions.
@@ -183,12 +190,12 @@ void BenchFile() {
                 megabytes, table.RecordCount(), read, megabytes / read, write, megabytes / write);
 }
 
-double RunGroup(int rows) {
+double RunGroup(int rows, int materials) {
     TBenchFolder folder("group");
     std::mt19937 random(11);
     std::string text = "Material;Stock\r\n";
     for (int row = 0; row < rows; ++row) {
-        text += "\"M" + std::to_string(random() % (rows / 10)) + "\";" +
+        text += "\"M" + std::to_string(random() % materials) + "\";" +
                 std::to_string(random() % 100) + ".5\r\n";
     }
     ReplaceFileAtomically(folder.File("Stocks.csv"), text);
@@ -214,9 +221,18 @@ void BenchGroup() {
     std::printf(
         "group: SELECT Min(Material), Sum(Stock) FROM Stocks GROUP BY Material ORDER BY "
         "Material\n");
-    const double small = RunGroup(50000);
-    const double large = RunGroup(500000);
-    std::printf("  10n / n = %.1fx\n", large / small);
+    std::printf(" one material per 10 rows (the groups grow with the table):\n");
+    const double small = RunGroup(50000, 5000);
+    const double medium = RunGroup(500000, 50000);
+    const double large = RunGroup(5000000, 500000);
+    std::printf("  500,000 / 50,000 rows = %.1fx, 5,000,000 / 500,000 rows = %.1fx\n",
+                medium / small, large / medium);
+    std::printf(" 5,000 materials at every size:\n");
+    const double fixedSmall = RunGroup(50000, 5000);
+    const double fixedMedium = RunGroup(500000, 5000);
+    const double fixedLarge = RunGroup(5000000, 5000);
+    std::printf("  500,000 / 50,000 rows = %.1fx, 5,000,000 / 500,000 rows = %.1fx\n",
+                fixedMedium / fixedSmall, fixedLarge / fixedMedium);
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
     std::unordered_map<std::string_view, size_t> groups;
     std::vector<std::string> keys;
     keys.reserve(columns.empty() ? 1 : result.Records.size());
-    groups.reserve(keys.capacity());
+    // The key map grows with the groups, not with the rows.
     std::string scratch;
     std::vector<size_t> firstRows;
     std::vector<int32_t> groupRows;
