@@ -393,29 +393,66 @@ bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer,
     return false;
 }
 
+// The inner table's rows by key: a flat chained hash (a head row per slot, a
+// next row per row) whose chains list rows in ascending order.
+class TJoinIndex {
+  public:
+    TJoinIndex(const TqelRecordSet& table, int field) : table_(table), field_(field) {
+        const size_t rows = table.Records.size();
+        size_t slots = 16;
+        while (slots < 2 * rows) slots *= 2;
+        mask_ = slots - 1;
+        heads_.assign(slots, -1);
+        next_.assign(rows, -1);
+        hashes_.assign(rows, 0);
+        for (size_t row = rows; row-- > 0;) {
+            const TqelRecord& record = table.Records[row];
+            if (field >= record.FieldCount()) continue;  // no key: the equality fails
+            const size_t hash = Hash(record.Fields[static_cast<size_t>(field)].value);
+            hashes_[row] = hash;
+            next_[row] = heads_[hash & mask_];
+            heads_[hash & mask_] = static_cast<int>(row);
+        }
+    }
+
+    // Calls visit(row) for every row whose key equals key, in row order.
+    template <typename Visit>
+    void ForEachMatch(std::string_view key, Visit visit) const {
+        const size_t hash = Hash(key);
+        for (int row = heads_[hash & mask_]; row >= 0; row = next_[static_cast<size_t>(row)]) {
+            if (hashes_[static_cast<size_t>(row)] != hash) continue;
+            const TqelRecord& record = table_.Records[static_cast<size_t>(row)];
+            if (record.Fields[static_cast<size_t>(field_)].value == key) visit(row);
+        }
+    }
+
+  private:
+    static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+    const TqelRecordSet& table_;
+    int field_;
+    size_t mask_ = 0;
+    std::vector<int> heads_;
+    std::vector<int> next_;
+    std::vector<size_t> hashes_;
+};
+
 // Two-table join through a hash of the inner table's key: the rows, values
 // and order are those of the nested loop, because a combination whose keys
 // differ makes the equality, and so the whole condition, false.
 void HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, int outerField,
               int innerField, TqelRecordSet& result, TqelSQLOutput& output) {
-    std::unordered_map<std::string_view, std::vector<int>> innerRows;
-    innerRows.reserve(static_cast<size_t>(inner->RecordCount()));
-    for (int row = 0; row < inner->RecordCount(); ++row) {
-        const TqelRecord& record = inner->Records[static_cast<size_t>(row)];
-        if (innerField >= record.FieldCount()) continue;
-        innerRows[record.Fields[static_cast<size_t>(innerField)].value].push_back(row);
-    }
+    const TJoinIndex index(*inner, innerField);
     for (int row = 0; row < outer->RecordCount(); ++row) {
         const TqelRecord& record = outer->Records[static_cast<size_t>(row)];
         if (outerField >= record.FieldCount()) continue;
-        const auto match = innerRows.find(record.Fields[static_cast<size_t>(outerField)].value);
-        if (match == innerRows.end()) continue;
-        for (const int innerRow : match->second) {
+        index.ForEachMatch(record.Fields[static_cast<size_t>(outerField)].value, [&](int innerRow) {
             outer->Cursor = row;
             inner->Cursor = innerRow;
-            if (!query.Condition.EvaluateCondition()) continue;
-            AppendResultRow(result, output);
-        }
+            if (query.Condition.EvaluateCondition()) {
+                AppendResultRow(result, output);
+            }
+        });
     }
     outer->Cursor = outer->RecordCount() - 1;
     inner->Cursor = inner->RecordCount() - 1;
