@@ -83,14 +83,17 @@ void LoadSaveFigures(TNimbConnection& connection, int rows) {
         TNimbQueryDataSet loaded;
         DefineWide(loaded, connection);
         loadSeconds[step] = Seconds([&] {
-            if (!loaded.LoadTable()) std::printf("  load failed: %s\n", loaded.LastErrorText().c_str());
+            if (!loaded.LoadTable())
+                std::printf("  load failed: %s\n", loaded.LastErrorText().c_str());
         });
-        if (loaded.RecordCount() != count) std::printf("  wrong record count %d\n", loaded.RecordCount());
+        if (loaded.RecordCount() != count)
+            std::printf("  wrong record count %d\n", loaded.RecordCount());
         std::printf("  %7d rows: save %.3f s (%.0f rows/s), load %.3f s (%.0f rows/s)\n", count,
-                    saveSeconds[step], count / saveSeconds[step], loadSeconds[step], count / loadSeconds[step]);
+                    saveSeconds[step], count / saveSeconds[step], loadSeconds[step],
+                    count / loadSeconds[step]);
     }
-    std::printf("  10n/n time ratio: save %.1f, load %.1f (10 = linear)\n", saveSeconds[1] / saveSeconds[0],
-                loadSeconds[1] / loadSeconds[0]);
+    std::printf("  10n/n time ratio: save %.1f, load %.1f (10 = linear)\n",
+                saveSeconds[1] / saveSeconds[0], loadSeconds[1] / loadSeconds[0]);
 }
 
 struct TPair {
@@ -165,18 +168,21 @@ void MasterDetailFigures(TNimbConnection& connection) {
         double checksum = 0;
         long rows = 0;
         rangeSeconds[step] = Seconds([&] { rows = WalkMasterDetail(pair, checksum); });
-        std::printf("  key range: %5d masters, %6d detail records: %.3f s, %ld rows read (checksum %.0f)\n",
-                    masters, masters * 25, rangeSeconds[step], rows, checksum);
+        std::printf(
+            "  key range: %5d masters, %6d detail records: %.3f s, %ld rows read (checksum %.0f)\n",
+            masters, masters * 25, rangeSeconds[step], rows, checksum);
     }
-    std::printf("  key range 10n/n time ratio %.1f (10 = linear)\n", rangeSeconds[1] / rangeSeconds[0]);
+    std::printf("  key range 10n/n time ratio %.1f (10 = linear)\n",
+                rangeSeconds[1] / rangeSeconds[0]);
     TPair plain;
     BuildPair(plain, connection, 1000, 25);
     plain.Boms.OnFilterRecord = [](TDataSet&, bool&) {};  // every record is tested again
     double checksum = 0;
     long rows = 0;
     const double plainSeconds = Seconds([&] { rows = WalkMasterDetail(plain, checksum); });
-    std::printf("  plain walk: 1000 masters, 25000 detail records: %.3f s, %ld rows read (checksum %.0f)\n",
-                plainSeconds, rows, checksum);
+    std::printf(
+        "  plain walk: 1000 masters, 25000 detail records: %.3f s, %ld rows read (checksum %.0f)\n",
+        plainSeconds, rows, checksum);
     std::printf("  plain / key range at 1000 masters: %.0fx\n", plainSeconds / rangeSeconds[0]);
 }
 
@@ -225,7 +231,9 @@ void BuildRows(TNimbQueryDataSet& rows, TNimbConnection& connection, int orders)
 }
 
 void FilterFigures(TNimbConnection& connection) {
-    std::printf("Filter by \"Component='X'\" once per component, editing the rows shown (25 rows per order)\n");
+    std::printf(
+        "Filter by \"Component='X'\" once per component, editing the rows shown (25 rows per "
+        "order)\n");
     double narrowed[2] = {0, 0};
     for (int step = 0; step < 2; ++step) {
         const int orders = step == 0 ? 1000 : 10000;
@@ -233,8 +241,8 @@ void FilterFigures(TNimbConnection& connection) {
         BuildRows(rows, connection, orders);
         long edited = 0;
         narrowed[step] = Seconds([&] { edited = AllocationWalk(rows, orders); });
-        std::printf("  value map: %6d rows, %5d components: %.3f s, %ld rows edited\n", orders * 25, orders,
-                    narrowed[step], edited);
+        std::printf("  value map: %6d rows, %5d components: %.3f s, %ld rows edited\n", orders * 25,
+                    orders, narrowed[step], edited);
     }
     std::printf("  value map 10n/n time ratio %.1f (10 = linear)\n", narrowed[1] / narrowed[0]);
     TNimbQueryDataSet plain;
@@ -242,8 +250,8 @@ void FilterFigures(TNimbConnection& connection) {
     plain.OnFilterRecord = [](TDataSet&, bool&) {};  // every record is tested again
     long edited = 0;
     const double plainSeconds = Seconds([&] { edited = AllocationWalk(plain, 1000); });
-    std::printf("  plain walk: %6d rows, %5d components: %.3f s, %ld rows edited\n", 25000, 1000, plainSeconds,
-                edited);
+    std::printf("  plain walk: %6d rows, %5d components: %.3f s, %ld rows edited\n", 25000, 1000,
+                plainSeconds, edited);
     std::printf("  plain / value map at 25000 rows: %.0fx\n", plainSeconds / narrowed[0]);
 }
 
@@ -274,17 +282,21 @@ void CascadeFigures(TNimbConnection& connection) {
                 pair.Products.Post();
             }
         });
-        std::printf("  %6d slave records: %.2f ms per rename (%.2f ms when the records move to the far end)\n",
-                    masters * 25, seconds[step] * 1000 / renames, farSeconds * 1000 / renames);
+        std::printf(
+            "  %6d slave records: %.2f ms per rename (%.2f ms when the records move to the far "
+            "end)\n",
+            masters * 25, seconds[step] * 1000 / renames, farSeconds * 1000 / renames);
     }
-    std::printf("  10n/n time ratio %.1f (one walk of the slave per master change: 10)\n", seconds[1] / seconds[0]);
+    std::printf("  10n/n time ratio %.1f (one walk of the slave per master change: 10)\n",
+                seconds[1] / seconds[0]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "mervane-bench-qd";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "mervane-bench-qd";
     std::filesystem::create_directories(folder);
     TNimbConnection connection;
     connection.SetDatabasePath(folder.string());

@@ -16,7 +16,8 @@ namespace {
 
 std::string Folder() {
     static const std::string folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("mervane-fuzz-qd-" + std::to_string(getpid()));
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("mervane-fuzz-qd-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         return path.string();
     }();
@@ -24,7 +25,8 @@ std::string Folder() {
 }
 
 void CheckRoundTrip(const std::string& text) {
-    const std::string line = querydataset_internal::FormatCsvValue(TVariant(text), TFieldType::String) + ";7";
+    const std::string line =
+        querydataset_internal::FormatCsvValue(TVariant(text), TFieldType::String) + ";7";
     std::vector<std::string> values;
     querydataset_internal::ParseRecordLine(line, values);
     if (values.size() != 2 || values[0] != text || values[1] != "7") std::abort();

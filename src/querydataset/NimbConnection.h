@@ -10,7 +10,7 @@
 #include <string>
 
 class TNimbConnection {
-public:
+  public:
     TNimbConnection() = default;
     TNimbConnection(const TNimbConnection&) = delete;
     TNimbConnection& operator=(const TNimbConnection&) = delete;
@@ -46,7 +46,7 @@ public:
     // EMervaneError when the program folder cannot be found.
     static std::string DeriveDataFolder(const std::string& databasePath);
 
-private:
+  private:
     std::string databasePath_;
     bool connected_ = false;
     std::string dataFolder_;

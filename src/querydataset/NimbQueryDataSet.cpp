@@ -48,8 +48,10 @@ TNimbQueryDataSet::~TNimbQueryDataSet() {
     // an owner destroys them.
     if (masterDataSet_ != nullptr) masterDataSet_->RemoveDetail(this);
     for (TNimbQueryDataSet* detail : details_) detail->masterDataSet_ = nullptr;
-    for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(masterKeys_)) key->DataSetGone(this);
-    for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(slaveKeys_)) key->DataSetGone(this);
+    for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(masterKeys_))
+        key->DataSetGone(this);
+    for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(slaveKeys_))
+        key->DataSetGone(this);
 }
 
 void TNimbQueryDataSet::Close() {
@@ -89,8 +91,10 @@ std::string TNimbQueryDataSet::TableFilePath() const {
 // ---- flag setters --------------------------------------------------------------
 
 void TNimbQueryDataSet::SetTableLoaded(bool value) {
-    if (value) LoadTable();
-    else Close();
+    if (value)
+        LoadTable();
+    else
+        Close();
 }
 
 void TNimbQueryDataSet::SetTableSaved(bool value) {
@@ -98,8 +102,10 @@ void TNimbQueryDataSet::SetTableSaved(bool value) {
 }
 
 void TNimbQueryDataSet::SetMemoryDataSetOpened(bool value) {
-    if (value) OpenEmpty();
-    else Close();
+    if (value)
+        OpenEmpty();
+    else
+        Close();
 }
 
 void TNimbQueryDataSet::SetQueryExecuted(bool value) {

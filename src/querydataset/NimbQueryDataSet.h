@@ -29,14 +29,12 @@
 // and the referential keys, and the master/detail rule accepts every record.
 //
 // Messages (EMervaneError), exactly:
-//   "InspectFields for dataset: <name>, Error: InspectFields function returned ifNewIsEmpty! Canceling..."
-//   "Dataset <name> can not be saved because TableName property is not set"
-//   "Dataset can not be saved because TableName property is not set"
-//   "Error in EmptyDataset method, dataset: <name>"
-//   "Dataset not in browse mode"
-//   "Connection to database: <DatabasePath> failed! Error: <ErrorText>"
-//   "Error while trying to execute query.<ErrorText>"
-//   "Invalid value for field '<display name>'"
+//   "InspectFields for dataset: <name>, Error: InspectFields function returned ifNewIsEmpty!
+//   Canceling..." "Dataset <name> can not be saved because TableName property is not set" "Dataset
+//   can not be saved because TableName property is not set" "Error in EmptyDataset method, dataset:
+//   <name>" "Dataset not in browse mode" "Connection to database: <DatabasePath> failed! Error:
+//   <ErrorText>" "Error while trying to execute query.<ErrorText>" "Invalid value for field
+//   '<display name>'"
 //   "\"<text>\" is not a valid float"
 
 #include <cstdint>
@@ -72,7 +70,7 @@ struct TNimbParameter {
 
 // The parameters of a query dataset, in collection order.
 class TNimbParameters {
-public:
+  public:
     TNimbParameter& Add(const std::string& name, TFieldType dataType = TFieldType::String,
                         int size = 0);
     void Clear() { items_.clear(); }
@@ -85,7 +83,7 @@ public:
     TNimbParameter& ParamByName(std::string_view name);
     const std::vector<TNimbParameter>& Items() const { return items_; }
 
-private:
+  private:
     std::vector<TNimbParameter> items_;
 };
 
@@ -93,7 +91,7 @@ private:
 enum class TInspectFieldsResult { ifNewIsEmpty, ifRebuild, ifCreate, ifKeep };
 
 class TNimbQueryDataSet : public TNimbBufDataset {
-public:
+  public:
     TNimbQueryDataSet();
     ~TNimbQueryDataSet() override;
 
@@ -215,7 +213,7 @@ public:
     void Open() override;
     void SetFilter(const std::string& text) override;
 
-protected:
+  protected:
     void NewRecordStep() override;
     void AfterInsertStep() override;
     void BeforeInsertStep() override;
@@ -228,7 +226,7 @@ protected:
     bool AcceptRecordStep() override;
     bool FilterKeyRange(std::vector<int>& cells, std::vector<TVariant>& keys) const override;
 
-private:
+  private:
     friend class TNimbReferentialKey;
     struct TFieldSource;
     class TInternalOperationScope;

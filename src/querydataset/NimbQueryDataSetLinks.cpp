@@ -55,7 +55,8 @@ void TNimbQueryDataSet::RemoveKey(TNimbReferentialKey* key) {
 }
 
 void TNimbQueryDataSet::AddDetail(TNimbQueryDataSet* detail) {
-    if (std::find(details_.begin(), details_.end(), detail) == details_.end()) details_.push_back(detail);
+    if (std::find(details_.begin(), details_.end(), detail) == details_.end())
+        details_.push_back(detail);
 }
 
 void TNimbQueryDataSet::RemoveDetail(TNimbQueryDataSet* detail) {
@@ -81,7 +82,8 @@ void TNimbQueryDataSet::SetMasterSource(TDataSource* source) {
 
 bool TNimbQueryDataSet::DetailRuleApplies() const {
     return !internalOperation_ && !disableMasterDetailFiltration_ && masterSource_ != nullptr &&
-           masterDetailFiltration_ && Active() && masterDataSet_ != nullptr && masterDataSet_->Active();
+           masterDetailFiltration_ && Active() && masterDataSet_ != nullptr &&
+           masterDataSet_->Active();
 }
 
 bool TNimbQueryDataSet::MatchesMaster() const {
@@ -129,7 +131,8 @@ bool TNimbQueryDataSet::DetailKeys(std::vector<int>& cells, std::vector<TVariant
             const TVariant key = pair.Master->Value();
             const TFieldType type = pair.Detail->DataType();
             const int cell = pair.Detail->FieldDefIndex();
-            if (cell < 0 || std::find(lineCells.begin(), lineCells.end(), cell) != lineCells.end()) return false;
+            if (cell < 0 || std::find(lineCells.begin(), lineCells.end(), cell) != lineCells.end())
+                return false;
             const bool textKey = IsTextFieldType(type) && key.IsText() && !key.Text().empty();
             const bool integerKey = (type == TFieldType::Integer || type == TFieldType::AutoInc) &&
                                     key.Kind() == TVariant::TKind::Integer;
@@ -150,7 +153,8 @@ void TNimbQueryDataSet::FilterTextKeys(std::vector<int>& cells, std::vector<TVar
     const bool partialMatch = (parsedFilterOptions_ & foNoPartialCompare) == 0;
     for (const auto& equality : querydataset_internal::RequiredEqualities(Filter(), partialMatch)) {
         const TField* field = FindField(equality.Field);
-        if (field == nullptr || !IsTextFieldType(field->DataType()) || field->FieldDefIndex() < 0) continue;
+        if (field == nullptr || !IsTextFieldType(field->DataType()) || field->FieldDefIndex() < 0)
+            continue;
         const int cell = field->FieldDefIndex();
         if (std::find(cells.begin(), cells.end(), cell) != cells.end()) continue;
         cells.push_back(cell);
@@ -181,7 +185,8 @@ void TNimbQueryDataSet::NewRecordStep() {
     ++autoIncCounter_;
     for (int index = 0; index < FieldCount(); ++index) {
         TField& field = Fields(index);
-        if (field.DataType() == TFieldType::AutoInc) SetIntegerIgnoringReadOnly(field, autoIncCounter_);
+        if (field.DataType() == TFieldType::AutoInc)
+            SetIntegerIgnoringReadOnly(field, autoIncCounter_);
     }
 }
 
@@ -195,8 +200,10 @@ bool TNimbQueryDataSet::OldValuesStoreFits() const {
     for (int index = 0; index < FieldDefs().Count(); ++index) {
         const TFieldDef& def = FieldDefs()[index];
         const TFieldDef& copy = oldValues_.FieldDefs()[index];
-        const TFieldType type = def.DataType == TFieldType::AutoInc ? TFieldType::Integer : def.DataType;
-        if (copy.Name != def.Name || copy.DataType != type || copy.Size != def.Size || copy.Required != def.Required) {
+        const TFieldType type =
+            def.DataType == TFieldType::AutoInc ? TFieldType::Integer : def.DataType;
+        if (copy.Name != def.Name || copy.DataType != type || copy.Size != def.Size ||
+            copy.Required != def.Required) {
             return false;
         }
     }
@@ -209,7 +216,8 @@ void TNimbQueryDataSet::CopyOldValues() {
         oldValues_.Edit();
         for (int index = 0; index < FieldCount(); ++index) {
             const TField& field = Fields(index);
-            if (TField* copy = oldValues_.FindField(field.FieldName())) copy->SetValue(field.Value());
+            if (TField* copy = oldValues_.FindField(field.FieldName()))
+                copy->SetValue(field.Value());
         }
         oldValues_.Post();
         return;
@@ -218,7 +226,8 @@ void TNimbQueryDataSet::CopyOldValues() {
     oldValues_.ClearFields();
     oldValues_.FieldDefs().Clear();
     for (const TFieldDef& def : FieldDefs().Items()) {
-        const TFieldType type = def.DataType == TFieldType::AutoInc ? TFieldType::Integer : def.DataType;
+        const TFieldType type =
+            def.DataType == TFieldType::AutoInc ? TFieldType::Integer : def.DataType;
         oldValues_.FieldDefs().Add(def.Name, type, def.Size, def.Required);
     }
     if (oldValues_.FieldDefs().Count() == 0) return;
@@ -245,9 +254,11 @@ void TNimbQueryDataSet::BeforeInsertStep() {
 bool TNimbQueryDataSet::KeyApplies(const TNimbReferentialKey& key, unsigned kind) const {
     const TNimbQueryDataSet* master = key.MasterDataSet();
     const TNimbQueryDataSet* slave = key.SlaveDataSet();
-    if (master == nullptr || slave == nullptr || !master->Active() || !slave->Active()) return false;
+    if (master == nullptr || slave == nullptr || !master->Active() || !slave->Active())
+        return false;
     for (const TNimbQueryDataSet* dataSet : {master, slave}) {
-        if (dataSet->FieldCount() == 0 || dataSet->FieldCount() != dataSet->FieldDefs().Count()) return false;
+        if (dataSet->FieldCount() == 0 || dataSet->FieldCount() != dataSet->FieldDefs().Count())
+            return false;
     }
     return key.Enabled() && (key.ReferentialKind() & kind) != 0 && !internalOperation_;
 }
@@ -301,7 +312,7 @@ namespace {
 // The slave side of a running cascade: lifts the slave's filters for the
 // cascade and puts them back afterwards.
 class TSlaveScope {
-public:
+  public:
     explicit TSlaveScope(TNimbQueryDataSet& slave)
         : slave_(slave),
           controls_(slave),
@@ -329,7 +340,8 @@ public:
         for (int row = 0; row < count; ++row) {
             bool match = true;
             for (size_t index = 0; match && index < fields.size(); ++index) {
-                match = slave_.ReadVisibleField(row, fields[index]->Index()).ToString() == texts[index];
+                match =
+                    slave_.ReadVisibleField(row, fields[index]->Index()).ToString() == texts[index];
             }
             if (match) rows.push_back(row);
         }
@@ -367,7 +379,7 @@ public:
         slave_.FreeBookmark(remembered_);
     }
 
-private:
+  private:
     TNimbQueryDataSet& slave_;
     TControlsGuard controls_;
     std::string filter_;
@@ -377,14 +389,15 @@ private:
 };
 
 // Slave fields and the texts they must hold, from the master's old values.
-void JoinedOldTexts(const TNimbReferentialKey& key, TNimbQueryDataSet& slave, TNimbQueryDataSet& master,
-                    std::vector<const TField*>& slaveFields, std::vector<TField*>& masterFields,
-                    std::vector<std::string>& oldTexts) {
+void JoinedOldTexts(const TNimbReferentialKey& key, TNimbQueryDataSet& slave,
+                    TNimbQueryDataSet& master, std::vector<const TField*>& slaveFields,
+                    std::vector<TField*>& masterFields, std::vector<std::string>& oldTexts) {
     for (const std::string& line : key.JoinedFields()) {
         const TResolvedPair pair = ResolvePair(slave, master, line);
         slaveFields.push_back(pair.Detail);
         masterFields.push_back(pair.Master);
-        oldTexts.push_back(master.OldValuesDataSet().FieldByName(pair.Master->FieldName()).Value().ToString());
+        oldTexts.push_back(
+            master.OldValuesDataSet().FieldByName(pair.Master->FieldName()).Value().ToString());
     }
 }
 

@@ -36,13 +36,15 @@ std::map<std::string, TFieldDisplay> DisplaysByName(const TDataSet& dataSet) {
 
 // Loads and copies fill every field, also those the window made read-only.
 class TReadOnlyLift {
-public:
-    explicit TReadOnlyLift(TField& field) : field_(field), saved_(field.ReadOnly()) { field_.SetReadOnly(false); }
+  public:
+    explicit TReadOnlyLift(TField& field) : field_(field), saved_(field.ReadOnly()) {
+        field_.SetReadOnly(false);
+    }
     ~TReadOnlyLift() { field_.SetReadOnly(saved_); }
     TReadOnlyLift(const TReadOnlyLift&) = delete;
     TReadOnlyLift& operator=(const TReadOnlyLift&) = delete;
 
-private:
+  private:
     TField& field_;
     bool saved_;
 };
@@ -69,7 +71,8 @@ void TNimbQueryDataSet::RepairFields() {
     CreateFieldsFromDefs();  // keeps the display properties by name
 }
 
-TInspectFieldsResult TNimbQueryDataSet::InspectFields(const std::vector<std::string>& sourceNames) const {
+TInspectFieldsResult TNimbQueryDataSet::InspectFields(
+    const std::vector<std::string>& sourceNames) const {
     if (sourceNames.empty()) return TInspectFieldsResult::ifNewIsEmpty;
     const int count = static_cast<int>(sourceNames.size());
     if (FieldDefs().Count() != count) return TInspectFieldsResult::ifRebuild;
@@ -86,8 +89,9 @@ TInspectFieldsResult TNimbQueryDataSet::InspectFields(const std::vector<std::str
 void TNimbQueryDataSet::SetUpFields(const TFieldSource& source) {
     switch (InspectFields(source.Names)) {
         case TInspectFieldsResult::ifNewIsEmpty:
-            throw EMervaneError("InspectFields for dataset: " + Name() + ", " +
-                                "Error: InspectFields function returned ifNewIsEmpty! Canceling...");
+            throw EMervaneError(
+                "InspectFields for dataset: " + Name() + ", " +
+                "Error: InspectFields function returned ifNewIsEmpty! Canceling...");
         case TInspectFieldsResult::ifRebuild: {
             TFieldDefs definitions;  // built first: a duplicate name changes nothing
             for (size_t index = 0; index < source.Names.size(); ++index) {
@@ -173,10 +177,14 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
             }
             // The writer's forms of the non-finite values read back as such.
             const std::string trimmed = Trim(text);
-            if (trimmed == "Inf") field.SetAsFloat(std::numeric_limits<double>::infinity());
-            else if (trimmed == "-Inf") field.SetAsFloat(-std::numeric_limits<double>::infinity());
-            else if (trimmed == "Nan") field.SetAsFloat(std::numeric_limits<double>::quiet_NaN());
-            else field.SetAsString(text);  // empty gives null; else "... is not a valid float"
+            if (trimmed == "Inf")
+                field.SetAsFloat(std::numeric_limits<double>::infinity());
+            else if (trimmed == "-Inf")
+                field.SetAsFloat(-std::numeric_limits<double>::infinity());
+            else if (trimmed == "Nan")
+                field.SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+            else
+                field.SetAsString(text);  // empty gives null; else "... is not a valid float"
             return;
         }
         case TFieldType::Integer: {
@@ -208,9 +216,12 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
         case TFieldType::DateTime: {
             const std::string value = Trim(ConvertToUtf8(text));
             double days = 0.0;
-            if (value.empty()) field.Clear();
-            else if (querydataset_internal::ParseDateTime(value, days)) field.SetAsFloat(days);
-            else throw InvalidValue(field);
+            if (value.empty())
+                field.Clear();
+            else if (querydataset_internal::ParseDateTime(value, days))
+                field.SetAsFloat(days);
+            else
+                throw InvalidValue(field);
             return;
         }
         default:
@@ -224,7 +235,8 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
 void TNimbQueryDataSet::PersistentSaveAfterResult() {
     if (!persistentSave_) return;
     if (tableName_.empty()) {
-        throw EMervaneError("Dataset " + Name() + " can not be saved because TableName property is not set");
+        throw EMervaneError("Dataset " + Name() +
+                            " can not be saved because TableName property is not set");
     }
     SaveTable();
 }
@@ -251,14 +263,17 @@ bool TNimbQueryDataSet::LoadTable() {
     try {
         RepairFields();
         TInternalOperationScope scope(*this);
-        if (connection_ == nullptr) throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
+        if (connection_ == nullptr)
+            throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
         connection_->Reconnect();
         if (!connection_->Connected()) {
-            throw EMervaneError("Connection to database: " + connection_->DatabasePath() + " failed!");
+            throw EMervaneError("Connection to database: " + connection_->DatabasePath() +
+                                " failed!");
         }
         Close();
         if (tableName_.empty()) {
-            throw EMervaneError("Dataset " + Name() + " can not be loaded because TableName property is not set");
+            throw EMervaneError("Dataset " + Name() +
+                                " can not be loaded because TableName property is not set");
         }
         const std::string path = TableFilePath();
         if (!FileExists(path)) ReplaceFileAtomically(path, std::string());
@@ -289,7 +304,8 @@ bool TNimbQueryDataSet::LoadTable() {
             values.resize(static_cast<size_t>(columns));
             Append();
             try {
-                for (int column = 0; column < columns; ++column) CopyRowValue(column, values[column]);
+                for (int column = 0; column < columns; ++column)
+                    CopyRowValue(column, values[column]);
                 Post();
             } catch (...) {
                 Cancel();
@@ -329,9 +345,11 @@ void TNimbQueryDataSet::SaveTable() {
         SetDisableMasterDetailFiltration(true);
         if (!Active()) throw EMervaneError("Dataset not in browse mode");
         if (tableName_.empty()) {
-            throw EMervaneError("Dataset " + Name() + " can not be saved because TableName property is not set");
+            throw EMervaneError("Dataset " + Name() +
+                                " can not be saved because TableName property is not set");
         }
-        if (connection_ == nullptr) throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
+        if (connection_ == nullptr)
+            throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
         if (connection_->DataFolder().empty()) connection_->SetConnected(true);
         TBookmark remembered = GetBookmark();
         const bool savedFiltered = Filtered();
@@ -352,12 +370,14 @@ void TNimbQueryDataSet::SaveTable() {
             }
             contents += "\r\n";
             std::vector<TFieldType> types;
-            for (int index = 0; index < fieldCount; ++index) types.push_back(Fields(index).DataType());
+            for (int index = 0; index < fieldCount; ++index)
+                types.push_back(Fields(index).DataType());
             const int rows = VisibleRecordCount();
             for (int row = 0; row < rows; ++row) {
                 for (int index = 0; index < fieldCount; ++index) {
                     if (index > 0) contents.push_back(';');
-                    contents += querydataset_internal::FormatCsvValue(ReadVisibleField(row, index), types[index]);
+                    contents += querydataset_internal::FormatCsvValue(ReadVisibleField(row, index),
+                                                                      types[index]);
                 }
                 contents += "\r\n";
             }
@@ -455,7 +475,8 @@ void TNimbQueryDataSet::EmptyDataset() {
 // ---- CopyFromDataset -------------------------------------------------------------------------
 
 void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
-    if (&source == this) throw EMervaneError("Dataset " + Name() + " can not be copied into itself");
+    if (&source == this)
+        throw EMervaneError("Dataset " + Name() + " can not be copied into itself");
     RepairFields();
     TControlsGuard controlsThis(*this);
     TControlsGuard controlsSource(source);
@@ -466,13 +487,15 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     auto* sourceQuery = dynamic_cast<TNimbQueryDataSet*>(&source);
     const std::string sourceFilter = source.Filter();
     const bool sourceFiltered = source.Filtered();
-    const bool sourceDisable = sourceQuery != nullptr && sourceQuery->DisableMasterDetailFiltration();
+    const bool sourceDisable =
+        sourceQuery != nullptr && sourceQuery->DisableMasterDetailFiltration();
     bool sourceLifted = false;
 
     const auto restore = [&]() {
         if (sourceLifted) {
             try {
-                if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(sourceDisable);
+                if (sourceQuery != nullptr)
+                    sourceQuery->SetDisableMasterDetailFiltration(sourceDisable);
                 source.SetFilter(sourceFilter);
                 source.SetFiltered(sourceFiltered);
             } catch (...) {
@@ -496,7 +519,8 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
         Close();
         TFieldSource fieldSource;
         fieldSource.Kind = TFieldSource::TKind::DataSet;
-        for (const TFieldDef& def : source.FieldDefs().Items()) fieldSource.Names.push_back(def.Name);
+        for (const TFieldDef& def : source.FieldDefs().Items())
+            fieldSource.Names.push_back(def.Name);
         fieldSource.Definitions = &source.FieldDefs();
         SetUpFields(fieldSource);
         Open();
@@ -505,7 +529,8 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
         source.SetFilter(std::string());
         source.SetFiltered(false);
         if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(true);
-        if (!source.Active()) throw EMervaneError("Operation cannot be performed on an inactive dataset");
+        if (!source.Active())
+            throw EMervaneError("Operation cannot be performed on an inactive dataset");
         // Read without moving the source's cursor, so its scroll events and
         // detail refreshes do not run once per record.
         const int rows = source.VisibleRecordCount();

@@ -20,13 +20,13 @@ namespace {
 
 // Frees the engine's result table when the copy ends, also after a failure.
 class TResultRelease {
-public:
+  public:
     TResultRelease(TqelSQL& engine, int index) : engine_(engine), index_(index) {}
     ~TResultRelease() { engine_.ReleaseResult(index_); }
     TResultRelease(const TResultRelease&) = delete;
     TResultRelease& operator=(const TResultRelease&) = delete;
 
-private:
+  private:
     TqelSQL& engine_;
     int index_;
 };
@@ -64,7 +64,8 @@ void TNimbQueryDataSet::RunExecuteQuery() {
 
     engine_.reset();
     engine_ = std::make_unique<TqelSQL>();
-    const int connected = engine_->ExecuteSQL("connect to " + QuoteLiteral(connection_->DataFolder()));
+    const int connected =
+        engine_->ExecuteSQL("connect to " + QuoteLiteral(connection_->DataFolder()));
     if (connected > 0) engine_->ReleaseResult(connected);
     if (connected == 0) {
         throw EMervaneError("Connection to database: " + connection_->DatabasePath() +
@@ -124,7 +125,8 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
         try {
             for (int column = 0; column < fieldCount; ++column) {
                 const bool present = column < record.FieldCount();
-                CopyRowValue(column, present ? record.Fields[static_cast<size_t>(column)].value : empty);
+                CopyRowValue(column,
+                             present ? record.Fields[static_cast<size_t>(column)].value : empty);
             }
             Post();
         } catch (...) {

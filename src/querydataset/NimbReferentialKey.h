@@ -29,7 +29,7 @@ enum TNimbReferentialKindItem : unsigned { rkInsert = 1u, rkUpdate = 2u, rkDelet
 using TNimbReferentialKind = unsigned;
 
 class TNimbReferentialKey {
-public:
+  public:
     TNimbReferentialKey() = default;
     ~TNimbReferentialKey();
     TNimbReferentialKey(const TNimbReferentialKey&) = delete;
@@ -52,7 +52,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool value) { enabled_ = value; }
 
-private:
+  private:
     friend class TNimbQueryDataSet;
     void Unlink();
     void Link();

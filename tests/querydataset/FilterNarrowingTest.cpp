@@ -82,7 +82,9 @@ TEST_F(QueryDataSetTest, NarrowedWalksMatchPlainWalks) {
     plain.OnFilterRecord = [](TDataSet&, bool&) {};  // every record is tested
 
     std::mt19937 random(7);
-    const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    const auto pick = [&](int count) {
+        return static_cast<int>(random() % static_cast<unsigned>(count));
+    };
     for (int row = 0; row < 300; ++row) {
         const int order = pick(20);
         const std::string product = Code("P", pick(5));
@@ -112,7 +114,8 @@ TEST_F(QueryDataSetTest, NarrowedWalksMatchPlainWalks) {
         for (TNimbQueryDataSet* dataSet : {&fast, &plain}) {
             for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
                 dataSet->Edit();
-                dataSet->FieldByName("Quantity").SetAsFloat(dataSet->FieldByName("Quantity").AsFloat() + 1);
+                dataSet->FieldByName("Quantity")
+                    .SetAsFloat(dataSet->FieldByName("Quantity").AsFloat() + 1);
                 dataSet->Post();
             }
         }

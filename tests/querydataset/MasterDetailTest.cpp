@@ -5,11 +5,12 @@
 #include "platform/Error.h"
 
 class MasterDetailTest : public QueryDataSetTest {
-protected:
+  protected:
     void SetUp() override {
         QueryDataSetTest::SetUp();
         WriteFile("Products",
-                  "ProductsId;Product;Quantity;Level;Active\r\n1;\"A\";1;;\r\n2;\"B\";1;;\r\n3;\"C\";1;;\r\n");
+                  "ProductsId;Product;Quantity;Level;Active\r\n1;\"A\";1;;\r\n2;\"B\";1;;\r\n3;"
+                  "\"C\";1;;\r\n");
         WriteFile("Boms",
                   "BomsId;Product;Component;Quantity\r\n"
                   "1;\"B\";\"B1\";1\r\n2;\"A\";\"A1\";1\r\n3;\"C\";\"C1\";1\r\n"
@@ -120,7 +121,8 @@ TEST_F(MasterDetailTest, RenameCascadesToEveryDetailRecordOnce) {
         EXPECT_EQ(posts, 2);
         EXPECT_EQ(seenOld, (std::vector<std::string>{from, from}));
         EXPECT_FALSE(products.CascadingUpdate());
-        EXPECT_EQ(Components(), (std::vector<std::string>{"A1", "A2"}));  // the detail follows the master
+        EXPECT_EQ(Components(),
+                  (std::vector<std::string>{"A1", "A2"}));  // the detail follows the master
         EXPECT_TRUE(boms.Filtered());
         boms.SetDisableMasterDetailFiltration(true);
         EXPECT_EQ(Walk(boms, {"Product"}).size(), 6u);
@@ -207,4 +209,21 @@ TEST_F(MasterDetailTest, PersistentDetailSavesAfterEachChange) {
     products.Delete();
     EXPECT_EQ(ReadFile("Boms").find("C1"), std::string::npos);
     EXPECT_EQ(ReadFile("Products").find("\"C\""), std::string::npos);
+}
+
+TEST_F(MasterDetailTest, EachTestedDetailRecordRunsTheAfterScrollStepInFilterState) {
+    int inFilter = 0;
+    int inBrowse = 0;
+    boms.AfterScroll = [&](TDataSet& dataSet) {
+        if (dataSet.State() == TDataSetState::Filter)
+            ++inFilter;
+        else if (dataSet.State() == TDataSetState::Browse)
+            ++inBrowse;
+    };
+    ASSERT_TRUE(Locate(products, "C"));
+    // Every record tested on the way to the first C record ran the handler in
+    // filter state; the move itself ran it once in browse state.
+    EXPECT_GE(inFilter, 3);
+    EXPECT_GE(inBrowse, 1);
+    EXPECT_EQ(boms.FieldByName("Component").AsString(), "C1");
 }

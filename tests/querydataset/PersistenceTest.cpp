@@ -19,12 +19,9 @@ TEST(NimbConnection, DataFolderDerivation) {
         std::string folder;
     };
     const std::vector<Case> cases = {
-        {"Data", program + "/Data/"},
-        {"Plans", program + "/Plans/"},
-        {"/srv/plans", "/srv/plans/"},
-        {"/srv/plans/", "/srv/plans/"},
-        {"relative/data", "relative/data/"},
-        {"C:\\Plans", "C:\\Plans/"},
+        {"Data", program + "/Data/"},        {"Plans", program + "/Plans/"},
+        {"/srv/plans", "/srv/plans/"},       {"/srv/plans/", "/srv/plans/"},
+        {"relative/data", "relative/data/"}, {"C:\\Plans", "C:\\Plans/"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.path);
@@ -120,14 +117,19 @@ TEST_F(QueryDataSetTest, EveryFieldTypeAndNullRoundTrips) {
         EXPECT_FALSE(loaded.FieldByName("Flag").AsBoolean());
         EXPECT_TRUE(loaded.FieldByName("Stamp").IsNull());
         loaded.SaveTable();
-        EXPECT_EQ(ReadFile("AllTypes").substr(0, 40), std::string("Id;Text;Code;Count;Amount;Flag;Stamp\r\n1;"));
+        EXPECT_EQ(ReadFile("AllTypes").substr(0, 40),
+                  std::string("Id;Text;Code;Count;Amount;Flag;Stamp\r\n1;"));
     }
 }
 
 TEST_F(QueryDataSetTest, AwkwardTextsSurviveSaveAndLoad) {
-    const std::vector<std::string> texts = {
-        "semi;colon", "dq\"in\"side", "\"", "'single' `back`", "a\\b", "a\\\\\\b", "end\\",
-        "cr\rlf\nboth\r\n", "tab\there", std::string("nul\0z", 5), "  lead", "trail  ", "\"\";\"\""};
+    const std::vector<std::string> texts = {"semi;colon", "dq\"in\"side",
+                                            "\"",         "'single' `back`",
+                                            "a\\b",       "a\\\\\\b",
+                                            "end\\",      "cr\rlf\nboth\r\n",
+                                            "tab\there",  std::string("nul\0z", 5),
+                                            "  lead",     "trail  ",
+                                            "\"\";\"\""};
     TNimbQueryDataSet products;
     DefineProducts(products);
     products.FieldDefs()[1].Size = 40;
@@ -145,7 +147,8 @@ TEST_F(QueryDataSetTest, AwkwardTextsSurviveSaveAndLoad) {
 }
 
 TEST_F(QueryDataSetTest, DecimalSeparatorsOnLoad) {
-    WriteFile("Products", std::string(kHeader) + "1;\"A\";1.5;;\r\n2;\"B\";1.234,5;;\r\n3;\"C\";1,234.5;;\r\n");
+    WriteFile("Products",
+              std::string(kHeader) + "1;\"A\";1.5;;\r\n2;\"B\";1.234,5;;\r\n3;\"C\";1,234.5;;\r\n");
     TNumberFormatScope comma(',');
     TNimbQueryDataSet products;
     DefineProducts(products);
@@ -153,7 +156,8 @@ TEST_F(QueryDataSetTest, DecimalSeparatorsOnLoad) {
     EXPECT_EQ(Walk(products, {"Quantity"}), (std::vector<std::string>{"1,5", "1234,5", "1234,5"}));
     products.SaveTable();
     EXPECT_EQ(ReadFile("Products"),
-              std::string(kHeader) + "1;\"A\";1,5;;False\r\n2;\"B\";1234,5;;False\r\n3;\"C\";1234,5;;False\r\n");
+              std::string(kHeader) +
+                  "1;\"A\";1,5;;False\r\n2;\"B\";1234,5;;False\r\n3;\"C\";1234,5;;False\r\n");
 }
 
 TEST_F(QueryDataSetTest, AutoIncColumnIsRenumbered) {
@@ -161,7 +165,8 @@ TEST_F(QueryDataSetTest, AutoIncColumnIsRenumbered) {
     TNimbQueryDataSet products;
     DefineProducts(products);
     ASSERT_TRUE(products.LoadTable());
-    EXPECT_EQ(Walk(products, {"ProductsId", "Product"}), (std::vector<std::string>{"1|A", "2|B", "3|C"}));
+    EXPECT_EQ(Walk(products, {"ProductsId", "Product"}),
+              (std::vector<std::string>{"1|A", "2|B", "3|C"}));
     // Loaded again (fields kept): numbered from 1 again.
     ASSERT_TRUE(products.LoadTable());
     EXPECT_EQ(Walk(products, {"ProductsId"}), (std::vector<std::string>{"1", "2", "3"}));
@@ -178,7 +183,8 @@ TEST_F(QueryDataSetTest, FieldMatchOutcomes) {
     DefineProducts(products);
     const std::vector<std::string> same = {"ProductsId", "Product", "Quantity", "Level", "Active"};
     EXPECT_EQ(products.InspectFields({}), TInspectFieldsResult::ifNewIsEmpty);
-    EXPECT_EQ(products.InspectFields(same), TInspectFieldsResult::ifCreate);  // no field objects yet
+    EXPECT_EQ(products.InspectFields(same),
+              TInspectFieldsResult::ifCreate);  // no field objects yet
     EXPECT_EQ(products.InspectFields({"ProductsId", "product", "Quantity", "Level", "Active"}),
               TInspectFieldsResult::ifRebuild);
     EXPECT_EQ(products.InspectFields({"ProductsId", "Product"}), TInspectFieldsResult::ifRebuild);
@@ -196,7 +202,8 @@ TEST_F(QueryDataSetTest, FieldMatchOutcomes) {
         EXPECT_EQ(products.Fields(index).Size(), 40);
     }
     EXPECT_EQ(products.Fields(1).FieldName(), "product");
-    EXPECT_EQ(Walk(products, {"ProductsId", "product", "Quantity"}), std::vector<std::string>{"1|A|2.5"});
+    EXPECT_EQ(Walk(products, {"ProductsId", "product", "Quantity"}),
+              std::vector<std::string>{"1|A|2.5"});
 }
 
 TEST_F(QueryDataSetTest, MissingFileBecomesOneLineColumn) {
@@ -225,12 +232,15 @@ TEST_F(QueryDataSetTest, BadFilesFailCleanlyOrLoadSafely) {
          "\"abc\" is not a valid float"},
         {"boolean that does not parse", std::string(kHeader) + "1;\"A\";1;1;perhaps\r\n", false,
          "Invalid value for field 'Active'"},
-        {"numbers as booleans", std::string(kHeader) + "1;\"A\";1;1;0\r\n2;\"B\";1;1;-2\r\n", true, ""},
-        {"short and long lines", std::string(kHeader) + "1;\"A\"\r\n2;\"B\";1;2;True;extra;more\r\n", true, ""},
+        {"numbers as booleans", std::string(kHeader) + "1;\"A\";1;1;0\r\n2;\"B\";1;1;-2\r\n", true,
+         ""},
+        {"short and long lines",
+         std::string(kHeader) + "1;\"A\"\r\n2;\"B\";1;2;True;extra;more\r\n", true, ""},
         {"empty file", "", true, ""},
         {"header only", std::string(kHeader), true, ""},
         {"duplicate column names", "A;A\r\n1;2\r\n", false, "Duplicate field name \"A\""},
-        {"binary garbage", std::string("\x00\xff\x01;\"\x80\x81\\", 8) + "\r\xfe\xfd\"\";;\x7f\n\x00;\"", true, ""},
+        {"binary garbage",
+         std::string("\x00\xff\x01;\"\x80\x81\\", 8) + "\r\xfe\xfd\"\";;\x7f\n\x00;\"", true, ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -248,7 +258,9 @@ TEST_F(QueryDataSetTest, BadFilesFailCleanlyOrLoadSafely) {
 
 TEST_F(QueryDataSetTest, EncodingsNormaliseToUtf8) {
     // Windows-1252 bytes of "Größe" and an invalid UTF-8 sequence.
-    WriteFile("Products", std::string(kHeader) + "1;\"Gr\xF6\xDF" "e\";;;\r\n2;\"ok \xC3\x28\";;;\r\n");
+    WriteFile("Products", std::string(kHeader) +
+                              "1;\"Gr\xF6\xDF"
+                              "e\";;;\r\n2;\"ok \xC3\x28\";;;\r\n");
     TNimbQueryDataSet products;
     DefineProducts(products);
     ASSERT_TRUE(products.LoadTable()) << products.LastErrorText();
@@ -300,7 +312,8 @@ TEST_F(QueryDataSetTest, PersistentSaveAfterPostAndDelete) {
     ASSERT_TRUE(products.OpenEmpty());
     AppendProduct(products, "A");
     AppendProduct(products, "B");
-    EXPECT_EQ(ReadFile("Products"), std::string(kHeader) + "1;\"A\";1;;False\r\n2;\"B\";1;;False\r\n");
+    EXPECT_EQ(ReadFile("Products"),
+              std::string(kHeader) + "1;\"A\";1;;False\r\n2;\"B\";1;;False\r\n");
     products.First();
     products.Delete();
     EXPECT_EQ(ReadFile("Products"), std::string(kHeader) + "2;\"B\";1;;False\r\n");
@@ -312,7 +325,8 @@ TEST_F(QueryDataSetTest, PersistentSaveAfterPostAndDelete) {
         products.Post();
         FAIL() << "no error";
     } catch (const EMervaneError& error) {
-        EXPECT_EQ(error.Message(), "Dataset can not be saved because TableName property is not set");
+        EXPECT_EQ(error.Message(),
+                  "Dataset can not be saved because TableName property is not set");
     }
     EXPECT_EQ(products.FieldByName("Quantity").AsFloat(), 5.0);  // the post itself happened
 }
@@ -327,8 +341,9 @@ TEST_F(QueryDataSetTest, SavingAFilteredSortedDatasetWritesAllRecordsInIndexOrde
     products.SetFiltered(true);
     products.Last();
     products.SaveTable();
-    EXPECT_EQ(ReadFile("Products"),
-              std::string(kHeader) + "2;\"A\";1;;False\r\n3;\"B\";1;;False\r\n1;\"C\";1;;False\r\n");
+    EXPECT_EQ(
+        ReadFile("Products"),
+        std::string(kHeader) + "2;\"A\";1;;False\r\n3;\"B\";1;;False\r\n1;\"C\";1;;False\r\n");
     EXPECT_EQ(products.Filter(), "Product = 'B'");
     EXPECT_TRUE(products.Filtered());
     EXPECT_EQ(products.FieldByName("Product").AsString(), "B");
@@ -402,7 +417,8 @@ TEST_F(QueryDataSetTest, OpenEmptyCreatesOrReopens) {
     EXPECT_FALSE(bare.OpenEmpty());
     EXPECT_FALSE(bare.Active());
     EXPECT_EQ(bare.LastErrorText(),
-              "InspectFields for dataset: Bare, Error: InspectFields function returned ifNewIsEmpty! Canceling...");
+              "InspectFields for dataset: Bare, Error: InspectFields function returned "
+              "ifNewIsEmpty! Canceling...");
 }
 
 TEST_F(QueryDataSetTest, FieldRepairFollowsChangedDefinitions) {
@@ -476,7 +492,8 @@ TEST_F(QueryDataSetTest, CopyFromDatasetTakesAllRecordsAndDefinitions) {
     copy.CopyFromDataset(source);
     ASSERT_EQ(copy.FieldCount(), 3);
     EXPECT_EQ(copy.FieldByName("Amount").DataType(), TFieldType::Float);
-    EXPECT_EQ(Walk(copy, {"Id", "Name", "Amount"}), (std::vector<std::string>{"1|x|2.5", "2|z|2.5"}));
+    EXPECT_EQ(Walk(copy, {"Id", "Name", "Amount"}),
+              (std::vector<std::string>{"1|x|2.5", "2|z|2.5"}));
     EXPECT_FALSE(FileExists(FilePath("Copy")));  // no persistent save during a copy
     EXPECT_EQ(source.Filter(), "Name = 'z'");
     EXPECT_TRUE(source.Filtered());

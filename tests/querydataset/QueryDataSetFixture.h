@@ -15,9 +15,10 @@
 #include "querydataset/NimbReferentialKey.h"
 
 class QueryDataSetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mervane-qd-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "mervane-qd-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         connection.SetDatabasePath(folder_);
@@ -59,8 +60,8 @@ protected:
         dataSet.FieldDefs().Add("Quantity", TFieldType::Float);
     }
 
-    static void AppendBom(TNimbQueryDataSet& boms, const std::string& product, const std::string& component,
-                          double quantity) {
+    static void AppendBom(TNimbQueryDataSet& boms, const std::string& product,
+                          const std::string& component, double quantity) {
         boms.Append();
         boms.FieldByName("Product").SetAsString(product);
         boms.FieldByName("Component").SetAsString(component);
@@ -68,7 +69,8 @@ protected:
         boms.Post();
     }
 
-    static void AppendProduct(TNimbQueryDataSet& products, const std::string& product, double quantity = 1) {
+    static void AppendProduct(TNimbQueryDataSet& products, const std::string& product,
+                              double quantity = 1) {
         products.Append();
         products.FieldByName("Product").SetAsString(product);
         products.FieldByName("Quantity").SetAsFloat(quantity);
@@ -76,7 +78,8 @@ protected:
     }
 
     // "field1|field2|..." of every visible record, walking First/Next.
-    static std::vector<std::string> Walk(TDataSet& dataSet, const std::vector<std::string>& fields) {
+    static std::vector<std::string> Walk(TDataSet& dataSet,
+                                         const std::vector<std::string>& fields) {
         std::vector<std::string> rows;
         dataSet.First();
         while (!dataSet.Eof()) {

@@ -5,7 +5,7 @@
 #include "platform/Error.h"
 
 class QueryTest : public QueryDataSetTest {
-protected:
+  protected:
     void SetUp() override {
         QueryDataSetTest::SetUp();
         DefineBoms(boms);
@@ -32,12 +32,14 @@ TEST_F(QueryTest, ParameterisedSelectKeepsTypedFieldsWhenNamesMatch) {
     query.ParamByName("PPRODUCT").SetAsString("A");
     ASSERT_TRUE(query.ExecuteQuery()) << query.LastErrorText();
     EXPECT_EQ(query.SubstitutedText(),
-              " SELECT BomsId AS BomsId, Product AS Product, Component AS Component, Quantity AS Quantity "
+              " SELECT BomsId AS BomsId, Product AS Product, Component AS Component, Quantity AS "
+              "Quantity "
               "FROM Boms WHERE Product='A';");
     EXPECT_TRUE(query.QueryExecuted());
     EXPECT_FALSE(query.TableLoaded());
     EXPECT_EQ(query.FieldByName("Quantity").DataType(), TFieldType::Float);
-    EXPECT_EQ(Walk(query, {"BomsId", "Component", "Quantity"}), (std::vector<std::string>{"1|A1|2", "2|A2|3"}));
+    EXPECT_EQ(Walk(query, {"BomsId", "Component", "Quantity"}),
+              (std::vector<std::string>{"1|A1|2", "2|A2|3"}));
     // The AutoInc column is numbered afresh in row order, not copied.
     query.ParamByName("pProduct").SetAsString("B");
     ASSERT_TRUE(query.ExecuteQuery());
@@ -66,7 +68,8 @@ TEST_F(QueryTest, FieldsWithoutDefinitionsAreSizedByTheFirstResult) {
     AppendBom(boms, "A", "A-long-name", 1);
     boms.SaveTable();
     ASSERT_TRUE(query.ExecuteQuery());
-    EXPECT_EQ(Walk(query, {"Component"}), (std::vector<std::string>{"A1", "A2", "A-"}));  // kept, so cut
+    EXPECT_EQ(Walk(query, {"Component"}),
+              (std::vector<std::string>{"A1", "A2", "A-"}));  // kept, so cut
 
     query.SetSQL({"SELECT Component FROM Boms WHERE Product = 'none';"});
     query.SetQueryExecuted(false);
@@ -99,7 +102,9 @@ TEST_F(QueryTest, FailedRunsAreSwallowed) {
     query.SetSQL({"SELECT * FROM Boms;"});
     EXPECT_FALSE(query.ExecuteQuery());
     EXPECT_FALSE(query.QueryExecuted());
-    EXPECT_EQ(query.LastErrorText().rfind("Connection to database: " + folder_ + "/missing failed! Error: ", 0), 0u);
+    EXPECT_EQ(query.LastErrorText().rfind(
+                  "Connection to database: " + folder_ + "/missing failed! Error: ", 0),
+              0u);
 
     // A value the Integer field cannot take fails the run, which ends closed.
     query.SetNimbConnection(&connection);
@@ -119,14 +124,16 @@ TEST_F(QueryTest, PersistentResultIsSavedAtOnce) {
 
     query.SetTableName("");
     EXPECT_FALSE(query.ExecuteQuery());
-    EXPECT_EQ(query.LastErrorText(), "Dataset Query can not be saved because TableName property is not set");
+    EXPECT_EQ(query.LastErrorText(),
+              "Dataset Query can not be saved because TableName property is not set");
 }
 
 TEST_F(QueryTest, InjectedProductCodeIsMatchedAsALiteral) {
     const std::string before = ReadFile("Boms");
     query.SetSQL({"SELECT Component FROM Boms WHERE Product=':pProduct';"});
     query.Parameters().Add("pProduct");
-    for (const std::string code : {"x'; DELETE FROM Boms; COMMIT; SELECT '", "A' OR '1'='1", "A'--"}) {
+    for (const std::string code :
+         {"x'; DELETE FROM Boms; COMMIT; SELECT '", "A' OR '1'='1", "A'--"}) {
         SCOPED_TRACE(code);
         query.ParamByName("pProduct").SetAsString(code);
         EXPECT_TRUE(query.ExecuteQuery()) << query.LastErrorText();
@@ -161,8 +168,8 @@ TEST_F(QueryTest, NameParametersAcceptOnlyPlainNames) {
 }
 
 TEST_F(QueryTest, AwkwardTextsSurviveTheEngineAndCommit) {
-    const std::vector<std::string> texts = {"semi;colon", "dq\"in\"side", "it's `x`", "a\\\\\\b", "end\\",
-                                            "cr\rlf\n", "tab\t"};
+    const std::vector<std::string> texts = {"semi;colon", "dq\"in\"side", "it's `x`", "a\\\\\\b",
+                                            "end\\",      "cr\rlf\n",     "tab\t"};
     TNimbQueryDataSet awkward;
     DefineBoms(awkward);
     awkward.FieldDefs()[2].Size = 40;
@@ -187,4 +194,20 @@ TEST_F(QueryTest, AwkwardTextsSurviveTheEngineAndCommit) {
     ASSERT_TRUE(awkward.LoadTable());
     awkward.First();
     EXPECT_EQ(awkward.FieldByName("Component").AsString(), "new 'quoted'; \"text\"");
+}
+
+TEST_F(QueryTest, EveryRunStartsAFreshEngine) {
+    query.SetSQL({"ASSIGN TO v SELECT * FROM Boms WHERE Product = 'A';", "SELECT * FROM v;"});
+    ASSERT_TRUE(query.ExecuteQuery()) << query.LastErrorText();
+    EXPECT_EQ(query.RecordCount(), 2);
+    // The variable table lived only for that run.
+    query.SetSQL({"SELECT * FROM v;"});
+    EXPECT_TRUE(query.ExecuteQuery());
+    EXPECT_FALSE(query.Active());
+    // Tables are read again from their files by each run.
+    AppendBom(boms, "A", "A3", 1);
+    boms.SaveTable();
+    query.SetSQL({"SELECT * FROM Boms WHERE Product = 'A';"});
+    ASSERT_TRUE(query.ExecuteQuery());
+    EXPECT_EQ(query.RecordCount(), 3);
 }

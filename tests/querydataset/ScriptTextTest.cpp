@@ -21,31 +21,51 @@ TEST(ScriptText, Substitution) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"text in a literal", "WHERE Product=':pProduct';", {{"pProduct", TVariant("ABC")}},
+        {"text in a literal",
+         "WHERE Product=':pProduct';",
+         {{"pProduct", TVariant("ABC")}},
          "WHERE Product='ABC';"},
-        {"name in capitals", "WHERE Product=':PPRODUCT';", {{"pProduct", TVariant("ABC")}},
+        {"name in capitals",
+         "WHERE Product=':PPRODUCT';",
+         {{"pProduct", TVariant("ABC")}},
          "WHERE Product='ABC';"},
         {"every occurrence", "':p' || ':p'", {{"p", TVariant("x")}}, "'x' || 'x'"},
-        {"single quotes doubled", "WHERE Product=':pProduct'", {{"pProduct", TVariant("O'Neil")}},
+        {"single quotes doubled",
+         "WHERE Product=':pProduct'",
+         {{"pProduct", TVariant("O'Neil")}},
          "WHERE Product='O''Neil'"},
-        {"injection stays a literal", "WHERE Product=':pProduct';",
+        {"injection stays a literal",
+         "WHERE Product=':pProduct';",
          {{"pProduct", TVariant("x'; DELETE FROM Boms; COMMIT; SELECT '")}},
          "WHERE Product='x''; DELETE FROM Boms; COMMIT; SELECT ''';"},
-        {"quote kind of the literal doubled", "WHERE A=\":p\"", {{"p", TVariant("a\"b'c")}},
+        {"quote kind of the literal doubled",
+         "WHERE A=\":p\"",
+         {{"p", TVariant("a\"b'c")}},
          "WHERE A=\"a\"\"b'c\""},
-        {"after a doubled quote still inside", "WHERE A='it''s :p'", {{"p", TVariant("'")}},
+        {"after a doubled quote still inside",
+         "WHERE A='it''s :p'",
+         {{"p", TVariant("'")}},
          "WHERE A='it''s '''"},
-        {"table and field names", "select * from :pTable where :pField=':pValue';",
-         {{"pTable", TVariant("Boms")}, {"pField", TVariant("Product")}, {"pValue", TVariant("A'B")}},
+        {"table and field names",
+         "select * from :pTable where :pField=':pValue';",
+         {{"pTable", TVariant("Boms")},
+          {"pField", TVariant("Product")},
+          {"pValue", TVariant("A'B")}},
          "select * from Boms where Product='A''B';"},
-        {"number outside quotes", "WHERE Quantity > :pQuantity", {{"pQuantity", TVariant(2.5)}},
+        {"number outside quotes",
+         "WHERE Quantity > :pQuantity",
+         {{"pQuantity", TVariant(2.5)}},
          "WHERE Quantity > 2.5"},
         {"integer", "LIMIT :n", {{"n", TVariant(-3)}}, "LIMIT -3"},
         {"null is empty", "WHERE A=':p'", {{"p", TVariant()}}, "WHERE A=''"},
-        {"collection order decides a prefix", "':pProductX' ':pProduct'",
-         {{"pProductX", TVariant("1")}, {"pProduct", TVariant("2")}}, "'1' '2'"},
-        {"earlier short name eats a longer one", "':pProductX'",
-         {{"pProduct", TVariant("2")}, {"pProductX", TVariant("1")}}, "'2X'"},
+        {"collection order decides a prefix",
+         "':pProductX' ':pProduct'",
+         {{"pProductX", TVariant("1")}, {"pProduct", TVariant("2")}},
+         "'1' '2'"},
+        {"earlier short name eats a longer one",
+         "':pProductX'",
+         {{"pProduct", TVariant("2")}, {"pProductX", TVariant("1")}},
+         "'2X'"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -66,8 +86,11 @@ TEST(ScriptText, NamePositionsTakeOnlyPlainNames) {
             SubstituteParameters(script, {{"pTable", TVariant(bad)}});
             FAIL() << "accepted";
         } catch (const EMervaneError& error) {
-            EXPECT_EQ(error.Message(),
-                      std::string("Parameter pTable stands for a name here and its value is not a plain name: ") + bad);
+            EXPECT_EQ(
+                error.Message(),
+                std::string(
+                    "Parameter pTable stands for a name here and its value is not a plain name: ") +
+                    bad);
         }
     }
     EXPECT_EQ(SubstituteParameters(script, {{"pTable", TVariant("Data.Boms_2")}}),

@@ -35,7 +35,8 @@ TEST(TableCsvReader, RecordLines) {
         {"doubled quote", "\"say \"\"hi\"\"\";1", {"say \"hi\"", "1"}},
         {"inner quote not before separator", "\"12\" pipe\";1", {"12\" pipe", "1"}},
         {"semicolon inside quotes", "\"a;b\";c", {"a;b", "c"}},
-        {"escape pairs in quotes", "\"a\\\\b\\n\\l\\t\\0\\\"\";1",
+        {"escape pairs in quotes",
+         "\"a\\\\b\\n\\l\\t\\0\\\"\";1",
          {std::string("a\\b\r\n\t\0\"", 8), "1"}},
         {"escaped quote before separator", "\"x\\\";y\";z", {"x\";y", "z"}},
         {"unknown pair kept", "\"a\\qb\"", {"a\\qb"}},
@@ -59,9 +60,9 @@ TEST(TableCsvReader, LinesHeaderAndShape) {
     const TCsvTable table = ParseCsvTable("A;B;C\r\n\"x\"\r\n1;2;3;4\r\n\r\n");
     EXPECT_EQ(table.Columns, (std::vector<std::string>{"A", "B", "C"}));
     ASSERT_EQ(table.Rows.size(), 3u);
-    EXPECT_EQ(table.Rows[0], (std::vector<std::string>{"x", "", ""}));  // short line
+    EXPECT_EQ(table.Rows[0], (std::vector<std::string>{"x", "", ""}));    // short line
     EXPECT_EQ(table.Rows[1], (std::vector<std::string>{"1", "2", "3"}));  // long line
-    EXPECT_EQ(table.Rows[2], (std::vector<std::string>{"", "", ""}));  // empty line
+    EXPECT_EQ(table.Rows[2], (std::vector<std::string>{"", "", ""}));     // empty line
     EXPECT_EQ(table.LongestLine, 7u);
 
     const TCsvTable empty = ParseCsvTable("");
@@ -91,8 +92,9 @@ TEST(TableCsvWriter, ValuesByType) {
 
 TEST(TableCsvWriter, EscapesRoundTripThroughTheReader) {
     const std::vector<std::string> texts = {
-        "plain",  "semi;colon", "dq\"x\"", "single'quote", "back`quote", "a\\b",  "a\\\\\\b",
-        "cr\rlf\n", "tab\t",    std::string("nul\0x", 5), "\\",      "\"",      "end\\"};
+        "plain", "semi;colon", "dq\"x\"",  "single'quote", "back`quote",
+        "a\\b",  "a\\\\\\b",   "cr\rlf\n", "tab\t",        std::string("nul\0x", 5),
+        "\\",    "\"",         "end\\"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         const std::string line = FormatCsvValue(TVariant(text), TFieldType::String) + ";1";

@@ -13,7 +13,9 @@ struct TToken {
     std::string Value;
 };
 
-bool IsNameStart(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_'; }
+bool IsNameStart(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
+}
 bool IsNamePart(char ch) { return IsNameStart(ch) || (ch >= '0' && ch <= '9'); }
 
 // False when the text holds something this reading does not follow.
@@ -55,7 +57,8 @@ bool Tokenize(std::string_view text, std::vector<TToken>& tokens) {
 }
 
 bool IsFunctionName(const std::string& name) {
-    for (const char* function : {"STR", "DTOS", "SUBSTR", "SUBS", "UPPER", "UPPERCASE", "LOWER", "LOWERCASE"}) {
+    for (const char* function :
+         {"STR", "DTOS", "SUBSTR", "SUBS", "UPPER", "UPPERCASE", "LOWER", "LOWERCASE"}) {
         if (SameTextAscii(name, function)) return true;
     }
     return false;
@@ -68,20 +71,22 @@ std::vector<TFilterEquality> RequiredEqualities(std::string_view filter, bool pa
     if (!Tokenize(filter, tokens)) return {};
     for (const TToken& token : tokens) {
         if (token.Kind == TTokenKind::Name && SameTextAscii(token.Value, "OR")) return {};
-        if (token.Kind == TTokenKind::Symbol && (token.Value == "(" || token.Value == ")")) return {};
+        if (token.Kind == TTokenKind::Symbol && (token.Value == "(" || token.Value == ")"))
+            return {};
     }
     std::vector<TFilterEquality> equalities;
     size_t start = 0;
     for (size_t index = 0; index <= tokens.size(); ++index) {
-        const bool end = index == tokens.size() ||
-                         (tokens[index].Kind == TTokenKind::Name && SameTextAscii(tokens[index].Value, "AND"));
+        const bool end = index == tokens.size() || (tokens[index].Kind == TTokenKind::Name &&
+                                                    SameTextAscii(tokens[index].Value, "AND"));
         if (!end) continue;
         if (index - start == 3 && tokens[start].Kind == TTokenKind::Name &&
             tokens[start + 1].Kind == TTokenKind::Symbol && tokens[start + 1].Value == "=" &&
             tokens[start + 2].Kind == TTokenKind::Text && !IsFunctionName(tokens[start].Value) &&
             !SameTextAscii(tokens[start].Value, "NOT")) {
             const std::string& text = tokens[start + 2].Value;
-            const bool wildcard = partialMatch && !text.empty() && (text.front() == '*' || text.back() == '*');
+            const bool wildcard =
+                partialMatch && !text.empty() && (text.front() == '*' || text.back() == '*');
             if (!text.empty() && !wildcard) equalities.push_back({tokens[start].Value, text});
         }
         start = index + 1;

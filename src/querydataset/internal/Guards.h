@@ -7,7 +7,7 @@ namespace querydataset_internal {
 
 // Suspends grid updates of a dataset for the guard's lifetime.
 class TControlsGuard {
-public:
+  public:
     explicit TControlsGuard(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
     ~TControlsGuard() {
         try {
@@ -19,19 +19,19 @@ public:
     TControlsGuard(const TControlsGuard&) = delete;
     TControlsGuard& operator=(const TControlsGuard&) = delete;
 
-private:
+  private:
     TDataSet& dataSet_;
 };
 
 // Sets a flag for the guard's lifetime and puts the old value back.
 class TFlagGuard {
-public:
+  public:
     TFlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
     ~TFlagGuard() { flag_ = saved_; }
     TFlagGuard(const TFlagGuard&) = delete;
     TFlagGuard& operator=(const TFlagGuard&) = delete;
 
-private:
+  private:
     bool& flag_;
     bool saved_;
 };

@@ -12,16 +12,16 @@ struct TNimbQueryDataSet::TFieldSource {
     enum class TKind { Csv, Query, DataSet, OwnDefinitions };
     TKind Kind = TKind::OwnDefinitions;
     std::vector<std::string> Names;
-    int CsvSize = 250;                         // Csv: size of every String field
-    std::vector<int> QuerySizes;               // Query: size per column
-    const TFieldDefs* Definitions = nullptr;   // DataSet: the source's definitions
+    int CsvSize = 250;                        // Csv: size of every String field
+    std::vector<int> QuerySizes;              // Query: size per column
+    const TFieldDefs* Definitions = nullptr;  // DataSet: the source's definitions
 };
 
 // While loading, querying or copying into the dataset: the internal-operation
 // flag is set and master/detail filtration suspended; both are put back at
 // the end, also after a failure.
 class TNimbQueryDataSet::TInternalOperationScope {
-public:
+  public:
     explicit TInternalOperationScope(TNimbQueryDataSet& dataSet)
         : dataSet_(dataSet),
           savedInternal_(dataSet.internalOperation_),
@@ -40,9 +40,8 @@ public:
     TInternalOperationScope(const TInternalOperationScope&) = delete;
     TInternalOperationScope& operator=(const TInternalOperationScope&) = delete;
 
-private:
+  private:
     TNimbQueryDataSet& dataSet_;
     bool savedInternal_;
     bool savedDisable_;
 };
-

@@ -16,10 +16,14 @@ std::string JoinScriptLines(const std::vector<std::string>& lines) {
 
 std::string ParameterValueText(const TVariant& value) {
     switch (value.Kind()) {
-        case TVariant::TKind::Null: return std::string();
-        case TVariant::TKind::Integer: return IntToStr(value.Integer());
-        case TVariant::TKind::Float: return FloatToStr(value.Float());
-        default: return value.ToString();
+        case TVariant::TKind::Null:
+            return std::string();
+        case TVariant::TKind::Integer:
+            return IntToStr(value.Integer());
+        case TVariant::TKind::Float:
+            return FloatToStr(value.Float());
+        default:
+            return value.ToString();
     }
 }
 
@@ -97,7 +101,8 @@ std::string SubstituteOne(const std::string& text, const TScriptParameter& param
 
 }  // namespace
 
-std::string SubstituteParameters(std::string text, const std::vector<TScriptParameter>& parameters) {
+std::string SubstituteParameters(std::string text,
+                                 const std::vector<TScriptParameter>& parameters) {
     for (const TScriptParameter& parameter : parameters) {
         if (parameter.Name.empty()) continue;
         text = SubstituteOne(text, parameter);

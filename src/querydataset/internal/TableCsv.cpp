@@ -33,7 +33,8 @@ std::vector<std::string> ParseHeaderLine(std::string_view line) {
     size_t start = 0;
     for (;;) {
         const size_t end = line.find(';', start);
-        std::string_view name = line.substr(start, end == std::string_view::npos ? line.npos : end - start);
+        std::string_view name =
+            line.substr(start, end == std::string_view::npos ? line.npos : end - start);
         if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
             name = name.substr(1, name.size() - 2);
         }
@@ -49,12 +50,24 @@ namespace {
 // Appends the character an escape pair stands for; unknown pairs are kept.
 void AppendDecoded(std::string& out, char code) {
     switch (code) {
-        case '\\': out.push_back('\\'); break;
-        case 'n': out.push_back('\r'); break;
-        case 'l': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        case '0': out.push_back('\0'); break;
-        case '"': out.push_back('"'); break;
+        case '\\':
+            out.push_back('\\');
+            break;
+        case 'n':
+            out.push_back('\r');
+            break;
+        case 'l':
+            out.push_back('\n');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case '0':
+            out.push_back('\0');
+            break;
+        case '"':
+            out.push_back('"');
+            break;
         default:
             out.push_back('\\');
             out.push_back(code);
@@ -124,7 +137,8 @@ TCsvTable ParseCsvTable(std::string_view contents) {
         table.LongestLine = 250;
         return table;
     }
-    for (std::string_view line : lines) table.LongestLine = std::max(table.LongestLine, line.size());
+    for (std::string_view line : lines)
+        table.LongestLine = std::max(table.LongestLine, line.size());
     table.Columns = ParseHeaderLine(lines[0]);
     std::vector<std::string> values;
     for (size_t index = 1; index < lines.size(); ++index) {
@@ -140,13 +154,27 @@ std::string EscapeText(std::string_view text) {
     out.reserve(text.size());
     for (const char ch : text) {
         switch (ch) {
-            case '\\': out += "\\\\"; break;
-            case '\r': out += "\\n"; break;
-            case '\n': out += "\\l"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            case '"': out += "\\\""; break;
-            default: out.push_back(ch); break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\r':
+                out += "\\n";
+                break;
+            case '\n':
+                out += "\\l";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            default:
+                out.push_back(ch);
+                break;
         }
     }
     return out;
@@ -188,8 +216,8 @@ std::string FormatDateTime(double days) {
     const long long month = mp < 10 ? mp + 3 : mp - 9;
     if (month <= 2) ++year;
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year, month, day,
-                  seconds / 3600, (seconds / 60) % 60, seconds % 60);
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year, month,
+                  day, seconds / 3600, (seconds / 60) % 60, seconds % 60);
     return buffer;
 }
 
@@ -197,8 +225,8 @@ bool ParseDateTime(std::string_view text, double& days) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     const std::string copy(text);
     char tail = 0;
-    const int read = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour,
-                                 &minute, &second, &tail);
+    const int read = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day,
+                                 &hour, &minute, &second, &tail);
     if (read != 3 && read != 6) return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59 || second < 0 || second > 59) {
@@ -211,7 +239,8 @@ bool ParseDateTime(std::string_view text, double& days) {
     const long long doy = (153 * mp + 2) / 5 + day - 1;
     const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     const long long sinceMarch = era * 146097 + doe;  // days since 0000-03-01
-    days = static_cast<double>(sinceMarch - 693899) + (hour * 3600 + minute * 60 + second) / 86400.0;
+    days =
+        static_cast<double>(sinceMarch - 693899) + (hour * 3600 + minute * 60 + second) / 86400.0;
     return true;
 }
 
@@ -219,8 +248,7 @@ std::string FormatCsvValue(const TVariant& value, TFieldType type) {
     switch (type) {
         case TFieldType::String:
         case TFieldType::FixedChar:
-        case TFieldType::Unknown:
-        {
+        case TFieldType::Unknown: {
             std::string out(1, '"');
             out += EscapeText(value.IsNull() ? std::string() : value.ToString());
             out.push_back('"');
