@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,7 @@ std::string Folder() {
         const auto path = std::filesystem::temp_directory_path() /
                           ("mervane-fuzz-sql-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
         return path.string();
     }();
     return folder;
