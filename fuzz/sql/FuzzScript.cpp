@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,15 +13,21 @@
 
 namespace {
 
-std::string Folder() {
-    static const std::string folder = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("mervane-fuzz-sql-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return path.string();
-    }();
-    return folder;
+// The folder of this process, removed when the fuzzer exits.
+struct TFuzzFolder {
+    TFuzzFolder()
+        : Path((std::filesystem::temp_directory_path() /
+                ("mervane-fuzz-sql-" + std::to_string(::getpid())))
+                   .string()) {
+        std::filesystem::create_directories(Path);
+    }
+    ~TFuzzFolder() { std::filesystem::remove_all(Path); }
+    std::string Path;
+};
+
+const std::string& Folder() {
+    static const TFuzzFolder folder;
+    return folder.Path;
 }
 
 void ResetCatalog() {
