@@ -2,6 +2,8 @@
 // into a typed dataset or fail with a message, never crash; and any text
 // written by the writer must read back unchanged.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,14 +16,24 @@
 
 namespace {
 
+// A scratch folder for the table file, removed when the run ends.
+struct TScratchFolder {
+    TScratchFolder()
+        : Path((std::filesystem::temp_directory_path() /
+                ("mervane-fuzz-qd-" + std::to_string(getpid())))
+                   .string()) {
+        std::filesystem::create_directories(Path);
+    }
+    ~TScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    std::string Path;
+};
+
 std::string Folder() {
-    static const std::string folder = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("mervane-fuzz-qd-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return folder;
+    static const TScratchFolder folder;
+    return folder.Path;
 }
 
 void CheckRoundTrip(const std::string& text) {
