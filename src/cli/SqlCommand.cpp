@@ -27,6 +27,11 @@ int RunSqlCommand(TCliContext& context) {
     if (script == "-") {
         script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
+    // The engine takes a script as one line, as the query datasets hand it
+    // over; a script typed over several lines is joined with blanks.
+    for (char& character : script) {
+        if (character == '\r' || character == '\n') character = ' ';
+    }
     ApplyNumberFormatOptionOfFolder(context.DataFolder);
     return RunSqlScriptCommand(context.DataFolder, script, *context.Out, *context.Err);
 }

@@ -45,6 +45,12 @@ TEST_F(CliSqlTest, PrintsResultMessageAndTableWithTheOptionsSeparator) {
     EXPECT_TRUE(err_.empty());
 }
 
+TEST_F(CliSqlTest, ScriptOverSeveralLinesRunsAsOneText) {
+    Write("T.csv", "Product;Qty\r\n\"A\";1\r\n");
+    EXPECT_EQ(Run("SELECT Product\nFROM T\r\nORDER BY Product;"), 0);
+    EXPECT_EQ(out_, "result: 2\nmessage: OK\nProduct\nA\n");
+}
+
 TEST_F(CliSqlTest, EngineFailureIsReportedByResultZero) {
     EXPECT_EQ(Run("SELECT x FROM Nope;"), 0);
     EXPECT_EQ(out_, "result: 0\nmessage: SELECT: can not find table Nope\n");
