@@ -65,8 +65,17 @@ size_t FindOutsideQuotes(std::string_view text, char wanted, size_t from) {
     return std::string_view::npos;
 }
 
+// Readers of table files skip blanks before a value and drop blanks after an
+// unquoted one, so a text that begins or ends with a blank is enclosed in
+// quotes to come back whole.
+namespace {
+bool HasEdgeBlank(std::string_view value) {
+    return !value.empty() && (value.front() == ' ' || value.back() == ' ');
+}
+}  // namespace
+
 void AppendEscapedValue(std::string& out, std::string_view value) {
-    bool plain = true;
+    bool plain = !HasEdgeBlank(value);
     for (const char ch : value) {
         switch (ch) {
             case '\\':
@@ -129,7 +138,7 @@ std::string EscapeValue(std::string_view value) {
                 break;
         }
     }
-    if (hasDoubleQuote || needsQuotes) return "\"" + out + "\"";
+    if (hasDoubleQuote || needsQuotes || HasEdgeBlank(value)) return "\"" + out + "\"";
     return out;
 }
 

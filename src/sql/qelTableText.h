@@ -7,7 +7,8 @@
 // File form of a value (EscapeValue): every backslash doubled; CR, LF, TAB
 // and code 0 written as \n, \l, \t, \0; a text holding a double quote has
 // each one written as \" and is enclosed in double quotes; otherwise a text
-// holding ";", a single quote or a backquote is enclosed in double quotes.
+// holding ";", a single quote or a backquote, or beginning or ending with a
+// blank, is enclosed in double quotes.
 // Reading (UnescapeValue) removes enclosing quotes and decodes the pairs, so
 // every text reads back exactly as it was written.
 

@@ -55,6 +55,8 @@ TEST(EscapeValue, FileForms) {
         {"a\\\\\\b", "a\\\\\\\\\\\\b"},
         {"cr\rlf\ntab\t", "cr\\nlf\\ltab\\t"},
         {std::string("nul\0x", 5), "nul\\0x"},
+        {" padded ", "\" padded \""},
+        {"inner space", "inner space"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.file);
