@@ -24,7 +24,12 @@
 #include "recordbuffer/DataSource.h"
 
 class TDataModuleMervaneDatabase {
-public:
+  private:
+    struct TParts;
+    // Declared first: the named references below are bound to its objects.
+    std::unique_ptr<TParts> parts_;
+
+  public:
     // Builds every dataset closed and empty, with its design properties,
     // links, keys (enabled) and record rules, and the two dataset lists.
     // The connection is given the design DatabasePath "Data" and connected.
@@ -145,9 +150,34 @@ public:
     // (no question while CalculationInProgress is set).
     void ClearDataset(TNimbQueryDataSet& dataset);
 
-private:
-    struct TParts;
-    std::unique_ptr<TParts> parts_;
+    // ---- record rules ------------------------------------------------------
+    // Attached to the datasets' events by the constructor. Each before-post
+    // rule first corrects null values; its checks, notes and messages run
+    // only while CalculationInProgress is clear. A discard shows its message,
+    // cancels the pending insert or edit and raises EAbort, so the post
+    // stores nothing and no later rule runs.
+    void ProductsBeforePost(TDataSet& dataset);
+    void BomsBeforePost(TDataSet& dataset);  // Boms and its working copy Boms1
+    void OrdersBeforePost(TDataSet& dataset);
+    void QuantityConstraintsBeforePost(TDataSet& dataset);
+    void MultipleMRPProductsBeforePost(TDataSet& dataset);
+    void MultipleMRPComponentsBeforePost(TDataSet& dataset);
+    void SingleMRPComponentsBeforePost(TDataSet& dataset);
+    void SingleMRPProductsAfterScroll(TDataSet& dataset);
+    void FiltersBeforePost(TDataSet& dataset);
+    // The import-variant rules keep NewImportVariantInserted and call the
+    // bodies installed in ImportRuleHooks() (CalculationHooks.h).
+    void ImportVariantsAfterInsert(TDataSet& dataset);
+    void ImportVariantsAfterPost(TDataSet& dataset);
+    void ImportToTablesAfterScroll(TDataSet& dataset);
+    void ImportToFieldsAfterScroll(TDataSet& dataset);
+
+    // Set between the insert and the post of a new import variant (only
+    // while CalculationInProgress is clear); cleared by the post rule.
+    bool NewImportVariantInserted = false;
+
+  private:
+    void AttachRecordRules();
     std::vector<TNimbQueryDataSet*> allDatasets_;
 };
 
@@ -158,12 +188,12 @@ bool HasDataModuleMervaneDatabase();
 void SetDataModuleMervaneDatabase(TDataModuleMervaneDatabase* module);
 
 class TDataModuleScope {
-public:
+  public:
     explicit TDataModuleScope(TDataModuleMervaneDatabase& module);
     ~TDataModuleScope();
     TDataModuleScope(const TDataModuleScope&) = delete;
     TDataModuleScope& operator=(const TDataModuleScope&) = delete;
 
-private:
+  private:
     TDataModuleMervaneDatabase* saved_;
 };

@@ -1,0 +1,75 @@
+#include "planning/MervaneOptions.h"
+
+#include "planning/DataModuleMervaneDatabase.h"
+#include "planning/SharedState.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/NumberFormat.h"
+
+namespace {
+
+const TField* OptionField(TNimbQueryDataSet& options, std::string_view name) {
+    const TField* field = options.FindField(name);
+    if (field == nullptr || !field->IsBound() || field->IsNull()) return nullptr;
+    return field;
+}
+
+}  // namespace
+
+TMervaneOptionValues ReadMervaneOptions(TDataModuleMervaneDatabase& module) {
+    TMervaneOptionValues values;
+    TNimbQueryDataSet& options = module.MervaneOptions;
+    if (!options.Active() || options.IsEmpty()) return values;
+    if (const TField* field = OptionField(options, "FloatPrecision"))
+        values.FloatPrecision = field->AsInteger();
+    if (const TField* field = OptionField(options, "FloatDisplayFormat"))
+        values.FloatDisplayFormat = field->AsString();
+    if (const TField* field = OptionField(options, "MaxStringSize"))
+        values.MaxStringSize = field->AsInteger();
+    if (const TField* field = OptionField(options, "DefaultStringSize"))
+        values.DefaultStringSize = field->AsInteger();
+    if (const TField* field = OptionField(options, "DecimalSeparator"))
+        values.DecimalSeparator = field->AsString();
+    if (const TField* field = OptionField(options, "RefreshCalculatedDatasets"))
+        values.RefreshCalculatedDatasets = field->AsBoolean();
+    return values;
+}
+
+void LoadMervaneOptions(TDataModuleMervaneDatabase& module) {
+    TCalculationInProgressGuard loading;
+    module.MervaneOptions.LoadTable();
+}
+
+void ApplyConnectionOptions(TDataModuleMervaneDatabase& module) {
+    const TMervaneOptionValues options = ReadMervaneOptions(module);
+    if (options.DecimalSeparator) ApplyDecimalSeparatorOption(*options.DecimalSeparator);
+    if (options.FloatDisplayFormat)
+        module.NimbConnection1.SetFloatDisplayFormat(*options.FloatDisplayFormat);
+    if (options.FloatPrecision) module.NimbConnection1.SetFloatPrecision(*options.FloatPrecision);
+    module.NimbConnection1.SetConnected(true);
+}
+
+void ApplyOptions(TDataModuleMervaneDatabase& module) {
+    ApplyConnectionOptions(module);
+    const std::string& displayFormat = module.NimbConnection1.FloatDisplayFormat();
+    const int precision = module.NimbConnection1.FloatPrecision();
+    for (TNimbQueryDataSet* dataset : module.BackupDatasetList) {
+        try {
+            for (int index = 0; index < dataset->FieldDefs().Count(); ++index) {
+                TFieldDef& def = dataset->FieldDefs()[index];
+                if (def.DataType != TFieldType::Float) continue;
+                // A closed dataset whose fields do not match its definitions
+                // fails here and is reported like any other failure.
+                dataset->Fields(index).Display().DisplayFormat = displayFormat;
+                def.Precision = precision;
+            }
+            module.WidenStringFields(*dataset);
+            module.LimitStringFields(*dataset);
+            dataset->Refresh();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& error) {
+            Dialogs().ShowMessage(std::string("Error: ") + error.what());
+        }
+    }
+}

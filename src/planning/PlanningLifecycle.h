@@ -1,0 +1,29 @@
+#pragma once
+// The start-up and close steps of the program that need no window, shared
+// by the desktop program and mervane-cli.
+//
+// Start-up (each step in its own guard: a failure is shown as "Error: " +
+// message through the dialogs and the next step runs all the same):
+//   1. connect NimbConnection1 and set its DatabasePath (the data folder);
+//   2. load MervaneOptions with CalculationInProgress set;
+//   3. apply the separators, display format and precision of the options;
+//   4. close every dataset of SessionDatasetList and size its string fields
+//      (WidenStringFields, LimitStringFields);
+//   5. RestoreSession (which ends with the single-product calculation hook).
+// The dataset lists are built by the data module's constructor.
+//
+// Close: SaveSession; a failure as a whole is shown as
+// "Error while saving datasets to underlying csv tables!\r\n" + message.
+//
+// Both work on the given module; the front end installs the dialogs, the log
+// sink and the calculation hooks before it calls them.
+
+#include <string>
+
+class TDataModuleMervaneDatabase;
+
+// databasePath: "Data" for the folder Data beside the program file, or a
+// path holding a directory separator, used as given.
+void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& databasePath);
+
+void PlanningClose(TDataModuleMervaneDatabase& module);
