@@ -192,7 +192,8 @@ void TDataModuleMervaneDatabase::MultipleMRPProductsBeforePost(TDataSet& dataset
     RecalculateOrderComponents(MultipleMRPComponents,
                                FieldOf(dataset, "MultipleMRPProductsId").AsInteger(), product,
                                FieldOf(dataset, "ProductTargetQuantity").AsFloat(),
-                               FieldOf(dataset, "ProductBaseQuantity").AsFloat());
+                               FieldOf(dataset, "ProductBaseQuantity").AsFloat(),
+                               CurrentComponentId(MultipleMRPComponents));
 }
 
 void TDataModuleMervaneDatabase::MultipleMRPComponentsBeforePost(TDataSet& dataset) {
@@ -213,6 +214,9 @@ void TDataModuleMervaneDatabase::MultipleMRPComponentsBeforePost(TDataSet& datas
     const double required = FieldOf(dataset, "ComponentRequiredQuantity").AsFloat();
     const double componentBase = FieldOf(dataset, "ComponentBaseQuantity").AsFloat();
     dataset.Post();
+    // The edited row is the one to come back to: the order's post below
+    // refreshes its detail rows and moves their cursor.
+    const TVariant editedRow = CurrentComponentId(dataset);
 
     TDataSet& order = MultipleMRPProducts;
     order.Edit();
@@ -223,7 +227,8 @@ void TDataModuleMervaneDatabase::MultipleMRPComponentsBeforePost(TDataSet& datas
 
     RecalculateOrderComponents(dataset, FieldOf(order, "MultipleMRPProductsId").AsInteger(),
                                FieldOf(order, "Product").AsString(),
-                               FieldOf(order, "ProductTargetQuantity").AsFloat(), productBase);
+                               FieldOf(order, "ProductTargetQuantity").AsFloat(), productBase,
+                               editedRow);
 }
 
 void TDataModuleMervaneDatabase::SingleMRPComponentsBeforePost(TDataSet& dataset) {

@@ -118,12 +118,12 @@ inline std::string ProductNotFoundMessage(const std::string& product,
 }
 
 // Recomputes ComponentRequiredQuantity of every component row of the order
-// from its target quantity, then returns to the row that was current.
+// from its target quantity, then makes the component row whose
+// MultipleMRPComponentsId is returnTo current again when it still exists.
 inline void RecalculateOrderComponents(TDataSet& components, int32_t orderId,
                                        const std::string& product, double targetQuantity,
-                                       double baseQuantity) {
+                                       double baseQuantity, const TVariant& returnTo) {
     if (!components.Active()) return;
-    TBookmark remembered = components.GetBookmark();
     components.First();
     while (!components.Eof()) {
         if (FieldOf(components, "MultipleMRPProductsId").AsInteger() == orderId &&
@@ -136,7 +136,13 @@ inline void RecalculateOrderComponents(TDataSet& components, int32_t orderId,
         }
         components.Next();
     }
-    if (components.BookmarkValid(remembered)) components.GotoBookmark(remembered);
+    if (!returnTo.IsNull()) components.Locate("MultipleMRPComponentsId", returnTo);
+}
+
+// The identifier of the current component row, null when there is none.
+inline TVariant CurrentComponentId(TDataSet& components) {
+    if (!components.Active() || components.IsEmpty()) return TVariant();
+    return FieldOf(components, "MultipleMRPComponentsId").Value();
 }
 
 inline bool IsZero(const TField& field) { return field.IsNull() || field.AsFloat() == 0; }
