@@ -1,5 +1,7 @@
 #include "planning/MervaneOptions.h"
 
+#include <fstream>
+
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"
@@ -37,7 +39,19 @@ TMervaneOptionValues ReadMervaneOptions(TDataModuleMervaneDatabase& module) {
 
 void LoadMervaneOptions(TDataModuleMervaneDatabase& module) {
     TCalculationInProgressGuard loading;
-    module.MervaneOptions.LoadTable();
+    TNimbQueryDataSet& options = module.MervaneOptions;
+    // A missing or empty table has no header to take fields from: loading it
+    // would replace the option fields by one text column, and the first
+    // options record could not be entered. Such a table opens empty with its
+    // own fields instead.
+    std::ifstream file(options.TableFilePath(), std::ios::binary);
+    std::string header;
+    if (!file || !std::getline(file, header) || header.empty() || header == "\r") {
+        options.OpenEmpty();
+        return;
+    }
+    file.close();
+    options.LoadTable();
 }
 
 void ApplyConnectionOptions(TDataModuleMervaneDatabase& module) {
