@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliSession.h"
 #include "cli/SqlCommand.h"
 
 namespace {
@@ -7,6 +8,8 @@ namespace {
 const std::vector<TCliCommand> kCommands = {
     {"sql", "SCRIPT", "run an SQL script on the data folder (\"-\": read it from standard input)",
      false, RunSqlCommand},
+    {"session", "", "start up (restore the session from the CSV files) and close (save it)", true,
+     RunSessionCommand},
 };
 
 }  // namespace

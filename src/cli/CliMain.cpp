@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "cli/ConsoleDialogs.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 
@@ -16,7 +18,8 @@ void PrintHelp(std::ostream& out) {
            "\n"
            "Options:\n"
            "  --data DIR         the data folder (default: the folder Data beside the program)\n"
-           "  --answer yes|no    how questions are answered (default yes: OK, Yes; no: Cancel, No);\n"
+           "  --answer yes|no    how questions are answered (default yes: OK, Yes; no: Cancel, "
+           "No);\n"
            "                     input boxes are cancelled\n"
            "  --help             show this text\n"
            "\n"
@@ -45,6 +48,23 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& arguments
         return arguments[++index];
     }
     return argument.substr(name.size() + 1);
+}
+
+// Runs the command, inside the start-up and close of the session when the
+// command uses it. The session is saved on the way out also when the command
+// fails, as closing the desktop program would.
+int RunCommand(const TCliCommand& command, TCliContext& context) {
+    if (!command.UsesSession) return command.Run(context);
+    TCliSession session(context);
+    int status = kExitFailure;
+    try {
+        status = command.Run(context);
+    } catch (...) {
+        session.Close();
+        throw;
+    }
+    session.Close();
+    return status;
 }
 
 }  // namespace
@@ -81,8 +101,12 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const TCliCommand* command = FindCliCommand(arguments[index]);
     if (command == nullptr) return UsageError(err, "unknown command " + arguments[index]);
     context.Arguments.assign(arguments.begin() + static_cast<long>(index) + 1, arguments.end());
+    TConsoleDialogs dialogs(err, context.AnswerYes);
+    TDialogsScope dialogsScope(dialogs);
+    TConsoleLogSink logSink(out);
+    TLogSinkScope logScope(logSink);
     try {
-        return command->Run(context);
+        return RunCommand(*command, context);
     } catch (const TCliUsageError& usage) {
         err << "mervane-cli: " << usage.Message << "\n"
             << "Usage: mervane-cli [--data DIR] [--answer yes|no] " << command->Name << " "

@@ -1,0 +1,43 @@
+#include "cli/CliSession.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "planning/DataModuleMervaneDatabase.h"
+#include "planning/PlanningLifecycle.h"
+#include "platform/MainWindowSwitches.h"
+#include "platform/PropertyStorage.h"
+
+std::string CliDatabasePath(const std::string& dataFolder) {
+    std::string path = std::filesystem::absolute(dataFolder).lexically_normal().string();
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+TCliSession::TCliSession(const TCliContext& context)
+    : module_(std::make_unique<TDataModuleMervaneDatabase>()),
+      scope_(std::make_unique<TDataModuleScope>(*module_)) {
+    TPropertyStorage layout;
+    std::string error;
+    if (layout.LoadFromFile(MainFormLayoutFile(), &error)) {
+        MainWindowSwitches().ReadFrom(layout);
+    } else if (context.Err != nullptr) {
+        *context.Err << "Warning: " << MainFormLayoutFile() << " could not be read (" << error
+                     << "); the switches keep their first-run values.\n";
+    }
+    InstallProcedureHooks();
+    PlanningStartUp(*module_, CliDatabasePath(context.DataFolder));
+}
+
+TCliSession::~TCliSession() {
+    scope_.reset();
+    module_.reset();
+}
+
+void TCliSession::Close() { PlanningClose(*module_); }
+
+int RunSessionCommand(TCliContext& context) {
+    if (!context.Arguments.empty()) throw TCliUsageError{"session takes no arguments"};
+    // The start-up and close around the command are all it does.
+    return kExitSuccess;
+}

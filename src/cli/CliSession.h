@@ -1,0 +1,46 @@
+#pragma once
+// The start-up and close that mervane-cli runs around every command but
+// `sql`, the same steps as the desktop program's (planning/PlanningLifecycle.h):
+// the data module on the --data folder, options loaded and applied, string
+// sizes, the session restored from the CSV files (log lines to the output
+// stream); on the way out the session is saved.
+
+#include <memory>
+
+#include "cli/CliContext.h"
+
+class TDataModuleMervaneDatabase;
+class TDataModuleScope;
+
+class TCliSession {
+  public:
+    // Reads the main window's switches from "SessionProperties/MainForm.xml"
+    // (relative to the working folder), creates and installs the data module,
+    // installs the procedure hooks and runs the start-up steps. The dialogs
+    // and the log sink must already be installed.
+    explicit TCliSession(const TCliContext& context);
+    // Uninstalls the data module (without saving: call Close first).
+    ~TCliSession();
+    TCliSession(const TCliSession&) = delete;
+    TCliSession& operator=(const TCliSession&) = delete;
+
+    // Saves the session (the close step).
+    void Close();
+
+    TDataModuleMervaneDatabase& Module() { return *module_; }
+
+  private:
+    std::unique_ptr<TDataModuleMervaneDatabase> module_;
+    std::unique_ptr<TDataModuleScope> scope_;
+};
+
+// The data folder of --data as the connection takes it: absolute, ending
+// with "/".
+std::string CliDatabasePath(const std::string& dataFolder);
+
+// Installs the procedures of the calculation layers into the planning hooks
+// (planning/CalculationHooks.h). Called by TCliSession before start-up.
+void InstallProcedureHooks();
+
+// mervane-cli session: starts up and closes, nothing else.
+int RunSessionCommand(TCliContext& context);

@@ -1,0 +1,77 @@
+// mervane-cli's start-up and close around a command: the `session` command
+// on an empty folder (first run) and again on the tables it saved.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "cli/CliMain.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class CliSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "mervane-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    int Run(const std::vector<std::string>& arguments) {
+        std::ostringstream outStream;
+        std::ostringstream errStream;
+        const int status = RunCli(arguments, outStream, errStream);
+        out = outStream.str();
+        err = errStream.str();
+        return status;
+    }
+
+    std::string folder;
+    std::string out;
+    std::string err;
+};
+
+TEST_F(CliSessionTest, FirstRunThenRestoreOfTheSavedSession) {
+    ASSERT_EQ(Run({"--data", folder, "session"}), 0) << err;
+    EXPECT_EQ(Count(out, "could not be loaded from CSV table, so it is just opened empty.\n"), 18);
+    EXPECT_EQ(Count(err, "Error in CheckCSVTableValidity function, Source table "), 18);
+    EXPECT_EQ(Count(out, "Saving session to persistent CSV files, started at: "), 1);
+    for (const char* table : {"Products", "Boms", "Orders", "PurchaseList", "ImportToFields"}) {
+        EXPECT_TRUE(FileExists(folder + "/" + table + ".csv")) << table;
+    }
+
+    ReplaceFileAtomically(folder + "/Boms.csv", "Product;Component\r\n\"P\";\"C\"\r\n");
+    ASSERT_EQ(Run({"--data=" + folder, "session"}), 0) << err;
+    EXPECT_EQ(Count(out, "successfully restored."), 17);
+    EXPECT_EQ(Count(out,
+                    "Dataset: Boms could not be loaded from CSV table, so it is just "
+                    "opened empty."),
+              1);
+    EXPECT_TRUE(err.empty()) << err;
+    // Saved again on the way out, with its own header.
+    EXPECT_TRUE(ReadWholeFile(folder + "/Boms.csv").starts_with("Product;BomsId;Component;"));
+}
+
+TEST_F(CliSessionTest, SessionTakesNoArguments) {
+    EXPECT_EQ(Run({"--data", folder, "session", "extra"}), 2);
+    EXPECT_NE(err.find("session takes no arguments"), std::string::npos);
+}
+
+}  // namespace
