@@ -36,8 +36,8 @@ TDataGrid::TDataGrid(const QString& name, TDataGridModel* model, QWidget* parent
     for (int column = 0; column < model_->columnCount(); ++column) {
         setColumnHidden(column, model_->Columns()[column].Hidden);
         const QString title = model_->headerData(column, Qt::Horizontal).toString();
-        setColumnWidth(
-            column, std::max(60, horizontalHeader()->fontMetrics().horizontalAdvance(title) + 20));
+        const int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(title) + 20;
+        setColumnWidth(column, std::max({60, titleWidth, model_->Columns()[column].Width}));
     }
     connect(model_, &TDataGridModel::CurrentRowChanged, this, &TDataGrid::FollowDataSet);
     connect(model_, &TDataGridModel::FrozenChanged, this, &TDataGrid::OnFrozenChanged);

@@ -52,6 +52,7 @@ struct TGridColumn {
     bool Shaded = false;        // read-only, painted sky blue
     bool Hidden = false;        // kept in the model, hidden by the grid
     std::string DisplayFormat;  // float pattern when the field has none
+    int Width = 0;              // design width in pixels; 0: from the title
 };
 
 // How one cell is painted; unset members keep the grid's defaults.

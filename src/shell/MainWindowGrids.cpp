@@ -6,8 +6,25 @@ namespace {
 
 enum TShade { Plain, Shaded, Hidden };
 
+// Design widths that show the sample plant's codes and descriptions whole.
+int DesignWidth(const std::string& field) {
+    const auto endsWith = [&field](const std::string& tail) {
+        return field.size() >= tail.size() &&
+               field.compare(field.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (endsWith("Id")) return 50;
+    if (field.find("Description") != std::string::npos) return 260;
+    if (field == "Comment") return 220;
+    if (field == "Product" || field == "Component" || field == "Material" || field == "Order") {
+        return 150;
+    }
+    if (endsWith("Units")) return 60;
+    return 0;
+}
+
 TGridColumn Col(const char* caption, const char* field, TShade shade = Plain) {
     TGridColumn column;
+    column.Width = DesignWidth(field);
     column.Caption = caption;
     column.Field = field;
     column.Shaded = shade == Shaded;

@@ -23,5 +23,9 @@ int main(int argc, char** argv) {
         TShellPartsTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
+    {
+        TScreenshotTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -47,3 +47,9 @@ class TMasterDetailGridTest : public QObject {
     void ScrollingProductsFiltersBoms();
     void RenamingAProductInTheGridRenamesItsBillAndSaves();
 };
+
+class TScreenshotTest : public QObject {
+    Q_OBJECT
+private slots:
+    void EveryPageOnTheSamplePlant();
+};
