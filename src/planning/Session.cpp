@@ -159,6 +159,10 @@ void RestoreSession(TDataModuleMervaneDatabase& module) {
 }
 
 void RestoreCalculatedDatasets(TDataModuleMervaneDatabase& module) {
+    // Without a calculation installed there is nothing to recalculate with:
+    // the datasets keep the records restored from their tables instead of
+    // being closed and left closed.
+    if (!CalculationHooks().CalculateUniqueComponents) return;
     const TClockReading start = ClockNow();
     AppendToBackupLog("Restoring calculated datasets started at: " + FormatLongTime(start) + ".");
     TNimbQueryDataSet& components = module.UniqueComponents;

@@ -23,6 +23,7 @@ void RestoreSession(TDataModuleMervaneDatabase& module);
 // Rebuilds UniqueComponents and UniqueComponentsProducts through the
 // CalculateUniqueComponents hook, with their grids, the filtration of
 // UniqueComponents and the key between them suspended; logs its times.
+// Does nothing while no CalculateUniqueComponents hook is installed.
 void RestoreCalculatedDatasets(TDataModuleMervaneDatabase& module);
 
 // True when the file <data folder><dataset name>.csv exists and its header
