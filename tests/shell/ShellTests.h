@@ -50,6 +50,6 @@ class TMasterDetailGridTest : public QObject {
 
 class TScreenshotTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void EveryPageOnTheSamplePlant();
 };

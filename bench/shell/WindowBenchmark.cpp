@@ -1,0 +1,93 @@
+// Opening the main window on a generated plant and showing every page:
+// binding the grids, the first paint, and the visit of each page, at the
+// small and the medium plant (about 25,000 bill lines). The datasets are
+// loaded first and timed apart; the window's own share is what the grids
+// add. Run on the offscreen platform:
+//   QT_QPA_PLATFORM=offscreen ./bench_shell_window
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+#include "PlantGenerator.h"
+#include "PlantWriter.h"
+#include "SchemaDatasets.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/DataGrid.h"
+#include "shell/FormMain.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::time_point start) {
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+// Shows every page of the window once, painting it.
+void VisitEveryPage(TFormMain& form) {
+    const auto show = [&form]() {
+        QApplication::processEvents();
+        form.grab();
+    };
+    QTabWidget* top = form.PageControl("PageControl1");
+    QTabWidget* tables = form.PageControl("PageControl2");
+    QTabWidget* calculation = form.PageControl("PageControlSingleMRP");
+    QTabWidget* multiple = form.PageControl("PageControlMultipleMRP");
+    top->setCurrentIndex(0);
+    for (int page = 0; page < tables->count(); ++page) {
+        tables->setCurrentIndex(page);
+        show();
+    }
+    top->setCurrentIndex(1);
+    calculation->setCurrentIndex(0);
+    show();
+    calculation->setCurrentIndex(1);
+    for (int page = 0; page < multiple->count(); ++page) {
+        multiple->setCurrentIndex(page);
+        show();
+    }
+    top->setCurrentIndex(2);
+    show();
+}
+
+void Measure(const char* sizeName) {
+    QTemporaryDir folder;
+    const TPlant plant = GeneratePlant(PlantSizeNamed(sizeName), 1);
+    WritePlantTables(plant, folder.path().toStdString());
+    TScriptedDialogs dialogs;
+    TDialogsScope scope(dialogs);
+
+    const auto loadStart = TClock::now();
+    shell_test::TSchemaDatasets datasets(folder.path().toStdString());
+    const double load = Seconds(loadStart);
+    int records = 0;
+    for (const auto& dataSet : datasets.DataSets) records += dataSet->RecordCount();
+
+    const auto windowStart = TClock::now();
+    TFormMain form;
+    form.SetLayoutPath(folder.filePath("MainForm.xml").toStdString());
+    form.BindDataSources([&](const std::string& name) { return datasets.Source(name); });
+    form.resize(1600, 1000);
+    form.show();
+    const double opened = Seconds(windowStart);
+    const auto pagesStart = TClock::now();
+    VisitEveryPage(form);
+    const double pages = Seconds(pagesStart);
+    std::printf(
+        "%-6s plant: %zu bill lines, %d records loaded in %.3f s (%zu tables failed); "
+        "window opened in %.3f s; every page shown in %.3f s (%.3f s per page)\n",
+        sizeName, plant.BomLines.size(), records, load, datasets.Failures.size(), opened, pages,
+        pages / 11);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    Measure("small");
+    Measure("medium");
+    return 0;
+}
