@@ -49,16 +49,21 @@ void TDataGridModel::SetDataSource(TDataSource* source) {
 void TDataGridModel::SetDataSet(TDataSet* dataSet) {
     beginResetModel();
     listener_.reset();
-    dataSet_ = dataSet;
-    if (dataSet_ != nullptr) {
+    if (dataSet != nullptr) {
         listener_ = std::make_unique<TDataSource>();
         listener_->OnNotify = [this](const TDataNotification& notification) {
             OnNotify(notification);
         };
-        listener_->SetDataSet(dataSet_);
+        listener_->SetDataSet(dataSet);
     }
     resetting_ = true;
     EndReset();
+}
+
+TDataSet* TDataGridModel::DataSet() const {
+    // A dataset that is destroyed first detaches the listener, so the model
+    // then shows nothing instead of reading freed memory.
+    return listener_ != nullptr ? listener_->DataSet() : nullptr;
 }
 
 int TDataGridModel::ColumnOfField(const std::string& fieldName) const {
@@ -126,7 +131,7 @@ void TDataGridModel::OnNotify(const TDataNotification& notification) {
             return;
         case TDataNotificationKind::Scrolled:
             if (resetting_) return;
-            if (dataSet_->State() == TDataSetState::Insert)
+            if (DataSet()->State() == TDataSetState::Insert)
                 return;  // the pending row stays current
             currentRow_ = notification.Row;
             emit CurrentRowChanged(ModelRow(currentRow_));
@@ -149,9 +154,9 @@ void TDataGridModel::BeginReset() {
 void TDataGridModel::EndReset() {
     if (!resetting_) return;
     std::fill(fieldIndexes_.begin(), fieldIndexes_.end(), -1);
-    const bool active = dataSet_ != nullptr && dataSet_->Active();
-    rowCount_ = active ? dataSet_->VisibleRecordCount() : 0;
-    lastState_ = dataSet_ != nullptr ? dataSet_->State() : TDataSetState::Inactive;
+    const bool active = DataSet() != nullptr && DataSet()->Active();
+    rowCount_ = active ? DataSet()->VisibleRecordCount() : 0;
+    lastState_ = DataSet() != nullptr ? DataSet()->State() : TDataSetState::Inactive;
     pendingRow_ = -1;
     editRow_ = -1;
     currentRow_ = -1;
@@ -159,7 +164,7 @@ void TDataGridModel::EndReset() {
         if (lastState_ == TDataSetState::Insert) {
             pendingRow_ = rowCount_;
         } else {
-            currentRow_ = dataSet_->CurrentVisibleRow();
+            currentRow_ = DataSet()->CurrentVisibleRow();
             if (lastState_ == TDataSetState::Edit) editRow_ = currentRow_;
         }
     }
@@ -170,14 +175,14 @@ void TDataGridModel::EndReset() {
 }
 
 void TDataGridModel::HandleStateChange() {
-    const TDataSetState state = dataSet_->State();
+    const TDataSetState state = DataSet()->State();
     const TDataSetState previous = lastState_;
     lastState_ = state;
     if (resetting_) return;
-    if (state == TDataSetState::Insert && pendingRow_ < 0 && dataSet_->Active()) {
+    if (state == TDataSetState::Insert && pendingRow_ < 0 && DataSet()->Active()) {
         int row = rowCount_;
         if (nextInsertPlace_ == TInsertPlace::BeforeCurrent) {
-            const int current = dataSet_->CurrentVisibleRow();
+            const int current = DataSet()->CurrentVisibleRow();
             if (current >= 0) row = current;
         }
         nextInsertPlace_ = TInsertPlace::End;
@@ -192,7 +197,7 @@ void TDataGridModel::HandleStateChange() {
         endRemoveRows();
     }
     if (state == TDataSetState::Edit && previous != TDataSetState::Edit) {
-        editRow_ = dataSet_->CurrentVisibleRow();
+        editRow_ = DataSet()->CurrentVisibleRow();
     }
     if (previous == TDataSetState::Edit && state != TDataSetState::Edit) {
         const int row = ModelRow(editRow_);
@@ -223,7 +228,9 @@ int TDataGridModel::CurrentRow() const {
     return ModelRow(currentRow_);
 }
 
-bool TDataGridModel::Frozen() const { return dataSet_ != nullptr && dataSet_->ControlsDisabled(); }
+bool TDataGridModel::Frozen() const {
+    return DataSet() != nullptr && DataSet()->ControlsDisabled();
+}
 
 bool TDataGridModel::IsPendingValueRow(int row) const {
     if (row == pendingRow_ && pendingRow_ >= 0) return true;
@@ -231,16 +238,16 @@ bool TDataGridModel::IsPendingValueRow(int row) const {
 }
 
 TField* TDataGridModel::FieldOfColumn(int column) const {
-    if (dataSet_ == nullptr || column < 0 || column >= static_cast<int>(columns_.size())) {
+    if (DataSet() == nullptr || column < 0 || column >= static_cast<int>(columns_.size())) {
         return nullptr;
     }
     const std::string& name = columns_[column].Field;
     const int cached = fieldIndexes_[column];
-    if (cached >= 0 && cached < dataSet_->FieldCount() &&
-        dataSet_->Fields(cached).FieldName() == name) {
-        return &dataSet_->Fields(cached);
+    if (cached >= 0 && cached < DataSet()->FieldCount() &&
+        DataSet()->Fields(cached).FieldName() == name) {
+        return &DataSet()->Fields(cached);
     }
-    TField* field = dataSet_->FindField(name);
+    TField* field = DataSet()->FindField(name);
     fieldIndexes_[column] = field != nullptr ? field->Index() : -1;
     return field;
 }
@@ -248,22 +255,22 @@ TField* TDataGridModel::FieldOfColumn(int column) const {
 // ---- values ------------------------------------------------------------------
 
 TVariant TDataGridModel::Value(int row, int column) const {
-    if (dataSet_ == nullptr || !dataSet_->Active() || Frozen()) return TVariant();
+    if (DataSet() == nullptr || !DataSet()->Active() || Frozen()) return TVariant();
     if (row < 0 || row >= rowCount()) return TVariant();
     const TField* field = FieldOfColumn(column);
     if (field == nullptr) return TVariant();
     if (IsPendingValueRow(row)) return field->Value();
-    return dataSet_->ReadVisibleField(DataSetRow(row), field->Index());
+    return DataSet()->ReadVisibleField(DataSetRow(row), field->Index());
 }
 
 TVariant TDataGridModel::ValueOfField(int row, const std::string& fieldName) const {
     const int column = ColumnOfField(fieldName);
     if (column >= 0) return Value(row, column);
-    if (dataSet_ == nullptr || !dataSet_->Active() || Frozen()) return TVariant();
-    const TField* field = dataSet_->FindField(fieldName);
+    if (DataSet() == nullptr || !DataSet()->Active() || Frozen()) return TVariant();
+    const TField* field = DataSet()->FindField(fieldName);
     if (field == nullptr || row < 0 || row >= rowCount()) return TVariant();
     if (IsPendingValueRow(row)) return field->Value();
-    return dataSet_->ReadVisibleField(DataSetRow(row), field->Index());
+    return DataSet()->ReadVisibleField(DataSetRow(row), field->Index());
 }
 
 TCellStyle TDataGridModel::CellStyle(int row, int column) const {
@@ -315,7 +322,7 @@ QVariant TDataGridModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole:
         case Qt::CheckStateRole: {
-            if (dataSet_ == nullptr || !dataSet_->Active() || Frozen()) return QVariant();
+            if (DataSet() == nullptr || !DataSet()->Active() || Frozen()) return QVariant();
             const TField* field = FieldOfColumn(column);
             if (field == nullptr) return QVariant();
             const TVariant value = Value(row, column);
@@ -392,7 +399,7 @@ Qt::ItemFlags TDataGridModel::flags(const QModelIndex& index) const {
 bool TDataGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || !ColumnEditable(index.column())) return false;
     if (role != Qt::EditRole && role != Qt::CheckStateRole) return false;
-    if (dataSet_ == nullptr || !dataSet_->Active() || Frozen()) return false;
+    if (DataSet() == nullptr || !DataSet()->Active() || Frozen()) return false;
     const int row = index.row();
     const int column = index.column();
     return GuardedCall([&]() { WriteCell(row, column, value, role); });
@@ -404,7 +411,7 @@ void TDataGridModel::WriteCell(int row, int column, const QVariant& value, int r
         MoveToRow(row);
         if (!target.isValid()) return;  // the rows were rebuilt: the cell is gone
     }
-    if (dataSet_->State() == TDataSetState::Browse) dataSet_->Edit();
+    if (DataSet()->State() == TDataSetState::Browse) DataSet()->Edit();
     TField* field = FieldOfColumn(column);
     if (field == nullptr) return;
     if (role == Qt::CheckStateRole) {
@@ -422,30 +429,30 @@ void TDataGridModel::WriteCell(int row, int column, const QVariant& value, int r
 // ---- operations ----------------------------------------------------------------
 
 void TDataGridModel::MoveToRow(int row) {
-    if (dataSet_ == nullptr || !dataSet_->Active()) return;
+    if (DataSet() == nullptr || !DataSet()->Active()) return;
     if (row == pendingRow_ && pendingRow_ >= 0) return;
     QPersistentModelIndex target(index(row, 0));
-    if (IsEditingState(dataSet_->State())) {
-        dataSet_->CheckBrowseMode();
+    if (IsEditingState(DataSet()->State())) {
+        DataSet()->CheckBrowseMode();
         if (!target.isValid()) return;
         row = target.row();
     }
     const int dataSetRow = DataSetRow(row);
-    if (dataSetRow < 0 || dataSetRow == dataSet_->CurrentVisibleRow()) return;
-    dataSet_->MoveToVisibleRow(dataSetRow);
+    if (dataSetRow < 0 || dataSetRow == DataSet()->CurrentVisibleRow()) return;
+    DataSet()->MoveToVisibleRow(dataSetRow);
 }
 
 void TDataGridModel::AppendRecord() {
-    if (dataSet_ == nullptr) return;
+    if (DataSet() == nullptr) return;
     nextInsertPlace_ = TInsertPlace::End;
-    dataSet_->Append();
+    DataSet()->Append();
 }
 
 void TDataGridModel::InsertRecord() {
-    if (dataSet_ == nullptr) return;
+    if (DataSet() == nullptr) return;
     nextInsertPlace_ = TInsertPlace::BeforeCurrent;
     try {
-        dataSet_->Insert();
+        DataSet()->Insert();
     } catch (...) {
         nextInsertPlace_ = TInsertPlace::End;
         throw;
@@ -454,14 +461,14 @@ void TDataGridModel::InsertRecord() {
 }
 
 bool TDataGridModel::SortByColumn(int column) {
-    if (!sortable_ || dataSet_ == nullptr || !dataSet_->Active()) return false;
+    if (!sortable_ || DataSet() == nullptr || !DataSet()->Active()) return false;
     if (column < 0 || column >= columnCount()) return false;
-    auto* buffer = dynamic_cast<TNimbCustomBufDataset*>(dataSet_);
+    auto* buffer = dynamic_cast<TNimbCustomBufDataset*>(DataSet());
     if (buffer == nullptr) return false;
     return buffer->SortByField(columns_[column].Field);
 }
 
 void TDataGridModel::LeaveGrid() {
-    if (dataSet_ == nullptr || !dataSet_->Active()) return;
-    if (IsEditingState(dataSet_->State())) dataSet_->CheckBrowseMode();
+    if (DataSet() == nullptr || !DataSet()->Active()) return;
+    if (IsEditingState(DataSet()->State())) DataSet()->CheckBrowseMode();
 }

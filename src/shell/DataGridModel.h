@@ -83,7 +83,8 @@ class TDataGridModel : public QAbstractTableModel {
     // model attaches a listener of its own to that dataset.
     void SetDataSource(TDataSource* source);
     void SetDataSet(TDataSet* dataSet);
-    TDataSet* DataSet() const { return dataSet_; }
+    // The dataset shown; nullptr when none (or when it was destroyed).
+    TDataSet* DataSet() const;
 
     const std::vector<TGridColumn>& Columns() const { return columns_; }
     // Column position of a field, -1 when no column shows it.
@@ -165,7 +166,6 @@ class TDataGridModel : public QAbstractTableModel {
 
     std::vector<TGridColumn> columns_;
     mutable std::vector<int> fieldIndexes_;  // field object position per column, -1 unknown
-    TDataSet* dataSet_ = nullptr;
     std::unique_ptr<TDataSource> listener_;
     bool readOnly_ = false;
     bool sortable_ = true;

@@ -460,3 +460,18 @@ void TDataGridModelTest::ShadingAndRowColouring() {
     QCOMPARE(background(1, required).value<QColor>(), WindowColor());
     QVERIFY(!model.data(model.index(1, shortage), Qt::ForegroundRole).isValid());
 }
+
+void TDataGridModelTest::DatasetDestroyedFirstShowsNothing() {
+    auto fixture = std::make_unique<TFixture>();
+    fixture->DataSet.CreateDataset();
+    fixture->Add("A", 1);
+    TDataGridModel model(ProductColumns());
+    model.SetDataSet(&fixture->DataSet);
+    QCOMPARE(model.data(model.index(0, ProductColumn)).toString(), QString("A"));
+    fixture.reset();
+    QVERIFY(model.DataSet() == nullptr);
+    QVERIFY(!model.data(model.index(0, ProductColumn)).isValid());
+    model.MoveToRow(0);
+    model.SetDataSet(nullptr);
+    QCOMPARE(model.rowCount(), 0);
+}

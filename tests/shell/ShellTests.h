@@ -17,6 +17,7 @@ class TDataGridModelTest : public QObject {
     void LeavingTheGridDropsAnUnchangedRecord();
     void FloatsBooleansAndDisplayFormat();
     void ShadingAndRowColouring();
+    void DatasetDestroyedFirstShowsNothing();
 };
 
 class TFormMainTest : public QObject {
