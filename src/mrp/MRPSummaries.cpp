@@ -1,0 +1,23 @@
+#include "mrp/MRPSummaries.h"
+
+#include "mrp/MultipleMRPInternal.h"
+
+using namespace mrp_internal;
+
+namespace {
+
+void RunSummary(TNimbQueryDataSet& summary) {
+    summary.ExecuteQuery();
+    RequireOpenResult(summary);
+    summary.First();
+}
+
+}  // namespace
+
+void CalculateMultipleMRPComponentsSummary() {
+    RunSummary(DataModuleMervaneDatabase().MultipleMRPComponentsSummary);
+}
+
+void CalculateMultipleMRPProductsSummary() {
+    RunSummary(DataModuleMervaneDatabase().MultipleMRPProductsSummary);
+}

@@ -1,0 +1,128 @@
+// Stock allocation: the whole stock of each material is handed to the orders
+// in priority order (ascending MultipleMRPProductsId); each order sees as
+// available what the orders before it left over.
+
+#include "mrp/MultipleMRP.h"
+#include "mrp/MultipleMRPInternal.h"
+#include "platform/Error.h"
+
+using namespace mrp_internal;
+
+namespace {
+
+// Total stock of every component row, from the grouped stock query located
+// through its index on Material.
+void FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stocks) {
+    TField& component = components.FieldByName("Component");
+    TField& availableTotal = components.FieldByName("ComponentAvailableTotalQuantity");
+    TField& material = stocks.FieldByName("Material");
+    TField& stock = stocks.FieldByName("Stock");
+    components.First();
+    while (!components.Eof()) {
+        const std::string code = component.AsString();
+        double total = 0;
+        stocks.First();
+        if (stocks.Locate("Material", TVariant(code)) && material.AsString() == code) {
+            total = stock.AsFloat();
+        }
+        components.Edit();
+        availableTotal.SetAsFloat(total);
+        components.Post();
+        components.Next();
+    }
+}
+
+// Hands one component's stock to its rows (the filtered view holds exactly
+// that component's rows, in priority order).
+void AllocateComponent(TNimbQueryDataSet& components, const std::string& code,
+                       double requiredTotal, double availableTotal) {
+    TField& component = components.FieldByName("Component");
+    TField& required = components.FieldByName("ComponentRequiredQuantity");
+    double remaining = availableTotal;
+    components.First();
+    while (component.AsString() == code && !components.Eof()) {
+        double shortageTotal = requiredTotal - availableTotal;
+        if (!(shortageTotal > 0)) shortageTotal = 0;
+        const bool enoughTotal = !(shortageTotal > 0);
+        const double available = remaining;
+        const double requirement = required.AsFloat();
+        const double shortage = requirement > available ? requirement - available : 0;
+        const bool enough = !(shortage > 0);
+        components.Edit();
+        components.FieldByName("ComponentRequiredTotalQuantity").SetAsFloat(requiredTotal);
+        components.FieldByName("ComponentShortageQuantity").SetAsFloat(shortage);
+        components.FieldByName("ComponentShortageTotalQuantity").SetAsFloat(shortageTotal);
+        components.FieldByName("ComponentAvailableQuantity").SetAsFloat(available);
+        components.FieldByName("Enough").SetAsBoolean(enough);
+        components.FieldByName("EnoughTotal").SetAsBoolean(enoughTotal);
+        components.Post();
+        remaining -= requirement;
+        if (!(remaining > 0)) remaining = 0;
+        components.Next();
+    }
+}
+
+// Walks the requirement totals (components in ascending order) and
+// allocates each component through a whole-text filter on its code.
+void AllocateStock(TNimbQueryDataSet& components, TNimbQueryDataSet& totals) {
+    TField& code = totals.FieldByName("Component");
+    TField& requiredTotal = totals.FieldByName("ComponentRequiredTotalQuantity");
+    TField& availableTotal = totals.FieldByName("ComponentAvailableTotalQuantity");
+    totals.First();
+    while (!totals.Eof()) {
+        const std::string component = code.AsString();
+        components.SetFilter("Component=" + QuotedFilterText(component));
+        components.SetFiltered(true);
+        AllocateComponent(components, component, requiredTotal.AsFloat(),
+                          availableTotal.AsFloat());
+        totals.Next();
+    }
+}
+
+}  // namespace
+
+void CalculateComponentAvailability() {
+    TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
+    TNimbQueryDataSet& components = module.MultipleMRPComponents1;
+    TNimbQueryDataSet& stocks = module.NimbQueryDataSetQryStocks2;
+    TNimbQueryDataSet& totals = module.NimbQueryDataSetQrySummaryRequirements;
+    TCloseAtEnd closeStocks(stocks);
+    TCloseAtEnd closeTotals(totals);
+    TCloseAtEnd closeComponents(components);
+
+    stocks.Close();
+    stocks.ExecuteQuery();
+    RequireOpenResult(stocks);
+    stocks.SetIndexFieldNames("Material");
+    if (!components.LoadTable()) {
+        throw EMervaneError("Dataset " + components.Name() +
+                            " could not be loaded: " + components.LastErrorText());
+    }
+    FillAvailableTotals(components, stocks);
+    components.SaveTable();
+
+    // Codes are matched as whole texts: a code ending in "*" is no wildcard.
+    const TFilterOptions savedOptions = components.FilterOptions();
+    components.SetFilterOptions(savedOptions | foNoPartialCompare);
+    const auto releaseFilter = [&]() {
+        components.SetFilter(std::string());
+        components.SetFiltered(false);
+        components.SetFilterOptions(savedOptions);
+    };
+    try {
+        totals.Close();
+        totals.ExecuteQuery();
+        RequireOpenResult(totals);
+        AllocateStock(components, totals);
+    } catch (...) {
+        // The component table keeps what the allocation reached.
+        try {
+            releaseFilter();
+            components.SaveTable();
+        } catch (...) {
+        }
+        throw;
+    }
+    releaseFilter();
+    components.SaveTable();
+}

@@ -1,0 +1,172 @@
+// The dependent-order explosion: semi-finished components whose total
+// shortage is more than their planned production get their own production
+// orders (an existing order of the product is raised, otherwise an "Auto"
+// order is appended). The passes of the full calculation repeat until no
+// order is added, so a bill of materials with a cycle is checked for first.
+
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "mrp/BomCycles.h"
+#include "mrp/MultipleMRP.h"
+#include "mrp/MultipleMRPInternal.h"
+#include "platform/Error.h"
+#include "platform/Logs.h"
+#include "platform/NumberText.h"
+
+using namespace mrp_internal;
+
+namespace {
+
+// The bill-of-materials lines reachable from the products of the active
+// orders (their own lines, their sub-products' lines and so on).
+std::vector<TBomLine> ReachableLines(const std::vector<TBomLine>& lines,
+                                     const std::vector<std::string>& roots) {
+    std::unordered_map<std::string, std::vector<const TBomLine*>> byProduct;
+    for (const TBomLine& line : lines) byProduct[line.Product].push_back(&line);
+    std::unordered_set<std::string> seen(roots.begin(), roots.end());
+    std::deque<std::string> queue(roots.begin(), roots.end());
+    std::unordered_set<const TBomLine*> reachable;
+    while (!queue.empty()) {
+        const auto found = byProduct.find(queue.front());
+        queue.pop_front();
+        if (found == byProduct.end()) continue;
+        for (const TBomLine* line : found->second) {
+            reachable.insert(line);
+            if (seen.insert(line->Component).second) queue.push_back(line->Component);
+        }
+    }
+    std::vector<TBomLine> result;
+    for (const TBomLine& line : lines) {
+        if (reachable.count(&line) != 0) result.push_back(line);
+    }
+    return result;
+}
+
+// Stops the calculation when the bills of materials that the active orders
+// use contain a cycle: the explosion would add orders without end. The data
+// stays as the calculation had it; Boms1 (a private copy) is closed again.
+void StopOnBomCycle(TDataModuleMervaneDatabase& module) {
+    std::vector<TBomLine> lines;
+    {
+        TQuietScope quiet;
+        TCloseAtEnd closeCopy(module.Boms1);
+        module.Boms1.CopyFromDataset(module.Boms);
+        lines = ReadBomLines(module.Boms1);
+    }
+    TNimbQueryDataSet& orders = module.MultipleMRPProducts;
+    const int productField = orders.FieldByName("Product").Index();
+    std::vector<std::string> roots;
+    for (int row = 0; row < orders.VisibleRecordCount(); ++row) {
+        roots.push_back(orders.ReadVisibleField(row, productField).ToString());
+    }
+    const std::vector<std::string> cycle = FindBomCycle(ReachableLines(lines, roots));
+    if (cycle.empty()) return;
+    throw EMervaneError(
+        "The bills of materials contain a cycle: " + FormatBomCycle(cycle) +
+        ". A product is, directly or through its sub-products, its own component, so the "
+        "dependent production orders would be added without end. The calculation is "
+        "stopped. Please, correct the bills of materials in the table \"Boms\".");
+}
+
+// Raises the first order of the product by the extra quantity.
+void RaiseOrder(TNimbQueryDataSet& orders, const std::string& product, double extra) {
+    orders.Edit();
+    TField& target = orders.FieldByName("ProductTargetQuantity");
+    target.SetAsFloat(target.AsFloat() + extra);
+    TField& comment = orders.FieldByName("Comment");
+    comment.SetAsString(comment.AsString() +
+                        "Mervane: Production quantity automatically increased by Mervane.");
+    orders.Post();
+    AppendToMRPLog("Increased quantity for the order: " + orders.FieldByName("Order").AsString() +
+                   ", product: " + product + ", product description: " +
+                   orders.FieldByName("ProductDescription").AsString() +
+                   ", by additional quantity: " + FloatToStr(extra) + " " +
+                   orders.FieldByName("ProductUnits").AsString() + ".");
+}
+
+// Appends an "Auto" order for the product in the extra quantity.
+void AppendOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& explodable,
+                 const std::string& product, double extra) {
+    const TVariant baseQuantity =
+        module.Products.Lookup("Product", TVariant(product), "ProductBaseQuantity");
+    if (baseQuantity.IsNull()) {
+        throw EMervaneError("The product: " + product +
+                            ", which has a bill of materials and is short, is not in the table "
+                            "\"Products\", so its base quantity is unknown and no production "
+                            "order can be appended for it. Please, provide the product in the "
+                            "table \"Products\".");
+    }
+    TNimbQueryDataSet& orders = module.MultipleMRPProducts;
+    orders.Append();
+    try {
+        orders.FieldByName("Product").SetAsString(product);
+        orders.FieldByName("ProductDescription")
+            .SetAsString(explodable.FieldByName("ProductDescription").AsString());
+        orders.FieldByName("ProductUnits")
+            .SetAsString(explodable.FieldByName("ProductUnits").AsString());
+        orders.FieldByName("ProductTargetQuantity").SetAsFloat(extra);
+        orders.FieldByName("ProductBaseQuantity").SetValue(baseQuantity);
+        orders.FieldByName("Comment").SetAsString(
+            "Mervane: Automatically appended production order by Mervane.");
+        orders.FieldByName("Order").SetAsString(
+            "Auto" + orders.FieldByName("MultipleMRPProductsId").AsString());
+        orders.Post();
+    } catch (...) {
+        if (orders.State() == TDataSetState::Insert) orders.Cancel();
+        throw;
+    }
+    AppendToMRPLog("New item appended to the active list of production orders. Product: " +
+                   product + ", product description: " +
+                   orders.FieldByName("ProductDescription").AsString() + ", in quantity: " +
+                   FloatToStr(orders.FieldByName("ProductTargetQuantity").AsFloat()) + " " +
+                   orders.FieldByName("ProductUnits").AsString() + ".");
+}
+
+}  // namespace
+
+bool ExplodeDependentRequirements(bool checkCycles) {
+    TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
+    TNimbQueryDataSet& explodable = module.NimbQueryDataSetFindExplodable;
+    TNimbQueryDataSet& exploded = module.NimbQueryDataSetFindExploded;
+    TNimbQueryDataSet& orders = module.MultipleMRPProducts;
+    if (checkCycles) StopOnBomCycle(module);
+
+    bool found = false;
+    explodable.ExecuteQuery();
+    RequireOpenResult(explodable);
+    explodable.First();
+    exploded.ExecuteQuery();
+    RequireOpenResult(exploded);
+    exploded.First();
+    AppendToMRPLog("Examining dependent production requirements...");
+
+    const int count = explodable.RecordCount();
+    for (int row = 0; row < count; ++row) {
+        const std::string product = explodable.FieldByName("Product").AsString();
+        const double needed = explodable.FieldByName("ProductShortageTotalQuantity").AsFloat();
+        double planned = 0;
+        if (exploded.Locate("Product", TVariant(product))) {
+            planned = exploded.FieldByName("ProductTargetTotalQuantity").AsFloat();
+        }
+        if (needed > planned) {
+            found = true;
+            const double extra = needed - planned;
+            AppendToMRPLog("Unsatisfied dependent production requirement found for the product: " +
+                           product + " , in quantity: " + FloatToStr(extra) + ".");
+            if (orders.Locate("Product", TVariant(product))) {
+                RaiseOrder(orders, product, extra);
+            } else {
+                AppendOrder(module, explodable, product, extra);
+            }
+        }
+        explodable.Next();
+    }
+    if (found) {
+        SaveIfNotPersistent(orders);
+        return true;
+    }
+    AppendToMRPLog("No unsatisfied dependent production requirement is found.");
+    return false;
+}
