@@ -5,6 +5,8 @@
 
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "platform/MainWindowSwitches.h"
 #include "platform/PropertyStorage.h"
 
@@ -17,6 +19,11 @@ std::string CliDatabasePath(const std::string& dataFolder) {
 TCliSession::TCliSession(const TCliContext& context)
     : module_(std::make_unique<TDataModuleMervaneDatabase>()),
       scope_(std::make_unique<TDataModuleScope>(*module_)) {
+    // A mistyped folder would otherwise start an empty session and fail to
+    // save every table into it.
+    if (!DirectoryExists(context.DataFolder)) {
+        throw EMervaneError("The data folder does not exist: " + context.DataFolder);
+    }
     TPropertyStorage layout;
     std::string error;
     if (layout.LoadFromFile(MainFormLayoutFile(), &error)) {

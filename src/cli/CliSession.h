@@ -17,7 +17,8 @@ class TCliSession {
     // Reads the main window's switches from "SessionProperties/MainForm.xml"
     // (relative to the working folder), creates and installs the data module,
     // installs the procedure hooks and runs the start-up steps. The dialogs
-    // and the log sink must already be installed.
+    // and the log sink must already be installed. Raises EMervaneError when
+    // the data folder does not exist.
     explicit TCliSession(const TCliContext& context);
     // Uninstalls the data module (without saving: call Close first).
     ~TCliSession();

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/CliMain.h"
+#include "cli/ConsoleDialogs.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -67,6 +68,31 @@ TEST_F(CliSessionTest, FirstRunThenRestoreOfTheSavedSession) {
     EXPECT_TRUE(err.empty()) << err;
     // Saved again on the way out, with its own header.
     EXPECT_TRUE(ReadWholeFile(folder + "/Boms.csv").starts_with("Product;BomsId;Component;"));
+}
+
+TEST_F(CliSessionTest, MissingDataFolderFailsWithoutWritingAnything) {
+    const std::string missing = folder + "/no-such-folder";
+    EXPECT_EQ(Run({"--data", missing, "session"}), 1);
+    EXPECT_NE(err.find("Error: The data folder does not exist: " + missing), std::string::npos);
+    EXPECT_FALSE(DirectoryExists(missing));
+}
+
+TEST(ConsoleDialogsTest, QuestionsAreAnsweredAsToldAndPrinted) {
+    std::ostringstream err;
+    TConsoleDialogs yes(err, true);
+    TConsoleDialogs no(err, false);
+    EXPECT_EQ(yes.MessageDlg("Go?", TMsgDlgType::Warning, mbOK | mbCancel), TModalResult::OK);
+    EXPECT_EQ(no.MessageDlg("Delete?", TMsgDlgType::Confirmation, mbYes | mbCancel),
+              TModalResult::Cancel);
+    EXPECT_EQ(no.MessageDlg("One record?", TMsgDlgType::Confirmation, mbYes | mbNo),
+              TModalResult::No);
+    std::string value = "kept";
+    EXPECT_FALSE(yes.InputQuery("Name", "New name:", value));
+    EXPECT_EQ(value, "kept");
+    yes.ShowMessage("Finished!");
+    EXPECT_EQ(err.str(),
+              "Go?\n(answered: OK)\nDelete?\n(answered: Cancel)\nOne record?\n(answered: "
+              "No)\nName: New name:\n(cancelled)\nFinished!\n");
 }
 
 TEST_F(CliSessionTest, SessionTakesNoArguments) {
