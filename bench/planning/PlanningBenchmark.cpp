@@ -171,10 +171,12 @@ void MeasurePosts() {
         module.Boms.SetDisableMasterDetailFiltration(false);
         module.Products.SaveTable();
     }
-    std::printf("  (set-up: Products filled to 25,000 rows in %.1fs)\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - fillStart).count());
-    std::printf("Posting one record with its rule and the rewrite of the table file "
-                "(median of 15):\n");
+    std::printf(
+        "  (set-up: Products filled to 25,000 rows in %.1fs)\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - fillStart).count());
+    std::printf(
+        "Posting one record with its rule and the rewrite of the table file "
+        "(median of 15):\n");
     const double product = MedianPost(15, [&](int index) {
         module.Products.Append();
         module.Products.FieldByName("Product").SetAsString("NEW" + std::to_string(index));
@@ -232,8 +234,7 @@ int main(int argc, char** argv) {
 
     const TSessionFigures small = MeasureSession(products);
     const TSessionFigures large = MeasureSession(10 * products);
-    std::printf("Session of a plant with results (%d and %d products):\n", products,
-                10 * products);
+    std::printf("Session of a plant with results (%d and %d products):\n", products, 10 * products);
     std::printf("  records:        %9d %9d   ratio %.1f\n", small.Records, large.Records,
                 static_cast<double>(large.Records) / small.Records);
     std::printf("  RestoreSession: %8.3fs %8.3fs   ratio %.1f\n", small.Restore, large.Restore,
