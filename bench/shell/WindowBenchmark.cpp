@@ -1,8 +1,8 @@
-// Opening the main window on a generated plant and showing every page:
-// binding the grids, the first paint, and the visit of each page, at the
-// small and the medium plant (about 25,000 bill lines). The datasets are
-// loaded first and timed apart; the window's own share is what the grids
-// add. Run on the offscreen platform:
+// Opening the main window on a generated plant and showing every page: the
+// program's creation step (window, data module, start-up with the session
+// restore, binding), the first paint, and the visit of each page, at the
+// small and the medium plant (about 25,000 bill lines). Run on the
+// offscreen platform:
 //   QT_QPA_PLATFORM=offscreen ./bench_shell_window
 
 #include <QApplication>
@@ -13,10 +13,11 @@
 
 #include "PlantGenerator.h"
 #include "PlantWriter.h"
-#include "SchemaDatasets.h"
+#include "planning/DataModuleMervaneDatabase.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/DataGrid.h"
 #include "shell/FormMain.h"
+#include "shell/MervaneProgram.h"
 
 namespace {
 
@@ -60,27 +61,22 @@ void Measure(const char* sizeName) {
     TScriptedDialogs dialogs;
     TDialogsScope scope(dialogs);
 
-    const auto loadStart = TClock::now();
-    shell_test::TSchemaDatasets datasets(folder.path().toStdString());
-    const double load = Seconds(loadStart);
-    int records = 0;
-    for (const auto& dataSet : datasets.DataSets) records += dataSet->RecordCount();
-
-    const auto windowStart = TClock::now();
-    TFormMain form;
-    form.SetLayoutPath(folder.filePath("MainForm.xml").toStdString());
-    form.BindDataSources([&](const std::string& name) { return datasets.Source(name); });
+    const auto openStart = TClock::now();
+    TMervaneProgram program(folder.path().toStdString() + "/",
+                            folder.filePath("MainForm.xml").toStdString());
+    TFormMain& form = program.Form();
     form.resize(1600, 1000);
     form.show();
-    const double opened = Seconds(windowStart);
+    QApplication::processEvents();
+    const double opened = Seconds(openStart);
+    const int bills = program.Module().Boms.RecordCount();
     const auto pagesStart = TClock::now();
     VisitEveryPage(form);
     const double pages = Seconds(pagesStart);
     std::printf(
-        "%-6s plant: %zu bill lines, %d records loaded in %.3f s (%zu tables failed); "
-        "window opened in %.3f s; every page shown in %.3f s (%.3f s per page)\n",
-        sizeName, plant.BomLines.size(), records, load, datasets.Failures.size(), opened, pages,
-        pages / 11);
+        "%-6s plant: %zu bill lines generated, %d loaded; window opened with its session "
+        "in %.3f s; every page shown in %.3f s (%.3f s per page)\n",
+        sizeName, plant.BomLines.size(), bills, opened, pages, pages / 11);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The desktop program mervane: refuses a second start, creates the main
-// window, restores its layout and runs the event loop until it closes.
+// window with its data module (layout restored, session started on the
+// folder Data beside the program) and runs the event loop until the window
+// closes, which saves the session and the layout.
 
 #include <QApplication>
 #include <QStringList>
@@ -8,6 +10,7 @@
 #include "platform/MainWindowSwitches.h"
 #include "platform/NumberFormat.h"
 #include "shell/FormMain.h"
+#include "shell/MervaneProgram.h"
 #include "shell/QtDialogs.h"
 #include "shell/UniqueInstance.h"
 
@@ -23,10 +26,10 @@ int main(int argc, char** argv) {
     TQtDialogs dialogs;
     TDialogsScope dialogsScope(dialogs);
 
-    TFormMain formMain;
+    TMervaneProgram program("Data", MainFormLayoutFile());
+    TFormMain& formMain = program.Form();
     QObject::connect(&uniqueInstance, &TUniqueInstance::OtherInstance, &formMain,
                      &TFormMain::UniqueInstance1OtherInstance);
-    formMain.RestoreLayout(MainFormLayoutFile());
     formMain.showMaximized();
     return application.exec();
 }

@@ -1,9 +1,7 @@
 // Pictures of every page of the window on the sample plant, written to
 // "screenshots" beside the test program, for a person to look at.
 //
-// Until the planning data module exists, the shown datasets are built from
-// the planning schema (SchemaDatasets.h) and filled from a copy of the
-// sample plant's CSV tables.
+// The program runs on a copy of the sample plant, as a planner starts it.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "SchemaDatasets.h"
 #include "ShellTests.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/DataGrid.h"
 #include "shell/FormMain.h"
+#include "shell/MervaneProgram.h"
 
 #ifndef MERVANE_SOURCE_DIR
 #define MERVANE_SOURCE_DIR "."
@@ -34,13 +32,11 @@ void CopyFolder(const QString& from, const QString& to) {
 void TScreenshotTest::EveryPageOnTheSamplePlant() {
     QTemporaryDir folder;
     CopyFolder(QStringLiteral(MERVANE_SOURCE_DIR "/examples/bicycle-workshop"), folder.path());
-    TScriptedDialogs dialogs;  // a missing table's message must not block
+    TScriptedDialogs dialogs;  // a message box must not block the test
     TDialogsScope scope(dialogs);
-    shell_test::TSchemaDatasets sample(folder.path().toStdString());
-    for (const std::string& failure : sample.Failures) qWarning("%s", failure.c_str());
-    QVERIFY(sample.Failures.empty());
-    TFormMain form;
-    form.BindDataSources([&](const std::string& name) { return sample.Source(name); });
+    TMervaneProgram program(folder.path().toStdString() + "/",
+                            folder.filePath("MainForm.xml").toStdString());
+    TFormMain& form = program.Form();
     form.resize(1600, 1000);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        TProgramTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         TScreenshotTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -54,3 +54,12 @@ class TScreenshotTest : public QObject {
   private slots:
     void EveryPageOnTheSamplePlant();
 };
+
+class TProgramTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void TypingAProductRunsTheRecordRules();
+    void ScrollingProductsFiltersBomsAndRenamingCascades();
+    void ClearAsksAndCancelChangesNothing();
+    void CloseSavesSessionAndLayout();
+};

@@ -1,0 +1,63 @@
+#include "shell/MervaneProgram.h"
+
+#include "planning/DataModuleMervaneDatabase.h"
+#include "planning/PlanningLifecycle.h"
+#include "shell/FormMain.h"
+#include "shell/GuardedCall.h"
+#include "shell/MainWindowGrids.h"
+
+namespace {
+
+// The datasets a grid's Clear empties, in order: the single-product tables
+// clear their dependants first.
+std::vector<std::string> DatasetsCleared(const TGridSpec& grid) {
+    if (grid.Dataset == "SingleMRPProducts") {
+        return {"SingleMRPFooter", "SingleMRPComponents", "SingleMRPProducts"};
+    }
+    if (grid.Dataset == "SingleMRPComponents") return {"SingleMRPComponents", "SingleMRPFooter"};
+    return {grid.Dataset};
+}
+
+}  // namespace
+
+void BindFormMainToModule(TFormMain& form, TDataModuleMervaneDatabase& module) {
+    form.BindDataSources([&module](const std::string& name) -> TDataSource* {
+        TDataSource* source = nullptr;
+        GuardedCall([&]() { source = &module.DataSourceByName(name); });
+        return source;
+    });
+    TDataModuleMervaneDatabase* owner = &module;
+    for (const TGridSpec& grid : MainWindowGrids()) {
+        if (grid.GenericWord.empty()) continue;
+        const std::string dataset = grid.Dataset;
+        const std::vector<std::string> cleared = DatasetsCleared(grid);
+        form.SetCommand("ButtonClear" + grid.GenericWord + "Click", [owner, cleared]() {
+            for (const std::string& name : cleared) owner->ClearDataset(owner->DatasetByName(name));
+        });
+        form.SetCommand("ButtonSave" + grid.GenericWord + "Click",
+                        [owner, dataset]() { owner->DatasetByName(dataset).SaveTable(); });
+        form.SetCommand("ButtonLoad" + grid.GenericWord + "Click",
+                        [owner, dataset]() { owner->DatasetByName(dataset).LoadTable(); });
+    }
+}
+
+TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::string& layoutPath) {
+    form_ = std::make_unique<TFormMain>();
+    form_->SetLayoutPath(layoutPath);
+    form_->RestoreLayout(layoutPath);
+    GuardedCall([&]() {
+        module_ = std::make_unique<TDataModuleMervaneDatabase>();
+        scope_ = std::make_unique<TDataModuleScope>(*module_);
+    });
+    if (module_ == nullptr) return;
+    PlanningStartUp(*module_, databasePath);
+    BindFormMainToModule(*form_, *module_);
+    TDataModuleMervaneDatabase* module = module_.get();
+    form_->OnFormClose = [module]() { PlanningClose(*module); };
+}
+
+TMervaneProgram::~TMervaneProgram() {
+    form_.reset();
+    scope_.reset();
+    module_.reset();
+}

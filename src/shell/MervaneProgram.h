@@ -1,0 +1,47 @@
+#pragma once
+// TMervaneProgram: the desktop program's lasting objects and its lifecycle.
+//
+// Creation (the main window's creation step): the window is built and its
+// layout restored; the data module is created and installed as the
+// program's module; the shared start-up steps run on the data folder
+// (connect, options, string sizes, session restore; each step reports its
+// own failure and the next one runs); then the window's grids are bound to
+// the module's data sources and the generic dataset commands to their
+// operations. Binding after the restore keeps the grids out of the load.
+//
+// Close (the window's close step): the session is saved (its failure is
+// shown and the window closes all the same); then the window writes its
+// layout file.
+//
+// The window is destroyed before the module, so no grid outlives its
+// dataset.
+
+#include <memory>
+#include <string>
+
+class TDataModuleMervaneDatabase;
+class TDataModuleScope;
+class TFormMain;
+
+class TMervaneProgram {
+  public:
+    // databasePath: "Data" for the folder Data beside the program file, or a
+    // folder path ending with a directory separator. layoutPath: the window
+    // layout file ("SessionProperties/MainForm.xml").
+    TMervaneProgram(const std::string& databasePath, const std::string& layoutPath);
+    ~TMervaneProgram();
+    TMervaneProgram(const TMervaneProgram&) = delete;
+    TMervaneProgram& operator=(const TMervaneProgram&) = delete;
+
+    TFormMain& Form() { return *form_; }
+    TDataModuleMervaneDatabase& Module() { return *module_; }
+
+  private:
+    std::unique_ptr<TDataModuleMervaneDatabase> module_;
+    std::unique_ptr<TDataModuleScope> scope_;
+    std::unique_ptr<TFormMain> form_;  // last: destroyed first
+};
+
+// Binds the grids to the module's data sources and the generic Clear, Save
+// and Load commands of every grid to the module's datasets.
+void BindFormMainToModule(TFormMain& form, TDataModuleMervaneDatabase& module);

@@ -1,0 +1,210 @@
+// The window on the program's data module, started on a copy of the sample
+// plant: typing through the record rules, master/detail, cascades, the
+// generic commands, and the close step.
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ShellTests.h"
+#include "planning/DataModuleMervaneDatabase.h"
+#include "platform/FileSystem.h"
+#include "platform/MainWindowSwitches.h"
+#include "platform/PropertyStorage.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/DBNavigator.h"
+#include "shell/DataGrid.h"
+#include "shell/DataGridModel.h"
+#include "shell/FormMain.h"
+#include "shell/MervaneProgram.h"
+
+#ifndef MERVANE_SOURCE_DIR
+#define MERVANE_SOURCE_DIR "."
+#endif
+
+namespace {
+
+// A copy of the sample plant and the program started on it.
+struct TSampleProgram {
+    QTemporaryDir Folder;
+    TScriptedDialogs Dialogs;
+    TDialogsScope DialogsScope{Dialogs};
+    std::unique_ptr<TMervaneProgram> Program;
+
+    TSampleProgram() {
+        const QString sample = QStringLiteral(MERVANE_SOURCE_DIR "/examples/bicycle-workshop");
+        for (const QString& name : QDir(sample).entryList(QDir::Files)) {
+            QFile::copy(sample + "/" + name, Folder.filePath(name));
+        }
+        Program =
+            std::make_unique<TMervaneProgram>(Folder.path().toStdString() + "/", LayoutPath());
+        Dialogs.Clear();
+    }
+
+    std::string LayoutPath() const {
+        return Folder.filePath("SessionProperties/MainForm.xml").toStdString();
+    }
+    std::string Table(const char* name) const {
+        return ReadWholeFile(Folder.filePath(QString("%1.csv").arg(name)).toStdString());
+    }
+    TFormMain& Form() { return Program->Form(); }
+    TDataModuleMervaneDatabase& Module() { return Program->Module(); }
+    TDataGridModel& Model(const char* grid) { return *Form().Grid(grid)->GridModel(); }
+};
+
+QModelIndex Cell(TDataGridModel& model, int row, const char* field) {
+    return model.index(row, model.ColumnOfField(field));
+}
+
+QStringList Texts(TDataGridModel& model, const char* field) {
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        texts << model.data(Cell(model, row, field)).toString();
+    }
+    return texts;
+}
+
+int RowOf(TDataGridModel& model, const char* field, const QString& text) {
+    return static_cast<int>(Texts(model, field).indexOf(text));
+}
+
+// The number of Boms records of a product, whatever the detail shows.
+int BillLines(TDataModuleMervaneDatabase& module, const std::string& product) {
+    const std::string boms = ReadWholeFile(module.Boms.TableFilePath());
+    int lines = 0;
+    for (size_t at = boms.find("\n\"" + product + "\";"); at != std::string::npos;
+         at = boms.find("\n\"" + product + "\";", at + 1)) {
+        ++lines;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void TProgramTest::TypingAProductRunsTheRecordRules() {
+    TSampleProgram sample;
+    TDataGridModel& products = sample.Model("DBGridProducts");
+    TDBNavigator* navigator = sample.Form().Navigator("DBGridProducts");
+    const int before = sample.Module().Products.RecordCount();
+    QVERIFY(before > 0);
+
+    // A row without a product code is discarded with the rule's message.
+    navigator->Press(nbInsert);
+    QVERIFY(products.PendingRow() >= 0);
+    QVERIFY(
+        products.setData(Cell(products, products.PendingRow(), "ProductDescription"), "No code"));
+    navigator->Press(nbPost);
+    QCOMPARE(sample.Dialogs.Messages().size(), size_t(1));
+    QVERIFY(sample.Dialogs.Messages()[0].find("Product name/code is not entered") !=
+            std::string::npos);
+    QCOMPARE(sample.Module().Products.RecordCount(), before);
+    QCOMPARE(products.PendingRow(), -1);
+    QCOMPARE(products.rowCount(), before);
+
+    // A product typed in full is posted and written to Products.csv at once.
+    sample.Dialogs.Clear();
+    navigator->Press(nbInsert);
+    const int row = products.PendingRow();
+    QVERIFY(products.setData(Cell(products, row, "Product"), "BIKE-CARGO"));
+    QVERIFY(products.setData(Cell(products, row, "ProductDescription"), "Cargo bike"));
+    QVERIFY(products.setData(Cell(products, row, "ProductBaseQuantity"), "1"));
+    navigator->Press(nbPost);
+    QVERIFY(sample.Dialogs.Messages().empty());
+    QCOMPARE(sample.Module().Products.RecordCount(), before + 1);
+    QVERIFY(RowOf(products, "Product", "BIKE-CARGO") >= 0);
+    QVERIFY(sample.Table("Products").find("\"BIKE-CARGO\";\"Cargo bike\"") != std::string::npos);
+
+    // A zero base quantity is kept with the rule's warning and note.
+    navigator->Press(nbInsert);
+    QVERIFY(products.setData(Cell(products, products.PendingRow(), "Product"), "BIKE-ZERO"));
+    navigator->Press(nbPost);
+    QCOMPARE(sample.Dialogs.Messages().size(), size_t(1));
+    QVERIFY(sample.Dialogs.Messages()[0].find("ProductBaseQuantity is not set") !=
+            std::string::npos);
+    const int zero = RowOf(products, "Product", "BIKE-ZERO");
+    QVERIFY(zero >= 0);
+    QCOMPARE(products.data(Cell(products, zero, "Comment")).toString(),
+             QString("Mervane: Invalid value for the \"ProductBaseQuantity\"!"));
+}
+
+void TProgramTest::ScrollingProductsFiltersBomsAndRenamingCascades() {
+    TSampleProgram sample;
+    TDataGrid* productsGrid = sample.Form().Grid("DBGridProducts");
+    TDataGridModel& products = sample.Model("DBGridProducts");
+    TDataGridModel& boms = sample.Model("DBGridBoms");
+    QAbstractItemModelTester productsTester(&products,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester bomsTester(&boms,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    const int mtb = RowOf(products, "Product", "BIKE-MTB");
+    QVERIFY(mtb >= 0);
+    productsGrid->setCurrentIndex(Cell(products, mtb, "Product"));
+    QCOMPARE(sample.Module().Products.FieldByName("Product").AsString(), std::string("BIKE-MTB"));
+    const int mtbLines = BillLines(sample.Module(), "BIKE-MTB");
+    QVERIFY(mtbLines > 0);
+    QCOMPARE(boms.rowCount(), mtbLines);
+
+    const int kids = RowOf(products, "Product", "BIKE-KIDS");
+    productsGrid->setCurrentIndex(Cell(products, kids, "Product"));
+    const int kidsLines = BillLines(sample.Module(), "BIKE-KIDS");
+    QCOMPARE(boms.rowCount(), kidsLines);
+    const QStringList components = Texts(boms, "Component");
+
+    // Renaming the product in the grid renames its bill lines on post.
+    QVERIFY(products.setData(Cell(products, kids, "Product"), "BIKE-YOUTH"));
+    productsGrid->setCurrentIndex(Cell(products, mtb, "Product"));
+    QCOMPARE(sample.Module().Products.State(), TDataSetState::Browse);
+    QCOMPARE(BillLines(sample.Module(), "BIKE-KIDS"), 0);
+    QCOMPARE(BillLines(sample.Module(), "BIKE-YOUTH"), kidsLines);
+    productsGrid->setCurrentIndex(
+        Cell(products, RowOf(products, "Product", "BIKE-YOUTH"), "Product"));
+    QCOMPARE(Texts(boms, "Component"), components);
+    QVERIFY(sample.Table("Products").find("\"BIKE-YOUTH\"") != std::string::npos);
+}
+
+void TProgramTest::ClearAsksAndCancelChangesNothing() {
+    TSampleProgram sample;
+    const std::string stocksBefore = sample.Table("Stocks");
+    const int records = sample.Module().Stocks.RecordCount();
+    QVERIFY(records > 0);
+
+    sample.Dialogs.Answers = {TModalResult::Cancel};
+    QVERIFY(sample.Form().RunCommand("ButtonClearStocksClick"));
+    QCOMPARE(sample.Dialogs.Questions(),
+             std::vector<std::string>(
+                 {"Are you sure that you want to delete all records from the dataset Stocks?"}));
+    QCOMPARE(sample.Module().Stocks.RecordCount(), records);
+    QCOMPARE(sample.Table("Stocks"), stocksBefore);
+    QCOMPARE(sample.Model("DBGridStocks").rowCount(), records);
+
+    sample.Dialogs.Answers = {TModalResult::Yes};
+    QVERIFY(sample.Form().RunCommand("ButtonClearStocksClick"));
+    QCOMPARE(sample.Module().Stocks.RecordCount(), 0);
+    QCOMPARE(sample.Model("DBGridStocks").rowCount(), 0);
+    QVERIFY(sample.Table("Stocks").size() < stocksBefore.size());
+
+    // Load reads the (now empty) table back; Save writes it.
+    QVERIFY(sample.Form().RunCommand("ButtonLoadStocksClick"));
+    QVERIFY(sample.Module().Stocks.Active());
+    QVERIFY(sample.Form().RunCommand("ButtonSaveStocksClick"));
+}
+
+void TProgramTest::CloseSavesSessionAndLayout() {
+    TSampleProgram sample;
+    sample.Form().CheckBox("CheckBoxExplodeDependent")->setChecked(false);
+    TDataGridModel& orders = sample.Model("DBGridOrders");
+    QVERIFY(orders.setData(Cell(orders, 0, "Comment"), "Rush"));
+    sample.Form().close();
+    QVERIFY(FileExists(sample.LayoutPath()));
+    TMainWindowSwitches switches;
+    TPropertyStorage layout;
+    QVERIFY(layout.LoadFromFile(sample.LayoutPath()));
+    switches.ReadFrom(layout);
+    QVERIFY(!switches.CheckBoxExplodeDependent);
+    // The pending edit was posted and the session saved on close.
+    QVERIFY(sample.Table("Orders").find("\"Rush\"") != std::string::npos);
+    MainWindowSwitches() = TMainWindowSwitches();
+}
