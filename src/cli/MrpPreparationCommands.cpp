@@ -1,0 +1,174 @@
+#include "cli/MrpPreparationCommands.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "mrp/MRPPreparation.h"
+#include "mrp/SingleMRP.h"
+#include "mrp/Validation.h"
+#include "planning/DataModuleMervaneDatabase.h"
+#include "planning/SharedState.h"
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+void RequireArgumentCount(const TCliContext& context, size_t least, size_t most,
+                          const char* command) {
+    const size_t count = context.Arguments.size();
+    if (count < least || count > most) {
+        throw TCliUsageError{std::string(command) + " takes " +
+                             (least == most ? std::to_string(least)
+                                            : std::to_string(least) + " or " + std::to_string(most)) +
+                             " argument" + (most == 1 ? "" : "s")};
+    }
+}
+
+int32_t WholeNumberArgument(const std::string& text, const char* name) {
+    const std::optional<int32_t> value = StrToIntStrict(text);
+    if (!value) throw TCliUsageError{std::string(name) + " must be a whole number: " + text};
+    return *value;
+}
+
+// A value in the form the table files hold it: texts in double quotes with
+// the escape pairs for backslash, line breaks, tab, code 0 and the double
+// quote; numbers in the general format with the program's decimal
+// separator, empty when null; booleans True or False (null is False).
+std::string TableFileValue(const TVariant& value, TFieldType type) {
+    if (IsTextFieldType(type)) {
+        std::string text = "\"";
+        for (char character : value.ToString()) {
+            switch (character) {
+                case '\\': text += "\\\\"; break;
+                case '\r': text += "\\n"; break;
+                case '\n': text += "\\l"; break;
+                case '\t': text += "\\t"; break;
+                case '\0': text += "\\0"; break;
+                case '"': text += "\\\""; break;
+                default: text.push_back(character);
+            }
+        }
+        return text + "\"";
+    }
+    if (type == TFieldType::Boolean) {
+        return !value.IsNull() && value.Kind() == TVariant::TKind::Boolean && value.Boolean()
+                   ? "True"
+                   : "False";
+    }
+    return value.ToString();
+}
+
+// The visible rows of the dataset as a table: the header line of its field
+// names, then one line per row.
+void PrintTable(std::ostream& out, const TDataSet& dataset) {
+    for (int field = 0; field < dataset.FieldCount(); ++field) {
+        if (field > 0) out << ';';
+        out << dataset.Fields(field).FieldName();
+    }
+    out << '\n';
+    const int rows = dataset.VisibleRecordCount();
+    for (int row = 0; row < rows; ++row) {
+        for (int field = 0; field < dataset.FieldCount(); ++field) {
+            if (field > 0) out << ';';
+            out << TableFileValue(dataset.ReadVisibleField(row, field),
+                                  dataset.Fields(field).DataType());
+        }
+        out << '\n';
+    }
+}
+
+// Makes the first row whose field equals the code current; raises the
+// message when there is none.
+void LocateOrFail(TDataSet& dataset, const char* field, const TVariant& key,
+                  const std::string& message) {
+    if (!dataset.Active() || !dataset.Locate(field, key)) throw EMervaneError(message);
+}
+
+int ValidationExit(const std::optional<bool>& result) {
+    return result.has_value() && !*result ? kExitFailure : kExitSuccess;
+}
+
+}  // namespace
+
+int RunSingleCommand(TCliContext& context) {
+    RequireArgumentCount(context, 1, 2, "single");
+    const std::string& product = context.Arguments[0];
+    std::optional<double> quantity;
+    if (context.Arguments.size() == 2) {
+        quantity = StrToFloatStrict(context.Arguments[1]);
+        if (!quantity) throw TCliUsageError{"QUANTITY must be a number: " + context.Arguments[1]};
+    }
+    TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
+    TNimbQueryDataSet& products = module.SingleMRPProducts;
+    AppendProductsToSingleMRPProducts();
+    {
+        // Selecting the product and typing its quantity calculate nothing
+        // yet; the one calculation below is the "Calculate" command.
+        TCalculationInProgressGuard selecting;
+        LocateOrFail(products, "Product", TVariant(product),
+                     "The product " + product + " is not in the table \"Products\".");
+        if (quantity) {
+            products.Edit();
+            products.FieldByName("ProductTargetQuantity").SetAsFloat(*quantity);
+            products.Post();
+        }
+    }
+    const TSingleMRPOutcome outcome = RunSingleMRPCalculation();
+    if (outcome.Failed) {
+        if (!outcome.MessageShown) {
+            *context.Err << "Error: The single-product calculation of the product " << product
+                         << " failed: " << outcome.Error << "\n";
+        }
+        return kExitFailure;
+    }
+    PrintTable(*context.Out, module.SingleMRPComponents);
+    *context.Out << '\n';
+    PrintTable(*context.Out, module.SingleMRPFooter);
+    return kExitSuccess;
+}
+
+int RunAppendOrdersCommand(TCliContext& context) {
+    RequireArgumentCount(context, 0, 0, "append-orders");
+    RunAppendAllOrdersCommand();
+    return kExitSuccess;
+}
+
+int RunAppendOrderCommand(TCliContext& context) {
+    RequireArgumentCount(context, 1, 1, "append-order");
+    const std::string& order = context.Arguments[0];
+    LocateOrFail(DataModuleMervaneDatabase().Orders, "Order", TVariant(order),
+                 "The order " + order + " is not in the table \"Orders\".");
+    AppendCurrentOrderToCalculation();
+    return kExitSuccess;
+}
+
+int RunAppendProductCommand(TCliContext& context) {
+    RequireArgumentCount(context, 1, 1, "append-product");
+    const std::string& product = context.Arguments[0];
+    LocateOrFail(DataModuleMervaneDatabase().Products, "Product", TVariant(product),
+                 "The product " + product + " is not in the table \"Products\".");
+    AppendProductToCalculation();
+    return kExitSuccess;
+}
+
+int RunMoveOrderCommand(TCliContext& context) {
+    RequireArgumentCount(context, 2, 2, "move-order");
+    const int32_t id = WholeNumberArgument(context.Arguments[0], "ID");
+    const int32_t position = WholeNumberArgument(context.Arguments[1], "POSITION");
+    LocateOrFail(DataModuleMervaneDatabase().MultipleMRPProducts, "MultipleMRPProductsId",
+                 TVariant(id),
+                 "There is no active order with MultipleMRPProductsId " + std::to_string(id) + ".");
+    MoveProductOrder(position);
+    return kExitSuccess;
+}
+
+int RunValidateOrdersCliCommand(TCliContext& context) {
+    RequireArgumentCount(context, 0, 0, "validate-orders");
+    return ValidationExit(RunValidateOrdersCommand());
+}
+
+int RunValidateDataCliCommand(TCliContext& context) {
+    RequireArgumentCount(context, 0, 0, "validate-data");
+    return ValidationExit(RunValidateDataCommand());
+}
