@@ -236,6 +236,8 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void SetUpFields(const TFieldSource& source);
     void CreateFromDefinitions();
     void CopyRowValue(int fieldIndex, const std::string& text);
+    std::vector<int32_t> StoredAutoIncNumbers(
+        const std::vector<std::vector<std::string>>& rows) const;
     void PersistentSaveAfterResult();
     void PersistentSaveAfterChange();
     void ReconnectIfAny();

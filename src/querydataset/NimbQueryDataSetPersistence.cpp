@@ -2,9 +2,12 @@
 // file, open-empty, empty and copy. The file format is described in
 // internal/TableCsv.h.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
+#include <unordered_set>
 
 #include "platform/Encoding.h"
 #include "platform/Error.h"
@@ -256,6 +259,38 @@ void TNimbQueryDataSet::ReconnectIfAny() {
 
 // ---- LoadTable ------------------------------------------------------------------------
 
+// The numbers of the numbered (first AutoInc) column as the file stores them,
+// one per row, when every row holds a distinct whole number above 0; empty
+// otherwise, and then the rows are numbered 1, 2, 3, ... in file order. Other
+// tables refer to these numbers (the import fields to their tables, the
+// component rows to their active orders), and a file saved in another order
+// than its numbers, or with gaps after deletions, would otherwise come back
+// with every reference pointing at another row.
+std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(
+    const std::vector<std::vector<std::string>>& rows) const {
+    int column = -1;
+    for (int index = 0; index < FieldCount(); ++index) {
+        if (Fields(index).DataType() == TFieldType::AutoInc) {
+            column = index;
+            break;
+        }
+    }
+    if (column < 0 || rows.empty()) return {};
+    std::vector<int32_t> numbers;
+    numbers.reserve(rows.size());
+    std::unordered_set<int32_t> seen;
+    for (const std::vector<std::string>& row : rows) {
+        if (static_cast<size_t>(column) >= row.size()) return {};
+        const std::optional<int32_t> number = StrToIntStrict(row[static_cast<size_t>(column)]);
+        if (!number || *number <= 0 || *number == std::numeric_limits<int32_t>::max() ||
+            !seen.insert(*number).second) {
+            return {};
+        }
+        numbers.push_back(*number);
+    }
+    return numbers;
+}
+
 bool TNimbQueryDataSet::LoadTable() {
     TControlsGuard controls(*this);
     lastErrorText_.clear();
@@ -298,19 +333,29 @@ bool TNimbQueryDataSet::LoadTable() {
         Open();
 
         const int columns = static_cast<int>(source.Names.size());
-        std::vector<std::string> values;
+        std::vector<std::vector<std::string>> rows(lines.size() > 0 ? lines.size() - 1 : 0);
         for (size_t lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
-            querydataset_internal::ParseRecordLine(lines[lineIndex], values);
-            values.resize(static_cast<size_t>(columns));
+            querydataset_internal::ParseRecordLine(lines[lineIndex], rows[lineIndex - 1]);
+            rows[lineIndex - 1].resize(static_cast<size_t>(columns));
+        }
+        const std::vector<int32_t> storedNumbers = StoredAutoIncNumbers(rows);
+        for (size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
+            if (!storedNumbers.empty()) SetAutoIncCounter(storedNumbers[rowIndex] - 1);
             Append();
             try {
                 for (int column = 0; column < columns; ++column)
-                    CopyRowValue(column, values[column]);
+                    CopyRowValue(column, rows[rowIndex][static_cast<size_t>(column)]);
+                if (!storedNumbers.empty()) SetNextAutoIncValue(storedNumbers[rowIndex]);
                 Post();
             } catch (...) {
                 Cancel();
                 throw;
             }
+        }
+        if (!storedNumbers.empty()) {
+            const int32_t highest = *std::max_element(storedNumbers.begin(), storedNumbers.end());
+            SetAutoIncCounter(highest);
+            SetNextAutoIncValue(highest + 1);
         }
         Refresh();
         First();

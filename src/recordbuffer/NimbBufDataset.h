@@ -143,6 +143,12 @@ class TNimbCustomBufDataset : public TDataSet {
     const TIndexDefs& IndexDefs() const;
 
   protected:
+    // Sets the number the next numbered record receives (a loader that keeps
+    // stored numbers). No effect while numbering is off.
+    void SetNextAutoIncValue(int value) {
+        if (nextAutoInc_ >= 0) nextAutoInc_ = value;
+    }
+
     // ---- extension steps for derived datasets ----------------------------
     // Each runs right after the named event; exceptions propagate like the
     // event's own.

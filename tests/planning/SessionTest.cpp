@@ -307,12 +307,10 @@ TEST_F(SessionTest, CloseSavesTheSession) {
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-// Disabled until the query dataset library keeps the identifiers of a loaded
-// table: loading numbers AutoInc fields 1, 2, 3... in file order, and the
-// file is written in index order, so ImportToTablesId values are reassigned
-// on every start and ImportToFields rows end up under another destination
-// table (here the row under T4 moves to T3 of the other variant).
-TEST_F(SessionTest, DISABLED_ImportTableIdentifiersSurviveARestart) {
+// The import tables are saved in index order (variant first), so their file
+// order differs from their identifiers; a restore that renumbered them would
+// put the ImportToFields row under T4 beneath T3 of the other variant.
+TEST_F(SessionTest, ImportTableIdentifiersSurviveARestart) {
     OpenAllEmpty();
     AppendRow(module->ImportVariants, {{"Name", "V1"}});
     AppendRow(module->ImportToTables, {{"DestinationTable", "T1"}});
@@ -328,4 +326,7 @@ TEST_F(SessionTest, DISABLED_ImportTableIdentifiersSurviveARestart) {
     module->ImportToTables.SetDisableMasterDetailFiltration(true);
     EXPECT_EQ(Walk(module->ImportToTables, {"ImportToTablesId", "DestinationTable"}),
               (std::vector<std::string>{"1|T1", "2|T2", "4|T4", "3|T3"}));
+    module->ImportToFields.SetDisableMasterDetailFiltration(true);
+    EXPECT_EQ(Walk(module->ImportToFields, {"ImportToTablesId", "DestinationField"}),
+              (std::vector<std::string>{"4|under T4"}));
 }

@@ -5,6 +5,7 @@
 #include "QueryDataSetFixture.h"
 #include "platform/Error.h"
 #include "platform/NumberFormat.h"
+#include "platform/TextCompare.h"
 
 namespace {
 
@@ -160,22 +161,42 @@ TEST_F(QueryDataSetTest, DecimalSeparatorsOnLoad) {
                   "1;\"A\";1,5;;False\r\n2;\"B\";1234,5;;False\r\n3;\"C\";1234,5;;False\r\n");
 }
 
-TEST_F(QueryDataSetTest, AutoIncColumnIsRenumbered) {
+TEST_F(QueryDataSetTest, AutoIncNumbersOfTheFileAreKept) {
+    // Other tables refer to these numbers: a file saved in index order or
+    // with gaps keeps them, and new records go on after the highest.
     WriteFile("Products", std::string(kHeader) + "7;\"A\";;;\r\n9;\"B\";;;\r\n3;\"C\";;;\r\n");
     TNimbQueryDataSet products;
     DefineProducts(products);
     ASSERT_TRUE(products.LoadTable());
     EXPECT_EQ(Walk(products, {"ProductsId", "Product"}),
-              (std::vector<std::string>{"1|A", "2|B", "3|C"}));
-    // Loaded again (fields kept): numbered from 1 again.
+              (std::vector<std::string>{"7|A", "9|B", "3|C"}));
+    AppendProduct(products, "D");
+    EXPECT_EQ(products.FieldByName("ProductsId").AsInteger(), 10);
+    products.SaveTable();
+    // Loaded again with the fields kept (numbering off): the same numbers.
     ASSERT_TRUE(products.LoadTable());
-    EXPECT_EQ(Walk(products, {"ProductsId"}), (std::vector<std::string>{"1", "2", "3"}));
-    // The counter goes on from the last record; a caller may move it.
+    EXPECT_EQ(Walk(products, {"ProductsId"}), (std::vector<std::string>{"7", "9", "3", "10"}));
     products.Close();
     products.Open();
     products.SetAutoIncCounter(99);
-    AppendProduct(products, "D");
+    AppendProduct(products, "E");
     EXPECT_EQ(products.FieldByName("ProductsId").AsInteger(), 100);
+}
+
+TEST_F(QueryDataSetTest, AutoIncColumnWithoutDistinctNumbersIsRenumbered) {
+    // Repeated, empty or non-positive numbers (the engine writes 0 for every
+    // row of a result it numbers later): rows are numbered 1, 2, 3 in file order.
+    for (const char* column : {"0;0;0", "4;4;5", ";1;2", "-1;2;3", "x;1;2"}) {
+        SCOPED_TRACE(column);
+        const std::vector<std::string> numbers = SplitText(column, ';');
+        WriteFile("Products", std::string(kHeader) + numbers[0] + ";\"A\";;;\r\n" + numbers[1] +
+                                  ";\"B\";;;\r\n" + numbers[2] + ";\"C\";;;\r\n");
+        TNimbQueryDataSet products;
+        DefineProducts(products);
+        ASSERT_TRUE(products.LoadTable());
+        EXPECT_EQ(Walk(products, {"ProductsId", "Product"}),
+                  (std::vector<std::string>{"1|A", "2|B", "3|C"}));
+    }
 }
 
 TEST_F(QueryDataSetTest, FieldMatchOutcomes) {
