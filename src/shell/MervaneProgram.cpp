@@ -1,5 +1,8 @@
 #include "shell/MervaneProgram.h"
 
+#include "mrp/MultipleMRPCommands.h"
+#include "mrp/PurchaseList.h"
+#include "planning/CalculationHooks.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
 #include "shell/FormMain.h"
@@ -19,6 +22,30 @@ std::vector<std::string> DatasetsCleared(const TGridSpec& grid) {
 }
 
 }  // namespace
+
+void InstallWindowProcedureHooks() {
+    CalculationHooks().CalculateUniqueComponents = CalculateUniqueComponents;
+}
+
+void BindCalculationCommands(TFormMain& form) {
+    // Outcomes (cancelled, completed, failed) are reported by the
+    // procedures themselves.
+    form.SetCommand("ButtonCalculateMRPClick", []() { RunFullMRPCommand(); });
+    form.SetCommand("ButtonRecalculateMultipleProductsMRPClick",
+                    []() { RunPartialMRPCommand(true); });
+    for (const char* handler :
+         {"ButtonRecalculateMultipleMRPComponentsClick", "ButtonRecalculateMultipleMRPFooterClick",
+          "ButtonRecalculateMultipleMRPProductsSummaryClick"}) {
+        form.SetCommand(handler, []() { RunPartialMRPCommand(false); });
+    }
+    form.SetCommand("ButtonConsolidateOrdersClick", []() { RunConsolidateOrdersCommand(); });
+    form.SetCommand("ButtonApplyQuantityConstraintsClick",
+                    []() { RunApplyQuantityConstraintsCommand(); });
+    form.SetCommand("ButtonConsolidatePurchaseListClick",
+                    []() { RunConsolidatePurchaseListCommand(); });
+    form.SetCommand("ButtonRecalculateUniqueComponentsClick",
+                    []() { RunUniqueComponentsCommand(); });
+}
 
 void BindFormMainToModule(TFormMain& form, TDataModuleMervaneDatabase& module) {
     form.BindDataSources([&module](const std::string& name) -> TDataSource* {
@@ -50,8 +77,10 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
         scope_ = std::make_unique<TDataModuleScope>(*module_);
     });
     if (module_ == nullptr) return;
+    InstallWindowProcedureHooks();
     PlanningStartUp(*module_, databasePath);
     BindFormMainToModule(*form_, *module_);
+    BindCalculationCommands(*form_);
     TDataModuleMervaneDatabase* module = module_.get();
     form_->OnFormClose = [module]() { PlanningClose(*module); };
 }

@@ -6,8 +6,11 @@
 // program's module; the shared start-up steps run on the data folder
 // (connect, options, string sizes, session restore; each step reports its
 // own failure and the next one runs); then the window's grids are bound to
-// the module's data sources and the generic dataset commands to their
-// operations. Binding after the restore keeps the grids out of the load.
+// the module's data sources, and the generic dataset commands and the
+// calculation commands to their operations. Binding after the restore keeps
+// the grids out of the load. The commands whose procedures do not exist yet
+// (single-product calculation, appends and moves of active orders,
+// validations) stay unbound, so their buttons are disabled.
 //
 // Close (the window's close step): the session is saved (its failure is
 // shown and the window closes all the same); then the window writes its
@@ -45,3 +48,11 @@ class TMervaneProgram {
 // Binds the grids to the module's data sources and the generic Clear, Save
 // and Load commands of every grid to the module's datasets.
 void BindFormMainToModule(TFormMain& form, TDataModuleMervaneDatabase& module);
+
+// Binds the commands of the calculation pages to their procedures (the
+// program's data module must be installed when they run).
+void BindCalculationCommands(TFormMain& form);
+
+// Connects the calculation procedures that the record rules and the session
+// start (planning/CalculationHooks.h).
+void InstallWindowProcedureHooks();

@@ -5,6 +5,9 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,4 +210,56 @@ void TProgramTest::CloseSavesSessionAndLayout() {
     // The pending edit was posted and the session saved on close.
     QVERIFY(sample.Table("Orders").find("\"Rush\"") != std::string::npos);
     MainWindowSwitches() = TMainWindowSwitches();
+}
+
+// Every order of the sample becomes an active production order.
+void AppendAllOrdersByHand(TDataModuleMervaneDatabase& module) {
+    TNimbQueryDataSet& orders = module.Orders;
+    TNimbQueryDataSet& active = module.MultipleMRPProducts;
+    for (orders.First(); !orders.Eof(); orders.Next()) {
+        active.Append();
+        for (const char* field :
+             {"Order", "Product", "ProductDescription", "ProductTargetQuantity", "ProductUnits"}) {
+            active.FieldByName(field).SetValue(orders.FieldByName(field).Value());
+        }
+        active.FieldByName("ProductBaseQuantity").SetAsFloat(1);
+        active.Post();
+    }
+}
+
+void TProgramTest::CalculateMRPFillsResultsAndCancelChangesNothing() {
+    TSampleProgram sample;
+    AppendAllOrdersByHand(sample.Module());
+    const int orders = sample.Module().Orders.RecordCount();
+    QCOMPARE(sample.Model("DBGridMultipleMRPProducts").rowCount(), orders);
+    sample.Dialogs.Clear();
+    const std::string componentsBefore = sample.Table("MultipleMRPComponents");
+    TFormMain& form = sample.Form();
+    QAbstractItemModelTester summaryTester(&sample.Model("DBGridMultipleMRPComponentsSummary"),
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester purchaseTester(&sample.Model("DBGridPurchaseList"),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    sample.Dialogs.Answers = {TModalResult::Cancel};
+    form.Button("ButtonCalculateMRP4")->click();
+    QCOMPARE(sample.Dialogs.Questions().size(), size_t(1));
+    QCOMPARE(sample.Dialogs.Events[0].Type, TMsgDlgType::Warning);
+    QCOMPARE(sample.Model("DBGridMultipleMRPComponentsSummary").rowCount(), 0);
+    QVERIFY(form.Memo(TLogKind::MRP)->toPlainText().isEmpty());
+    QCOMPARE(sample.Table("MultipleMRPComponents"), componentsBefore);
+
+    sample.Dialogs.Clear();
+    sample.Dialogs.Answers = {TModalResult::OK};
+    form.PageControl("PageControlMultipleMRP")->setCurrentIndex(0);
+    form.Button("ButtonCalculateMRP")->click();
+    const std::vector<std::string> messages = sample.Dialogs.Messages();
+    QVERIFY(!messages.empty());
+    QCOMPARE(messages.back(), std::string("Finished!"));
+    QVERIFY(sample.Model("DBGridMultipleMRPComponentsSummary").rowCount() > 0);
+    QVERIFY(sample.Model("DBGridMultipleMRPProducts1").rowCount() >= orders);
+    QVERIFY(sample.Model("DBGridMultipleMRPComponents1").rowCount() > 0);
+    QVERIFY(!form.Memo(TLogKind::MRP)->toPlainText().isEmpty());
+    QCOMPARE(form.PageControl("PageControlMultipleMRP")->currentWidget()->objectName(),
+             QString("TabSheetMRPLog"));
+    QVERIFY(sample.Table("MultipleMRPComponents") != componentsBefore);
 }

@@ -40,6 +40,12 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
     form.resize(1600, 1000);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // A calculation fills the result pages.
+    AppendAllOrdersByHand(program.Module());
+    dialogs.Answers = {TModalResult::OK};
+    QVERIFY(form.RunCommand("ButtonCalculateMRPClick"));
+    QVERIFY(form.RunCommand("ButtonRecalculateUniqueComponentsClick"));
+    for (const std::string& message : dialogs.Messages()) qDebug("%s", message.c_str());
 
     const QString outFolder = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(outFolder);

@@ -3,6 +3,11 @@
 
 #include <QObject>
 
+class TDataModuleMervaneDatabase;
+
+// Makes every order of the module an active production order, by hand.
+void AppendAllOrdersByHand(TDataModuleMervaneDatabase& module);
+
 class TDataGridModelTest : public QObject {
     Q_OBJECT
   private slots:
@@ -62,4 +67,5 @@ class TProgramTest : public QObject {
     void ScrollingProductsFiltersBomsAndRenamingCascades();
     void ClearAsksAndCancelChangesNothing();
     void CloseSavesSessionAndLayout();
+    void CalculateMRPFillsResultsAndCancelChangesNothing();
 };
