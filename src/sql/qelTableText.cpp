@@ -1,5 +1,7 @@
 #include "sql/qelTableText.h"
 
+#include "platform/EscapePairs.h"
+
 namespace {
 
 bool IsQuoteChar(char ch) { return ch == '"' || ch == '\'' || ch == '`'; }
@@ -102,43 +104,13 @@ void AppendEscapedValue(std::string& out, std::string_view value) {
 }
 
 std::string EscapeValue(std::string_view value) {
+    const bool quoted = HasEdgeBlank(value) ||
+                        value.find_first_of("\";'`") != std::string_view::npos;
     std::string out;
     out.reserve(value.size() + 2);
-    bool hasDoubleQuote = false;
-    bool needsQuotes = false;
-    for (const char ch : value) {
-        switch (ch) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\r':
-                out += "\\n";
-                break;
-            case '\n':
-                out += "\\l";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            case '"':
-                out += "\\\"";
-                hasDoubleQuote = true;
-                break;
-            case ';':
-            case '\'':
-            case '`':
-                out.push_back(ch);
-                needsQuotes = true;
-                break;
-            default:
-                out.push_back(ch);
-                break;
-        }
-    }
-    if (hasDoubleQuote || needsQuotes || HasEdgeBlank(value)) return "\"" + out + "\"";
+    if (quoted) out.push_back('"');
+    AppendWithEscapePairs(out, value);
+    if (quoted) out.push_back('"');
     return out;
 }
 
@@ -147,42 +119,7 @@ std::string UnescapeValue(std::string_view piece) {
         piece = piece.substr(1, piece.size() - 2);
     }
     if (piece.find('\\') == std::string_view::npos) return std::string(piece);
-    std::string out;
-    out.reserve(piece.size());
-    for (size_t index = 0; index < piece.size(); ++index) {
-        const char ch = piece[index];
-        if (ch != '\\' || index + 1 >= piece.size()) {
-            out.push_back(ch);
-            continue;
-        }
-        const char next = piece[index + 1];
-        switch (next) {
-            case '\\':
-                out.push_back('\\');
-                break;
-            case 'n':
-                out.push_back('\r');
-                break;
-            case 'l':
-                out.push_back('\n');
-                break;
-            case 't':
-                out.push_back('\t');
-                break;
-            case '0':
-                out.push_back('\0');
-                break;
-            case '"':
-                out.push_back('"');
-                break;
-            default:
-                out.push_back('\\');
-                out.push_back(next);
-                break;
-        }
-        ++index;
-    }
-    return out;
+    return WithoutEscapePairs(piece);
 }
 
 std::string QuoteLiteral(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/Encoding.h"
+#include "platform/EscapePairs.h"
 #include "platform/NumberText.h"
 
 namespace querydataset_internal {
@@ -45,37 +46,6 @@ std::vector<std::string> ParseHeaderLine(std::string_view line) {
     return names;
 }
 
-namespace {
-
-// Appends the character an escape pair stands for; unknown pairs are kept.
-void AppendDecoded(std::string& out, char code) {
-    switch (code) {
-        case '\\':
-            out.push_back('\\');
-            break;
-        case 'n':
-            out.push_back('\r');
-            break;
-        case 'l':
-            out.push_back('\n');
-            break;
-        case 't':
-            out.push_back('\t');
-            break;
-        case '0':
-            out.push_back('\0');
-            break;
-        case '"':
-            out.push_back('"');
-            break;
-        default:
-            out.push_back('\\');
-            out.push_back(code);
-            break;
-    }
-}
-
-}  // namespace
 
 void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
     values.clear();
@@ -90,7 +60,7 @@ void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
             while (pos < length) {
                 const char ch = line[pos];
                 if (ch == '\\' && pos + 1 < length) {
-                    AppendDecoded(value, line[pos + 1]);
+                    AppendEscapePairDecoded(value, line[pos + 1]);
                     pos += 2;
                     continue;
                 }
@@ -109,7 +79,7 @@ void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
         } else {
             while (pos < length && line[pos] != ';') {
                 if (line[pos] == '\\' && pos + 1 < length) {
-                    AppendDecoded(value, line[pos + 1]);
+                    AppendEscapePairDecoded(value, line[pos + 1]);
                     pos += 2;
                     continue;
                 }
@@ -149,49 +119,9 @@ TCsvTable ParseCsvTable(std::string_view contents) {
     return table;
 }
 
-std::string EscapeText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        switch (ch) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\r':
-                out += "\\n";
-                break;
-            case '\n':
-                out += "\\l";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            default:
-                out.push_back(ch);
-                break;
-        }
-    }
-    return out;
-}
+std::string EscapeText(std::string_view text) { return WithEscapePairs(text); }
 
-std::string UnescapeText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t index = 0; index < text.size(); ++index) {
-        if (text[index] == '\\' && index + 1 < text.size()) {
-            AppendDecoded(out, text[++index]);
-        } else {
-            out.push_back(text[index]);
-        }
-    }
-    return out;
-}
+std::string UnescapeText(std::string_view text) { return WithoutEscapePairs(text); }
 
 std::string FormatDateTime(double days) {
     // Civil date from the day number (days since 1899-12-30), within the
