@@ -1,6 +1,8 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliSession.h"
+#include "cli/MrpCalculationCommands.h"
+#include "cli/MrpPreparationCommands.h"
 #include "cli/SqlCommand.h"
 
 namespace {
@@ -10,6 +12,35 @@ const std::vector<TCliCommand> kCommands = {
      false, RunSqlCommand},
     {"session", "", "start up (restore the session from the CSV files) and close (save it)", true,
      RunSessionCommand},
+    {"single", "PRODUCT [QUANTITY]",
+     "single-product MRP of a product: its component rows, then its footer row", true,
+     RunSingleCommand},
+    {"append-orders", "", "append all orders to the list of active production orders", true,
+     RunAppendOrdersCommand},
+    {"append-order", "ORDER", "append one order (by its Order) to the active orders", true,
+     RunAppendOrderCommand},
+    {"append-product", "PRODUCT", "append a product with its base quantity to the active orders",
+     true, RunAppendProductCommand},
+    {"move-order", "ID POSITION",
+     "move the active order with MultipleMRPProductsId ID to POSITION (renumbers the list)", true,
+     RunMoveOrderCommand},
+    {"validate-orders", "", "validate (and repair) the active orders; exit 1 when invalid", true,
+     RunValidateOrdersCliCommand},
+    {"validate-data", "", "validate products and bills of materials; exit 1 when invalid", true,
+     RunValidateDataCliCommand},
+    {"mrp",
+     "[--partial] [--validate=on|off] [--explode=on|off] [--constraints=on|off] "
+     "[--consolidate-before=on|off] [--consolidate-after=on|off]",
+     "full MRP calculation of the active orders (--partial: partial recalculation)", true,
+     RunMrpCommand},
+    {"usage", "", "calculate the materials usage list (unique components)", true,
+     RunUsageCommand},
+    {"consolidate-orders", "", "fuse the active orders of each product into one", true,
+     RunConsolidateOrdersCliCommand},
+    {"apply-constraints", "", "apply the quantity constraints to the active orders", true,
+     RunApplyConstraintsCliCommand},
+    {"consolidate-purchases", "", "fuse the purchase list items of each component into one",
+     true, RunConsolidatePurchasesCliCommand},
 };
 
 }  // namespace

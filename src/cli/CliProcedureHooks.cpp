@@ -2,12 +2,15 @@
 // above planning to the hooks the record rules and the session call.
 
 #include "cli/CliSession.h"
+#include "mrp/PurchaseList.h"
+#include "mrp/SingleMRP.h"
 #include "planning/CalculationHooks.h"
 
 void InstallProcedureHooks() {
     // The calculation layer fills CalculationHooks() (single-product MRP,
     // unique components) and the import layer ImportRuleHooks() here, once
     // they exist; until then the hooks stay empty and nothing runs.
-    (void)CalculationHooks();
+    InstallSingleMRPHooks();
+    CalculationHooks().CalculateUniqueComponents = CalculateUniqueComponents;
     (void)ImportRuleHooks();
 }
