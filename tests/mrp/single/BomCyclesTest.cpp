@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "mrp/BomCycles.h"
+
+namespace {
+
+struct TCycleCase {
+    const char* Name;
+    std::vector<TBomLine> Lines;
+    std::string Expected;  // FormatBomCycle of the result; empty: no cycle
+};
+
+TEST(BomCycles, FindsTheFirstCycleInLineOrder) {
+    const std::vector<TCycleCase> cases = {
+        {"no lines", {}, ""},
+        {"tree with shared parts",
+         {{"BIKE", "FRAME"}, {"BIKE", "WHEEL"}, {"WHEEL", "SPOKE"}, {"FRAME", "SPOKE"}},
+         ""},
+        {"diamond is no cycle", {{"A", "B"}, {"A", "C"}, {"B", "D"}, {"C", "D"}}, ""},
+        {"product lists itself", {{"A", "X"}, {"A", "A"}}, "A -> A"},
+        {"three products", {{"A", "B"}, {"B", "C"}, {"C", "A"}}, "A -> B -> C -> A"},
+        {"cycle below a clean product",
+         {{"TOP", "A"}, {"A", "B"}, {"B", "C"}, {"C", "B"}},
+         "B -> C -> B"},
+        {"reached only from a later product",
+         {{"P", "X"}, {"Q", "R"}, {"R", "Q"}},
+         "Q -> R -> Q"},
+        {"letter case makes different codes", {{"a", "A"}, {"A", "b"}}, ""},
+        {"codes with quotes and stars", {{"O'Neil", "*"}, {"*", "O'Neil"}}, "O'Neil -> * -> O'Neil"},
+    };
+    for (const TCycleCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        EXPECT_EQ(FormatBomCycle(FindBomCycle(test.Lines)), test.Expected);
+    }
+}
+
+TEST(BomCycles, PathStartsAndEndsWithTheSameCode) {
+    const std::vector<std::string> cycle = FindBomCycle({{"A", "B"}, {"B", "A"}});
+    ASSERT_EQ(cycle.size(), 3u);
+    EXPECT_EQ(cycle.front(), "A");
+    EXPECT_EQ(cycle.back(), "A");
+}
+
+// A bill of materials nested 200,000 levels deep: the search uses no
+// recursion, so it neither exhausts the stack nor slows down per level.
+TEST(BomCycles, DeepChainWithoutStackGrowth) {
+    std::vector<TBomLine> lines;
+    const int depth = 200000;
+    for (int level = 0; level < depth; ++level) {
+        lines.push_back({"P" + std::to_string(level), "P" + std::to_string(level + 1)});
+    }
+    EXPECT_TRUE(FindBomCycle(lines).empty());
+    lines.push_back({"P" + std::to_string(depth), "P0"});
+    const std::vector<std::string> cycle = FindBomCycle(lines);
+    ASSERT_EQ(cycle.size(), static_cast<size_t>(depth) + 2);
+    EXPECT_EQ(cycle.front(), "P0");
+    EXPECT_EQ(cycle[depth], "P" + std::to_string(depth));
+}
+
+}  // namespace
