@@ -10,6 +10,7 @@
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/SharedState.h"
 #include "platform/Error.h"
+#include "platform/EscapePairs.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -37,19 +38,10 @@ int32_t WholeNumberArgument(const std::string& text, const char* name) {
 // separator, empty when null; booleans True or False (null is False).
 std::string TableFileValue(const TVariant& value, TFieldType type) {
     if (IsTextFieldType(type)) {
-        std::string text = "\"";
-        for (char character : value.ToString()) {
-            switch (character) {
-                case '\\': text += "\\\\"; break;
-                case '\r': text += "\\n"; break;
-                case '\n': text += "\\l"; break;
-                case '\t': text += "\\t"; break;
-                case '\0': text += "\\0"; break;
-                case '"': text += "\\\""; break;
-                default: text.push_back(character);
-            }
-        }
-        return text + "\"";
+        std::string text(1, '"');
+        AppendWithEscapePairs(text, value.ToString());
+        text.push_back('"');
+        return text;
     }
     if (type == TFieldType::Boolean) {
         return !value.IsNull() && value.Kind() == TVariant::TKind::Boolean && value.Boolean()
