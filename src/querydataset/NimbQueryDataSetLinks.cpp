@@ -401,10 +401,28 @@ void JoinedOldTexts(const TNimbReferentialKey& key, TNimbQueryDataSet& slave,
     }
 }
 
+// True when the posted edit changed the text of at least one joined field:
+// otherwise every slave record already holds the master's values and the
+// update cascade would rewrite nothing.
+bool JoinedFieldsChanged(const TNimbReferentialKey& key, TNimbQueryDataSet& slave,
+                         TNimbQueryDataSet& master) {
+    std::vector<const TField*> slaveFields;
+    std::vector<TField*> masterFields;
+    std::vector<std::string> oldTexts;
+    JoinedOldTexts(key, slave, master, slaveFields, masterFields, oldTexts);
+    for (size_t index = 0; index < masterFields.size(); ++index) {
+        if (masterFields[index]->Value().ToString() != oldTexts[index]) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void TNimbQueryDataSet::CascadeUpdate(TNimbReferentialKey& key) {
     TNimbQueryDataSet& slave = *key.SlaveDataSet();
+    // An edit of other fields (a calculation writing its results into every
+    // order) must not walk the whole slave once per record.
+    if (!JoinedFieldsChanged(key, slave, *this)) return;
     cascadingUpdate_ = true;
     std::optional<TSlaveScope> scope;
     try {

@@ -1,0 +1,190 @@
+// The whole planning job on generated plants: start-up (options, session
+// restore), append all orders, full calculation with the default switches,
+// session save. Each size runs in a child process of its own, so its peak
+// memory is its own; the phases are timed inside the child with the same
+// code mervane-cli runs, and the job is also timed through mervane-cli
+// itself (append-orders, then mrp: two start-ups and two saves).
+//
+//   bench_mrp_job [--sizes small,medium,large] [--work DIR]
+//
+// Prints the figures of every size and the large/medium ratios measured in
+// this run. Not a test: nothing fails on a slow machine.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlantGenerator.h"
+#include "PlantWriter.h"
+#include "cli/CliContext.h"
+#include "cli/CliSession.h"
+#include "mrp/MRPPreparation.h"
+#include "mrp/MultipleMRP.h"
+#include "platform/Dialogs.h"
+#include "platform/Logs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::time_point from, TClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+class TCountingLogSink : public ILogSink {
+  public:
+    void AppendLine(TLogKind, const std::string&) override { ++Lines; }
+    void ClearLog(TLogKind) override {}
+    long Lines = 0;
+};
+
+// Child mode: one job on the folder, figures as "name=value" on one line.
+int RunJob(const std::string& folder) {
+    TCountingLogSink sink;
+    TLogSinkScope logScope(sink);
+    TCliContext context;
+    context.DataFolder = folder;
+    const auto start = TClock::now();
+    TCliSession session(context);
+    const auto startedUp = TClock::now();
+    AppendAllOrdersToCalculation();
+    const auto appended = TClock::now();
+    const bool calculated = DoFullMRPCalculation();
+    const auto calculatedAt = TClock::now();
+    session.Close();
+    const auto saved = TClock::now();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout << "startup=" << Seconds(start, startedUp) << " append=" << Seconds(startedUp, appended)
+              << " calculation=" << Seconds(appended, calculatedAt)
+              << " save=" << Seconds(calculatedAt, saved) << " total=" << Seconds(start, saved)
+              << " peak_mb=" << usage.ru_maxrss / 1024.0 << " log_lines=" << sink.Lines
+              << " calculated=" << (calculated ? 1 : 0) << "\n";
+    return calculated ? 0 : 1;
+}
+
+std::map<std::string, double> ParseFigures(const std::string& line) {
+    std::map<std::string, double> figures;
+    std::istringstream stream(line);
+    std::string item;
+    while (stream >> item) {
+        const size_t equals = item.find('=');
+        if (equals != std::string::npos) figures[item.substr(0, equals)] = std::stod(item.substr(equals + 1));
+    }
+    return figures;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream stream(path);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+struct TSizeResult {
+    std::map<std::string, double> Figures;
+    double CliSeconds = 0;
+    size_t Products = 0, BomLines = 0, Orders = 0, Stocks = 0;
+};
+
+TSizeResult RunSize(const std::string& self, const std::string& size, const fs::path& work) {
+    TSizeResult result;
+    const fs::path folder = work / size;
+    const fs::path cliFolder = work / (size + "-cli");
+    fs::remove_all(folder);
+    fs::remove_all(cliFolder);
+    {
+        const TPlant plant = GeneratePlant(PlantSizeNamed(size), 1);
+        WritePlantTables(plant, folder.string());
+    }
+    fs::copy(folder, cliFolder, fs::copy_options::recursive);
+    const auto countRows = [&](const char* table) {
+        std::ifstream stream(folder / (std::string(table) + ".csv"));
+        size_t lines = 0;
+        std::string line;
+        while (std::getline(stream, line)) ++lines;
+        return lines > 0 ? lines - 1 : 0;
+    };
+    result.Products = countRows("Products");
+    result.BomLines = countRows("Boms");
+    result.Orders = countRows("Orders");
+    result.Stocks = countRows("Stocks");
+
+    const fs::path out = work / (size + ".figures");
+    const std::string job = "cd " + Quote(work.string()) + " && " + Quote(self) + " --job " +
+                            Quote(folder.string()) + " > " + Quote(out.string()) + " 2>/dev/null";
+    if (std::system(job.c_str()) != 0) std::cerr << size << ": the job reported a failure\n";
+    result.Figures = ParseFigures(ReadFile(out));
+
+    const std::string cli = std::string("cd ") + Quote(work.string()) + " && " +
+                            Quote(MERVANE_CLI_PATH) + " --data " + Quote(cliFolder.string());
+    const auto start = TClock::now();
+    const int appended = std::system((cli + " append-orders > /dev/null 2>&1").c_str());
+    const int calculated = std::system((cli + " mrp > /dev/null 2>&1").c_str());
+    result.CliSeconds = Seconds(start, TClock::now());
+    if (appended != 0 || calculated != 0) std::cerr << size << ": mervane-cli failed\n";
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 2 && arguments[0] == "--job") return RunJob(arguments[1]);
+    std::vector<std::string> sizes = {"small", "medium", "large"};
+    fs::path work = fs::temp_directory_path() / ("mervane-bench-mrp-" + std::to_string(getpid()));
+    for (size_t i = 0; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] == "--sizes") {
+            sizes.clear();
+            std::istringstream list(arguments[i + 1]);
+            std::string name;
+            while (std::getline(list, name, ',')) sizes.push_back(name);
+        } else if (arguments[i] == "--work") {
+            work = arguments[i + 1];
+        }
+    }
+    fs::create_directories(work);
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    std::map<std::string, TSizeResult> results;
+    std::printf("%-7s %9s %9s %8s %8s | %8s %8s %11s %8s %8s %8s | %10s\n", "size", "products",
+                "bomlines", "orders", "stocks", "startup", "append", "calculation", "save",
+                "total", "peakMB", "cli(2 cmd)");
+    for (const std::string& size : sizes) {
+        const TSizeResult result = RunSize(self, size, work);
+        results[size] = result;
+        const auto& f = result.Figures;
+        const auto value = [&](const char* name) {
+            const auto found = f.find(name);
+            return found == f.end() ? -1.0 : found->second;
+        };
+        std::printf("%-7s %9zu %9zu %8zu %8zu | %8.3f %8.3f %11.3f %8.3f %8.3f %8.1f | %10.3f\n",
+                    size.c_str(), result.Products, result.BomLines, result.Orders, result.Stocks,
+                    value("startup"), value("append"), value("calculation"), value("save"),
+                    value("total"), value("peak_mb"), result.CliSeconds);
+        std::fflush(stdout);
+    }
+    if (results.count("medium") != 0 && results.count("large") != 0) {
+        const auto& medium = results["medium"].Figures;
+        const auto& large = results["large"].Figures;
+        for (const char* phase : {"startup", "append", "calculation", "save", "total"}) {
+            std::printf("large/medium %-12s %6.2f\n", phase, large.at(phase) / medium.at(phase));
+        }
+        std::printf("large/medium %-12s %6.2f\n", "cli",
+                    results["large"].CliSeconds / results["medium"].CliSeconds);
+    }
+    fs::remove_all(work);
+    return 0;
+}
