@@ -66,7 +66,8 @@ int RunJob(const std::string& folder) {
     const auto saved = TClock::now();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::cout << "startup=" << Seconds(start, startedUp) << " append=" << Seconds(startedUp, appended)
+    std::cout << "startup=" << Seconds(start, startedUp)
+              << " append=" << Seconds(startedUp, appended)
               << " calculation=" << Seconds(appended, calculatedAt)
               << " save=" << Seconds(calculatedAt, saved) << " total=" << Seconds(start, saved)
               << " peak_mb=" << usage.ru_maxrss / 1024.0 << " log_lines=" << sink.Lines
@@ -80,7 +81,8 @@ std::map<std::string, double> ParseFigures(const std::string& line) {
     std::string item;
     while (stream >> item) {
         const size_t equals = item.find('=');
-        if (equals != std::string::npos) figures[item.substr(0, equals)] = std::stod(item.substr(equals + 1));
+        if (equals != std::string::npos)
+            figures[item.substr(0, equals)] = std::stod(item.substr(equals + 1));
     }
     return figures;
 }
@@ -160,8 +162,8 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::map<std::string, TSizeResult> results;
     std::printf("%-7s %9s %9s %8s %8s | %8s %8s %11s %8s %8s %8s | %10s\n", "size", "products",
-                "bomlines", "orders", "stocks", "startup", "append", "calculation", "save",
-                "total", "peakMB", "cli(2 cmd)");
+                "bomlines", "orders", "stocks", "startup", "append", "calculation", "save", "total",
+                "peakMB", "cli(2 cmd)");
     for (const std::string& size : sizes) {
         const TSizeResult result = RunSize(self, size, work);
         results[size] = result;

@@ -144,12 +144,11 @@ void LogChangedOrder(TDataSet& copy, double oldQuantity, double newQuantity) {
     comment.SetAsString(comment.AsString() + " Mervane: Order automatically changed by Mervane." +
                         " Production quantity changed from: " + Text(oldQuantity) +
                         " to: " + Text(newQuantity) + " " + units + ".");
-    AppendToMRPLog("Quantity changed for the production order: " +
-                   copy.FieldByName("Order").AsString() +
-                   ", Id: " + copy.FieldByName("MultipleMRPProductsId").AsString() + ", " +
-                   " product: " + copy.FieldByName("Product").AsString() +
-                   ", from quantity: " + Text(oldQuantity) + " to quantity: " + Text(newQuantity) +
-                   " " + units + ". ");
+    AppendToMRPLog(
+        "Quantity changed for the production order: " + copy.FieldByName("Order").AsString() +
+        ", Id: " + copy.FieldByName("MultipleMRPProductsId").AsString() + ", " + " product: " +
+        copy.FieldByName("Product").AsString() + ", from quantity: " + Text(oldQuantity) +
+        " to quantity: " + Text(newQuantity) + " " + units + ". ");
 }
 
 void NewOrderRow(TDataSet& copy, double quantity) {
@@ -266,21 +265,20 @@ void ApplyQuantityConstraintsToOrders() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     AppendToMRPLog("Starting applying quantity constraints to production orders, at " +
                    NowLongTime() + ".");
-    TConstraintTarget target{
-        &module.MultipleMRPProducts,
-        &module.MultipleMRPProducts1,
-        "Product",
-        "ProductTargetQuantity",
-        {"ProductDescription", "ProductBaseQuantity", "QuantityThatCanBeProduced", "ProductUnits",
-         "QuantityCanBeProduced"},
-        [](TDataSet& copy, double oldQuantity, double newQuantity, bool) {
-            LogChangedOrder(copy, oldQuantity, newQuantity);
-        },
-        NewOrderRow,
-        [](TDataSet& copy) {
-            AppendToMRPLog("New production orders appended for the product: " +
-                           copy.FieldByName("Product").AsString() + ".");
-        }};
+    TConstraintTarget target{&module.MultipleMRPProducts,
+                             &module.MultipleMRPProducts1,
+                             "Product",
+                             "ProductTargetQuantity",
+                             {"ProductDescription", "ProductBaseQuantity",
+                              "QuantityThatCanBeProduced", "ProductUnits", "QuantityCanBeProduced"},
+                             [](TDataSet& copy, double oldQuantity, double newQuantity, bool) {
+                                 LogChangedOrder(copy, oldQuantity, newQuantity);
+                             },
+                             NewOrderRow,
+                             [](TDataSet& copy) {
+                                 AppendToMRPLog("New production orders appended for the product: " +
+                                                copy.FieldByName("Product").AsString() + ".");
+                             }};
     ApplyConstraints(target);
     AppendToMRPLog("Finished applying quantity constraints to production orders, at " +
                    NowLongTime() + ".");
@@ -309,19 +307,17 @@ void ApplyQuantityConstraintsToPurchaseList() {
 
 void ConsolidateOrders() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
-    AppendToMRPLog("Consolidation of active production orders started at: " + NowLongTime() +
-                   ".");
-    Consolidate({&module.MultipleMRPProducts, &module.MultipleMRPProducts1, "Product",
-                 "ProductTargetQuantity", " Mervane: Production quantity automatically changed by Mervane.",
-                 [](const std::string& code, int count) {
-                     return "Deleted " + IntToStr(count) + " orders for the product: " + code +
-                            ".";
-                 },
-                 [](TDataSet& copy, const std::string& code) {
-                     return "Quantity changed for the remaining production order: " +
-                            copy.FieldByName("Order").AsString() + ", " +
-                            " for the product: " + code + ".";
-                 }});
+    AppendToMRPLog("Consolidation of active production orders started at: " + NowLongTime() + ".");
+    Consolidate(
+        {&module.MultipleMRPProducts, &module.MultipleMRPProducts1, "Product",
+         "ProductTargetQuantity", " Mervane: Production quantity automatically changed by Mervane.",
+         [](const std::string& code, int count) {
+             return "Deleted " + IntToStr(count) + " orders for the product: " + code + ".";
+         },
+         [](TDataSet& copy, const std::string& code) {
+             return "Quantity changed for the remaining production order: " +
+                    copy.FieldByName("Order").AsString() + ", " + " for the product: " + code + ".";
+         }});
     AppendToMRPLog("Consolidation of active production orders finished at: " + NowLongTime());
 }
 

@@ -34,8 +34,8 @@ void FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stock
 
 // Hands one component's stock to its rows (the filtered view holds exactly
 // that component's rows, in priority order).
-void AllocateComponent(TNimbQueryDataSet& components, const std::string& code,
-                       double requiredTotal, double availableTotal) {
+void AllocateComponent(TNimbQueryDataSet& components, const std::string& code, double requiredTotal,
+                       double availableTotal) {
     TField& component = components.FieldByName("Component");
     TField& required = components.FieldByName("ComponentRequiredQuantity");
     double remaining = availableTotal;
@@ -73,8 +73,7 @@ void AllocateStock(TNimbQueryDataSet& components, TNimbQueryDataSet& totals) {
         const std::string component = code.AsString();
         components.SetFilter("Component=" + QuotedFilterText(component));
         components.SetFiltered(true);
-        AllocateComponent(components, component, requiredTotal.AsFloat(),
-                          availableTotal.AsFloat());
+        AllocateComponent(components, component, requiredTotal.AsFloat(), availableTotal.AsFloat());
         totals.Next();
     }
 }

@@ -20,8 +20,7 @@ const char* const kPartialMessage =
     "patient...";
 
 bool Confirm(const std::string& question) {
-    return IsAffirmative(
-        Dialogs().MessageDlg(question, TMsgDlgType::Warning, mbOK | mbCancel));
+    return IsAffirmative(Dialogs().MessageDlg(question, TMsgDlgType::Warning, mbOK | mbCancel));
 }
 
 // The pattern shared by the consolidation and constraint commands.

@@ -80,8 +80,8 @@ void RaiseOrder(TNimbQueryDataSet& orders, const std::string& product, double ex
                         "Mervane: Production quantity automatically increased by Mervane.");
     orders.Post();
     AppendToMRPLog("Increased quantity for the order: " + orders.FieldByName("Order").AsString() +
-                   ", product: " + product + ", product description: " +
-                   orders.FieldByName("ProductDescription").AsString() +
+                   ", product: " + product +
+                   ", product description: " + orders.FieldByName("ProductDescription").AsString() +
                    ", by additional quantity: " + FloatToStr(extra) + " " +
                    orders.FieldByName("ProductUnits").AsString() + ".");
 }
@@ -117,11 +117,11 @@ void AppendOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& explodab
         if (orders.State() == TDataSetState::Insert) orders.Cancel();
         throw;
     }
-    AppendToMRPLog("New item appended to the active list of production orders. Product: " +
-                   product + ", product description: " +
-                   orders.FieldByName("ProductDescription").AsString() + ", in quantity: " +
-                   FloatToStr(orders.FieldByName("ProductTargetQuantity").AsFloat()) + " " +
-                   orders.FieldByName("ProductUnits").AsString() + ".");
+    AppendToMRPLog(
+        "New item appended to the active list of production orders. Product: " + product +
+        ", product description: " + orders.FieldByName("ProductDescription").AsString() +
+        ", in quantity: " + FloatToStr(orders.FieldByName("ProductTargetQuantity").AsFloat()) +
+        " " + orders.FieldByName("ProductUnits").AsString() + ".");
 }
 
 }  // namespace

@@ -44,9 +44,8 @@ std::vector<double> NonDiscrete(double minimum, double maximum, double quantity)
     }
     if (minimum == 0 && maximum > 0) {
         CheckLotCount(std::ceil(quantity / maximum));
-        return Fill(quantity, [&](double remainder) {
-            return remainder < maximum ? remainder : maximum;
-        });
+        return Fill(quantity,
+                    [&](double remainder) { return remainder < maximum ? remainder : maximum; });
     }
     if (minimum > 0 && maximum == 0) return {quantity < minimum ? minimum : quantity};
     return {quantity};
