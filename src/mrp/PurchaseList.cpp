@@ -64,14 +64,27 @@ void CalculatePurchaseList() {
     purchases.ExecuteQuery();
     RequireOpenResult(purchases);
     {
-        // Components that are products are made, not bought.
+        // Components that are products are made, not bought. The rows of
+        // every product are found through its filter first and deleted
+        // afterwards: the same rows go, but no deletion invalidates the
+        // dataset's key map between two filters (which made this loop
+        // products x purchase rows).
         TField& product = productList.FieldByName("Product");
+        std::vector<TBookmark> madeNotBought;
         productList.First();
         while (!productList.Eof()) {
             TCodeFilter own(purchases, "Component", product.AsString());
             purchases.First();
-            while (!purchases.IsEmpty()) purchases.Delete();
+            while (!purchases.Eof()) {
+                madeNotBought.push_back(purchases.GetBookmark());
+                purchases.Next();
+            }
             productList.Next();
+        }
+        for (const TBookmark& row : madeNotBought) {
+            if (!purchases.BookmarkValid(row)) continue;
+            purchases.GotoBookmark(row);
+            purchases.Delete();
         }
     }
     if (MainWindowSwitches().CheckBoxApplyQuantityConstraints) {
