@@ -41,8 +41,10 @@ bool ReportFault(const std::string& text) {
 // Checks and repairs the current order of MultipleMRPProducts.
 class TOrderCheck {
   public:
-    TOrderCheck(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& boms1)
-        : module_(module), orders_(module.MultipleMRPProducts), boms1_(boms1) {
+    TOrderCheck(TDataModuleMervaneDatabase& module, const TProductIndex& products,
+                TNimbQueryDataSet& boms1)
+        : module_(module), products_(products), orders_(module.MultipleMRPProducts),
+          boms1_(boms1) {
         product_ = orders_.FieldByName("Product").AsString();
         prefix_ = "Error detected in a record, row Id:" +
                   orders_.FieldByName("MultipleMRPProductsId").AsString() +
@@ -53,7 +55,7 @@ class TOrderCheck {
     // True when the order passed (after its repairs); false after the fault
     // was reported.
     bool Run() {
-        const std::optional<TProductData> found = LookupProductData(module_.Products, product_);
+        const std::optional<TProductData> found = products_.Find(product_);
         if (product_.empty()) {
             return ReportFault(prefix_ + ", product: ???" + kCrLf +
                                "-->Product name/code is not entered in the field \"Product\"." +
@@ -206,6 +208,7 @@ class TOrderCheck {
     }
 
     TDataModuleMervaneDatabase& module_;
+    const TProductIndex& products_;
     TNimbQueryDataSet& orders_;
     TNimbQueryDataSet& boms1_;
     std::string product_;
@@ -213,8 +216,9 @@ class TOrderCheck {
     std::string named_;
 };
 
-bool CheckCurrentOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& boms1) {
-    return TOrderCheck(module, boms1).Run();
+bool CheckCurrentOrder(TDataModuleMervaneDatabase& module, const TProductIndex& products,
+                       TNimbQueryDataSet& boms1) {
+    return TOrderCheck(module, products, boms1).Run();
 }
 
 // The clean-up of the validation, also after an error: the working copy's
@@ -260,10 +264,13 @@ bool ValidateActiveOrders() {
     {
         TValidationCleanup cleanup(module.Boms1);
         module.Boms1.CopyFromDataset(module.Boms);
+        // Products does not change while the orders are checked: one pass
+        // over it answers every order's look-up.
+        const TProductIndex products(module.Products);
         bookmark = orders.GetBookmark();
         orders.First();
         while (!orders.Eof()) {
-            if (!CheckCurrentOrder(module, module.Boms1)) {
+            if (!CheckCurrentOrder(module, products, module.Boms1)) {
                 result = false;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "mrp/MRPPreparation.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -90,7 +91,11 @@ struct TNewOrder {
     std::string Comment;
 };
 
-TNewOrder GatherOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& helper) {
+// Answers the product look-up of an order: the data of the product's row in
+// the result of the helper statement, or nothing.
+using TProductFinder = std::function<std::optional<TProductData>(const std::string&)>;
+
+TNewOrder GatherOrder(TDataModuleMervaneDatabase& module, const TProductFinder& findProduct) {
     TDataSet& orders = module.Orders;
     TNewOrder row;
     row.Product = orders.FieldByName("Product").AsString();
@@ -100,7 +105,7 @@ TNewOrder GatherOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& hel
     row.Comment = orders.FieldByName("Comment").AsString();
     const std::string ordersId = orders.FieldByName("OrdersId").AsString();
 
-    const std::optional<TProductData> found = LookupProductData(helper, row.Product);
+    const std::optional<TProductData> found = findProduct(row.Product);
     if (!found) {
         row.Description = orders.FieldByName("ProductDescription").AsString();
         row.Units = orders.FieldByName("ProductUnits").AsString();
@@ -145,19 +150,74 @@ void AppendActiveOrder(TDataSet& active, const TNewOrder& row) {
 
 }  // namespace
 
+namespace {
+
+// Steps 3 to 8 of appending the current Orders row, with the product data
+// from findProduct. A No to a question abandons the order quietly.
+void AppendOrderUsing(TDataModuleMervaneDatabase& module, const TProductFinder& findProduct) {
+    try {
+        AppendActiveOrder(module.MultipleMRPProducts, GatherOrder(module, findProduct));
+    } catch (const TOrderAbandoned&) {
+        // No to a question: this order is not appended.
+    }
+}
+
+// The helper statement for all products at once: its text without the
+// closing WHERE line, or nothing when the text is not of that form.
+std::optional<std::vector<std::string>> AllProductsStatement(const std::vector<std::string>& sql) {
+    if (sql.size() < 2 || sql.back() != "WHERE Product=':pProduct';") return std::nullopt;
+    std::vector<std::string> lines(sql.begin(), sql.end() - 1);
+    lines.back() += ";";
+    return lines;
+}
+
+// The result of the helper statement over all products, with the helper's
+// own fields and order, so that its rows are those that the statement for
+// one product returns. Products is not written while orders are appended,
+// so one run answers every order.
+class TAllProducts {
+  public:
+    explicit TAllProducts(TDataModuleMervaneDatabase& module) {
+        TNimbQueryDataSet& helper = module.NimbQueryDataSetQryProductToMultipleMRPProducts;
+        const std::optional<std::vector<std::string>> statement = AllProductsStatement(helper.SQL());
+        if (!statement) return;
+        dataset_.SetName(helper.Name());
+        dataset_.SetNimbConnection(helper.NimbConnection());
+        for (const TFieldDef& def : helper.FieldDefs().Items()) {
+            dataset_.FieldDefs().Add(def.Name, def.DataType, def.Size, def.Required,
+                                     def.Precision);
+        }
+        dataset_.SetSQL(*statement);
+        dataset_.ExecuteQuery();
+        mrp_internal::RequireOpenResult(dataset_);
+        index_.emplace(dataset_);
+    }
+
+    // Nothing when the helper's statement is not of the expected form: the
+    // caller then runs it per order.
+    bool Ready() const { return index_.has_value(); }
+    std::optional<TProductData> Find(const std::string& product) const {
+        return index_->Find(product);
+    }
+
+  private:
+    TNimbQueryDataSet dataset_;
+    std::optional<TProductIndex> index_;
+};
+
+}  // namespace
+
 void AppendOrderToCalculation(const std::string& product) {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     TNimbQueryDataSet& helper = module.NimbQueryDataSetQryProductToMultipleMRPProducts;
     TControlsFreeze grids(MultipleMRPResultDatasets(module));
     mrp_internal::TCloseAtEnd closeHelper(helper);
-    try {
-        helper.ParamByName("pProduct").SetAsString(product);
-        helper.ExecuteQuery();
-        mrp_internal::RequireOpenResult(helper);
-        AppendActiveOrder(module.MultipleMRPProducts, GatherOrder(module, helper));
-    } catch (const TOrderAbandoned&) {
-        // No to a question: this order is not appended.
-    }
+    helper.ParamByName("pProduct").SetAsString(product);
+    helper.ExecuteQuery();
+    mrp_internal::RequireOpenResult(helper);
+    AppendOrderUsing(module, [&helper](const std::string& code) {
+        return LookupProductData(helper, code);
+    });
 }
 
 void AppendCurrentOrderToCalculation() {
@@ -179,9 +239,19 @@ void AppendAllOrdersToCalculation() {
         grids.push_back(&orders);
         TControlsFreeze freeze(std::move(grids));
         bookmark = orders.GetBookmark();
+        // One statement over all products answers every order's look-up, the
+        // same rows that one statement per order would return.
+        const TAllProducts products(module);
         orders.First();
         while (!orders.Eof()) {
-            AppendOrderToCalculation(orders.FieldByName("Product").AsString());
+            if (products.Ready()) {
+                TControlsFreeze appending(MultipleMRPResultDatasets(module));
+                AppendOrderUsing(module, [&products](const std::string& code) {
+                    return products.Find(code);
+                });
+            } else {
+                AppendOrderToCalculation(orders.FieldByName("Product").AsString());
+            }
             orders.Next();
         }
         if (orders.BookmarkValid(bookmark)) orders.GotoBookmark(bookmark);

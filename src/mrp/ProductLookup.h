@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "recordbuffer/DataSet.h"
@@ -30,3 +31,18 @@ inline std::optional<TProductData> LookupProductData(TDataSet& products,
     const std::vector<TVariant>& items = found.Items();
     return TProductData{items[0].ToString(), items[1], items[2].ToString()};
 }
+
+// The answers of LookupProductData for every code at once: the first visible
+// record per Product of the dataset, read when the index is built, without
+// moving the dataset's cursor (no scroll events, no detail refreshes). Valid
+// for as long as the dataset's records do not change; procedures that look
+// up one product per order use it so that the look-ups stay linear in the
+// number of orders.
+class TProductIndex {
+  public:
+    explicit TProductIndex(const TDataSet& products);
+    std::optional<TProductData> Find(const std::string& product) const;
+
+  private:
+    std::unordered_map<std::string, TProductData> first_;
+};

@@ -85,6 +85,33 @@ TEST_F(MRPPreparation, NoAbandonsOnlyThatOrder) {
               (Strings{"1", "2", "3"}));
 }
 
+// All orders are looked up in one pass over the products; the rows must be
+// those that one statement per order gives, also for a code that Products
+// holds twice (the first row counts) and for codes that differ in case only.
+TEST_F(MRPPreparation, AppendingAllEqualsAppendingEachOrder) {
+    WriteTable("Products", kProductsHeader,
+               {R"(1;"P1";"Pump";2;"pcs";"")", R"(2;"P1";"Pump, second row";9;"box";"")",
+                R"(3;"p1";"Lower case";4;"kg";"")", R"(4;"O'Neil";"Quoted";3;"pcs";"")"});
+    WriteTable("Orders", kOrdersHeader,
+               {R"(1;"O-1";"P1";"";10;"";"")", R"(2;"O-2";"p1";"";5;"";"")",
+                R"(3;"O-3";"O'Neil";"";7;"";"")", R"(4;"O-4";"P1";"";1;"";"")"});
+    Load();
+    AppendAllOrdersToCalculation();
+    const Strings together = Active();
+    EXPECT_EQ(together, (Strings{"1|O-1|P1|Pump|2|10|pcs|", "2|O-2|p1|Lower case|4|5|kg|",
+                                 "3|O-3|O'Neil|Quoted|3|7|pcs|", "4|O-4|P1|Pump|2|1|pcs|"}));
+    Load();
+    {
+        TCalculationInProgressGuard appending;
+        module->Orders.First();
+        while (!module->Orders.Eof()) {
+            AppendOrderToCalculation(Text(module->Orders, "Product"));
+            module->Orders.Next();
+        }
+    }
+    EXPECT_EQ(Active(), together);
+}
+
 TEST_F(MRPPreparation, BaseQuantityOfAnUnknownProductFromTheInputBox) {
     struct TInputCase {
         const char* Name;
