@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen ./bench_shell_window
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <chrono>
@@ -54,6 +55,23 @@ void VisitEveryPage(TFormMain& form) {
     show();
 }
 
+// Every order becomes an active production order.
+void AppendAllOrders(TDataModuleMervaneDatabase& module) {
+    TNimbQueryDataSet& orders = module.Orders;
+    TNimbQueryDataSet& active = module.MultipleMRPProducts;
+    active.DisableControls();
+    for (orders.First(); !orders.Eof(); orders.Next()) {
+        active.Append();
+        for (const char* field :
+             {"Order", "Product", "ProductDescription", "ProductTargetQuantity", "ProductUnits"}) {
+            active.FieldByName(field).SetValue(orders.FieldByName(field).Value());
+        }
+        active.FieldByName("ProductBaseQuantity").SetAsFloat(1);
+        active.Post();
+    }
+    active.EnableControls();
+}
+
 void Measure(const char* sizeName) {
     QTemporaryDir folder;
     const TPlant plant = GeneratePlant(PlantSizeNamed(sizeName), 1);
@@ -77,6 +95,35 @@ void Measure(const char* sizeName) {
         "%-6s plant: %zu bill lines generated, %d loaded; window opened with its session "
         "in %.3f s; every page shown in %.3f s (%.3f s per page)\n",
         sizeName, plant.BomLines.size(), bills, opened, pages, pages / 11);
+
+    // The full calculation with the grids bound against the same run with no
+    // grid attached (what mervane-cli does): after one warm-up run, bare,
+    // with grids, bare again.
+    AppendAllOrders(program.Module());
+    const auto calculate = [&form]() {
+        const auto start = TClock::now();
+        form.RunCommand("ButtonCalculateMRPClick");
+        return Seconds(start);
+    };
+    const auto unbind = [&form]() { form.BindDataSources(nullptr); };
+    const auto bind = [&form, &program]() { BindFormMainToModule(form, program.Module()); };
+    unbind();
+    calculate();  // the first run explodes and consolidates the orders; later runs repeat the same
+                  // work
+    const double bare1 = calculate();
+    bind();
+    form.PageControl("PageControlMultipleMRP")->setCurrentIndex(1);
+    const double windowed = calculate();
+    unbind();
+    const double bare2 = calculate();
+    const double bare = (bare1 + bare2) / 2;
+    std::printf(
+        "%-6s plant: full calculation of %d orders without grids %.3f s, with the window's "
+        "grids %.3f s, ratio %.2f (%zu messages)\n",
+        sizeName, program.Module().MultipleMRPProducts.RecordCount(), bare, windowed,
+        windowed / bare, dialogs.Messages().size());
+    std::printf("        runs: %.3f s bare, %.3f s with grids, %.3f s bare; %d MRP log lines\n",
+                bare1, windowed, bare2, form.Memo(TLogKind::MRP)->blockCount());
 }
 
 }  // namespace

@@ -129,6 +129,18 @@ void TDataGrid::OnFocusChanged(QWidget* old, QWidget* now) {
         Qt::QueuedConnection);
 }
 
+void TDataGrid::UpdateDormancy() { model_->SetDormant(window()->isVisible() && !isVisible()); }
+
+void TDataGrid::showEvent(QShowEvent* event) {
+    UpdateDormancy();
+    QTableView::showEvent(event);
+}
+
+void TDataGrid::hideEvent(QHideEvent* event) {
+    QTableView::hideEvent(event);
+    UpdateDormancy();
+}
+
 void TDataGrid::OnFrozenChanged(bool frozen) {
     // A frozen grid keeps what it showed; it repaints once when released.
     setUpdatesEnabled(!frozen);

@@ -35,12 +35,21 @@ class TDataGrid : public QTableView {
     // was malformed as a whole (nothing changed then).
     bool ApplyColumnLayout(const std::string& layout);
 
+    // Lets the model sleep while the grid is hidden inside a shown window (a
+    // page in the background) and wakes it when the grid is shown. Called on
+    // the grid's own show and hide, and by the window when it is shown.
+    void UpdateDormancy();
+
     // Asks "Delete record?" and deletes the current record on OK.
     void ConfirmAndDeleteCurrent();
 
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A grid hidden inside a shown window (a page in the background) lets
+    // its model sleep; showing it wakes the model.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void FollowDataSet(int row);

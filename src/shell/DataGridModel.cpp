@@ -51,9 +51,7 @@ void TDataGridModel::SetDataSet(TDataSet* dataSet) {
     listener_.reset();
     if (dataSet != nullptr) {
         listener_ = std::make_unique<TDataSource>();
-        listener_->OnNotify = [this](const TDataNotification& notification) {
-            OnNotify(notification);
-        };
+        if (!dormant_) listener_->OnNotify = Listener();
         listener_->SetDataSet(dataSet);
     }
     resetting_ = true;
@@ -75,7 +73,23 @@ int TDataGridModel::ColumnOfField(const std::string& fieldName) const {
 
 // ---- notifications ---------------------------------------------------------
 
+void TDataGridModel::SetDormant(bool dormant) {
+    if (dormant == dormant_) return;
+    beginResetModel();
+    dormant_ = dormant;
+    // A listener that hears nothing lets the dataset skip the bookkeeping of
+    // its notifications altogether.
+    if (listener_ != nullptr) listener_->OnNotify = dormant_ ? nullptr : Listener();
+    resetting_ = true;
+    EndReset();
+}
+
+std::function<void(const TDataNotification&)> TDataGridModel::Listener() {
+    return [this](const TDataNotification& notification) { OnNotify(notification); };
+}
+
 void TDataGridModel::OnNotify(const TDataNotification& notification) {
+    if (dormant_) return;
     TNotifyingScope scope(notifying_);
     switch (notification.Kind) {
         case TDataNotificationKind::BeforeInsertRow: {
@@ -154,7 +168,7 @@ void TDataGridModel::BeginReset() {
 void TDataGridModel::EndReset() {
     if (!resetting_) return;
     std::fill(fieldIndexes_.begin(), fieldIndexes_.end(), -1);
-    const bool active = DataSet() != nullptr && DataSet()->Active();
+    const bool active = !dormant_ && DataSet() != nullptr && DataSet()->Active();
     rowCount_ = active ? DataSet()->VisibleRecordCount() : 0;
     lastState_ = DataSet() != nullptr ? DataSet()->State() : TDataSetState::Inactive;
     pendingRow_ = -1;
@@ -255,7 +269,7 @@ TField* TDataGridModel::FieldOfColumn(int column) const {
 // ---- values ------------------------------------------------------------------
 
 TVariant TDataGridModel::Value(int row, int column) const {
-    if (DataSet() == nullptr || !DataSet()->Active() || Frozen()) return TVariant();
+    if (dormant_ || DataSet() == nullptr || !DataSet()->Active() || Frozen()) return TVariant();
     if (row < 0 || row >= rowCount()) return TVariant();
     const TField* field = FieldOfColumn(column);
     if (field == nullptr) return TVariant();
@@ -429,7 +443,7 @@ void TDataGridModel::WriteCell(int row, int column, const QVariant& value, int r
 // ---- operations ----------------------------------------------------------------
 
 void TDataGridModel::MoveToRow(int row) {
-    if (DataSet() == nullptr || !DataSet()->Active()) return;
+    if (dormant_ || DataSet() == nullptr || !DataSet()->Active()) return;
     if (row == pendingRow_ && pendingRow_ >= 0) return;
     QPersistentModelIndex target(index(row, 0));
     if (IsEditingState(DataSet()->State())) {

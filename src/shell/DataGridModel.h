@@ -112,6 +112,12 @@ class TDataGridModel : public QAbstractTableModel {
     // The row that shows the pending insert, -1 when none.
     int PendingRow() const { return pendingRow_; }
     bool Frozen() const;
+    // A dormant model shows no rows and ignores its dataset; waking resets
+    // it once to the dataset's present state. Grids on pages that are not
+    // shown sleep, so a calculation that re-filters a detail thousands of
+    // times costs them nothing.
+    void SetDormant(bool dormant);
+    bool Dormant() const { return dormant_; }
     // True while a notification of the dataset is being handled: the view
     // must not move the dataset then.
     bool IsNotifying() const { return notifying_ > 0; }
@@ -150,6 +156,7 @@ class TDataGridModel : public QAbstractTableModel {
     enum class TInsertPlace { End, BeforeCurrent };
 
     void OnNotify(const TDataNotification& notification);
+    std::function<void(const TDataNotification&)> Listener();
     void HandleStateChange();
     void BeginReset();
     void EndReset();
@@ -178,5 +185,6 @@ class TDataGridModel : public QAbstractTableModel {
     TDataSetState lastState_ = TDataSetState::Inactive;
     TInsertPlace nextInsertPlace_ = TInsertPlace::End;
     bool resetting_ = false;
+    bool dormant_ = false;
     int notifying_ = 0;
 };

@@ -81,9 +81,11 @@ TFormMain::TFormMain(QWidget* parent)
     logSink_ = std::make_unique<TMemoLogSink>(memoMRPLog_, memoBackupRestoreLog_,
                                               memoDataImportLog_, this);
     logSink_->OnMRPLine = [this]() {
-        if (QTabWidget* pages = PageControl("PageControlMultipleMRP")) {
-            pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("TabSheetMRPLog")));
-        }
+        QTabWidget* pages = PageControl("PageControlMultipleMRP");
+        QWidget* logPage = pages->findChild<QWidget*>(QStringLiteral("TabSheetMRPLog"));
+        if (pages->currentWidget() == logPage) return false;
+        pages->setCurrentWidget(logPage);
+        return true;
     };
     logScope_ = std::make_unique<TLogSinkScope>(*logSink_);
     resize(1200, 800);
@@ -571,6 +573,11 @@ void TFormMain::UniqueInstance1OtherInstance(int /*parameterCount*/,
             "You tried to open another instance of the running application. Mervane is already "
             "opened.\r\nTerminating new instance.");
     });
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    for (auto& [name, grid] : grids_) grid->UpdateDormancy();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -95,6 +95,8 @@ class TFormMain : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Grids on pages in the background sleep until their page is shown.
+    void showEvent(QShowEvent* event) override;
 
   private:
     struct TButtonSpec {

@@ -25,12 +25,12 @@ QPlainTextEdit* TMemoLogSink::Memo(TLogKind kind) const {
 }
 
 void TMemoLogSink::AppendLine(TLogKind kind, const std::string& line) {
-    if (kind == TLogKind::MRP && OnMRPLine) OnMRPLine();
+    const bool pageChanged = kind == TLogKind::MRP && OnMRPLine && OnMRPLine();
     QPlainTextEdit* memo = Memo(kind);
     if (memo == nullptr) return;
     memo->appendPlainText(ToQString(line));
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
-    QWidget* target = repaintTarget_ != nullptr ? repaintTarget_ : memo;
+    QWidget* target = pageChanged && repaintTarget_ != nullptr ? repaintTarget_ : memo;
     if (target->isVisible()) target->repaint();
 }
 

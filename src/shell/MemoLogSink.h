@@ -1,9 +1,10 @@
 #pragma once
 // The window's log sink: each line is added as the new last line of its memo
-// (MemoMRPLog, MemoBackupRestoreLog, MemoDataImportLog) and the window is
-// repainted at once, so lines appear while a long operation still runs.
-// Repainting processes no input. An MRP line first calls OnMRPLine (the
-// window makes the MRP log tab active there).
+// (MemoMRPLog, MemoBackupRestoreLog, MemoDataImportLog) and repainted at
+// once, so lines appear while a long operation still runs. Repainting
+// processes no input. An MRP line first calls OnMRPLine (the window makes
+// the MRP log tab active there); when that changed the page, the whole
+// window is repainted, otherwise only the memo, which is all that changed.
 
 #include <functional>
 
@@ -17,7 +18,8 @@ class TMemoLogSink : public ILogSink {
     TMemoLogSink(QPlainTextEdit* mrpLog, QPlainTextEdit* backupLog, QPlainTextEdit* importLog,
                  QWidget* repaintTarget);
 
-    std::function<void()> OnMRPLine;
+    // Returns true when it changed what the window shows beyond the memo.
+    std::function<bool()> OnMRPLine;
 
     void AppendLine(TLogKind kind, const std::string& line) override;
     void ClearLog(TLogKind kind) override;

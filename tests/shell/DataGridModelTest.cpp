@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -474,4 +475,33 @@ void TDataGridModelTest::DatasetDestroyedFirstShowsNothing() {
     model.MoveToRow(0);
     model.SetDataSet(nullptr);
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TDataGridModelTest::GridsOnHiddenPagesSleepAndWake() {
+    TFixture fixture;
+    fixture.DataSet.CreateDataset();
+    fixture.Add("A", 1);
+    QTabWidget pages;
+    auto* grid = new TDataGrid("DBGridTest", &fixture.Model);
+    pages.addTab(new QWidget(), "First");
+    pages.addTab(grid, "Second");
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages));
+    grid->UpdateDormancy();            // as the main window does when it is shown
+    QVERIFY(fixture.Model.Dormant());  // its page is in the background
+    QCOMPARE(fixture.Model.rowCount(), 0);
+
+    QSignalSpy reset(&fixture.Model, &QAbstractItemModel::modelReset);
+    for (int count = 0; count < 50; ++count) fixture.Add(Numbered("P", count), count);
+    fixture.DataSet.Last();
+    QCOMPARE(reset.count(), 0);  // nothing reaches a sleeping grid
+
+    pages.setCurrentIndex(1);
+    QVERIFY(!fixture.Model.Dormant());
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(fixture.Model.rowCount(), 51);
+    QCOMPARE(grid->currentIndex().row(), 50);
+    VERIFY_MIRROR(fixture);
+    pages.setCurrentIndex(0);
+    QVERIFY(fixture.Model.Dormant());
 }

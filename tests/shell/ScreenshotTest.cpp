@@ -60,6 +60,11 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
     QTabWidget* calculation = form.PageControl("PageControlSingleMRP");
     QTabWidget* multiple = form.PageControl("PageControlMultipleMRP");
     top->setCurrentIndex(0);
+    tables->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    // The sample plant fills the shown grids.
+    QVERIFY(form.Grid("DBGridProducts")->model()->rowCount() > 0);
+    QVERIFY(form.Grid("DBGridBoms")->model()->rowCount() > 0);
     for (int page = 0; page < tables->count(); ++page) {
         tables->setCurrentIndex(page);
         shoot("Tables-" + tables->currentWidget()->objectName());
@@ -75,7 +80,4 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
     top->setCurrentIndex(2);
     shoot("MaterialsUsageList");
     QCOMPARE(pictures, 4 + 1 + 5 + 1);
-    // The sample plant fills the master data grids.
-    QVERIFY(form.Grid("DBGridProducts")->model()->rowCount() > 0);
-    QVERIFY(form.Grid("DBGridBoms")->model()->rowCount() > 0);
 }

@@ -23,6 +23,7 @@ class TDataGridModelTest : public QObject {
     void FloatsBooleansAndDisplayFormat();
     void ShadingAndRowColouring();
     void DatasetDestroyedFirstShowsNothing();
+    void GridsOnHiddenPagesSleepAndWake();
 };
 
 class TFormMainTest : public QObject {
