@@ -52,18 +52,17 @@ double TimeIt(const std::function<void()>& step) {
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-const std::vector<std::string> kSteps = {"append", "validate-orders", "validate-data",
-                                         "move-order", "single"};
+const std::vector<std::string> kSteps = {"append", "validate-orders", "validate-data", "move-order",
+                                         "single"};
 
 std::map<std::string, double> RunSize(const std::string& size, const fs::path& work,
                                       size_t& orders) {
     const fs::path folder = work / size;
     fs::remove_all(folder);
     const bool byCount = !size.empty() && std::isdigit(static_cast<unsigned char>(size[0]));
-    WritePlantTables(GeneratePlant(byCount ? PlantSizeForProducts(std::stoi(size))
-                                           : PlantSizeNamed(size),
-                                   1),
-                     folder.string());
+    WritePlantTables(
+        GeneratePlant(byCount ? PlantSizeForProducts(std::stoi(size)) : PlantSizeNamed(size), 1),
+        folder.string());
     TSilentLog log;
     TLogSinkScope logScope(log);
     TCliContext context;

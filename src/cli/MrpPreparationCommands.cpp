@@ -20,8 +20,9 @@ void RequireArgumentCount(const TCliContext& context, size_t least, size_t most,
     const size_t count = context.Arguments.size();
     if (count < least || count > most) {
         throw TCliUsageError{std::string(command) + " takes " +
-                             (least == most ? std::to_string(least)
-                                            : std::to_string(least) + " or " + std::to_string(most)) +
+                             (least == most
+                                  ? std::to_string(least)
+                                  : std::to_string(least) + " or " + std::to_string(most)) +
                              " argument" + (most == 1 ? "" : "s")};
     }
 }

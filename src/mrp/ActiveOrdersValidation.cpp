@@ -43,8 +43,7 @@ class TOrderCheck {
   public:
     TOrderCheck(TDataModuleMervaneDatabase& module, const TProductIndex& products,
                 TNimbQueryDataSet& boms1)
-        : module_(module), products_(products), orders_(module.MultipleMRPProducts),
-          boms1_(boms1) {
+        : module_(module), products_(products), orders_(module.MultipleMRPProducts), boms1_(boms1) {
         product_ = orders_.FieldByName("Product").AsString();
         prefix_ = "Error detected in a record, row Id:" +
                   orders_.FieldByName("MultipleMRPProductsId").AsString() +
@@ -68,7 +67,8 @@ class TOrderCheck {
                     named_ + kCrLf +
                     "-->Product base quantity was not entered in the field "
                     "\"ProductBaseQuantity\" or it is zero or null." +
-                    kCrLf + "-->Mervane can not find corresponding record in the table \"Products\"." +
+                    kCrLf +
+                    "-->Mervane can not find corresponding record in the table \"Products\"." +
                     kCrLf +
                     " Please provide corresponding records in tables \"Products\" and \"Boms\", or "
                     "remove the invalid production order.");
@@ -183,7 +183,8 @@ class TOrderCheck {
         const int row = FirstZeroLine(boms);
         if (row >= 0) {
             bomsId = boms.ReadVisibleField(row, boms.FieldByName("BomsId").Index());
-            component = boms.ReadVisibleField(row, boms.FieldByName("Component").Index()).ToString();
+            component =
+                boms.ReadVisibleField(row, boms.FieldByName("Component").Index()).ToString();
         }
         ReportFault(named_ + kCrLf +
                     "-->There is an error in corresponding record in the table \"BOMS\" (Bill of "
@@ -191,8 +192,9 @@ class TOrderCheck {
                     ", row ID: " + bomsId.ToString() + ", Component: " + component + "!" +
                     " ComponentBaseQuantity is null or 0, which is invalid. MRP calculation "
                     "would fail." +
-                    kCrLf + "Please, correct the corresponding bill of materials, in the table "
-                            "\"BOMS\"!");
+                    kCrLf +
+                    "Please, correct the corresponding bill of materials, in the table "
+                    "\"BOMS\"!");
         if (row >= 0) boms.MoveToVisibleRow(row);
     }
 

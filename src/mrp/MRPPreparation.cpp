@@ -56,8 +56,7 @@ double BaseQuantityOfUnknownProduct(const std::string& ordersId, const std::stri
 }
 
 void AskAboutProductBaseQuantity(const std::string& product, const std::string& sentence) {
-    AskOrAbandon("In the table \"Products\", for the product: " + product + sentence +
-                 kLineBreak +
+    AskOrAbandon("In the table \"Products\", for the product: " + product + sentence + kLineBreak +
                  "You should check the corresponding record in the table \"Products\" and "
                  "correct this." +
                  " \"ProductBaseQuantity\" field must be valid numeric value and must not be 0 or "
@@ -115,9 +114,9 @@ TNewOrder GatherOrder(TDataModuleMervaneDatabase& module, const TProductFinder& 
         row.Units = found->Units;
         row.BaseQuantity = found->Base();
         if (found->BaseQuantity.IsNull()) {
-            AskAboutProductBaseQuantity(
-                row.Product,
-                ", field \"ProductBaseQuantity\" is Null. This will cause MRP calculation to fail!");
+            AskAboutProductBaseQuantity(row.Product,
+                                        ", field \"ProductBaseQuantity\" is Null. This will cause "
+                                        "MRP calculation to fail!");
         } else if (row.BaseQuantity == 0) {
             AskAboutProductBaseQuantity(
                 row.Product,
@@ -179,13 +178,13 @@ class TAllProducts {
   public:
     explicit TAllProducts(TDataModuleMervaneDatabase& module) {
         TNimbQueryDataSet& helper = module.NimbQueryDataSetQryProductToMultipleMRPProducts;
-        const std::optional<std::vector<std::string>> statement = AllProductsStatement(helper.SQL());
+        const std::optional<std::vector<std::string>> statement =
+            AllProductsStatement(helper.SQL());
         if (!statement) return;
         dataset_.SetName(helper.Name());
         dataset_.SetNimbConnection(helper.NimbConnection());
         for (const TFieldDef& def : helper.FieldDefs().Items()) {
-            dataset_.FieldDefs().Add(def.Name, def.DataType, def.Size, def.Required,
-                                     def.Precision);
+            dataset_.FieldDefs().Add(def.Name, def.DataType, def.Size, def.Required, def.Precision);
         }
         dataset_.SetSQL(*statement);
         dataset_.ExecuteQuery();
@@ -215,9 +214,8 @@ void AppendOrderToCalculation(const std::string& product) {
     helper.ParamByName("pProduct").SetAsString(product);
     helper.ExecuteQuery();
     mrp_internal::RequireOpenResult(helper);
-    AppendOrderUsing(module, [&helper](const std::string& code) {
-        return LookupProductData(helper, code);
-    });
+    AppendOrderUsing(
+        module, [&helper](const std::string& code) { return LookupProductData(helper, code); });
 }
 
 void AppendCurrentOrderToCalculation() {
@@ -246,9 +244,8 @@ void AppendAllOrdersToCalculation() {
         while (!orders.Eof()) {
             if (products.Ready()) {
                 TControlsFreeze appending(MultipleMRPResultDatasets(module));
-                AppendOrderUsing(module, [&products](const std::string& code) {
-                    return products.Find(code);
-                });
+                AppendOrderUsing(
+                    module, [&products](const std::string& code) { return products.Find(code); });
             } else {
                 AppendOrderToCalculation(orders.FieldByName("Product").AsString());
             }
@@ -293,10 +290,15 @@ void AppendProductToCalculation() {
 
 namespace {
 
-const char* const kKeptFields[] = {
-    "Order",        "Product",         "ProductDescription",
-    "ProductBaseQuantity", "ProductTargetQuantity", "ProductUnits",
-    "QuantityCanBeProduced", "QuantityThatCanBeProduced", "Comment"};
+const char* const kKeptFields[] = {"Order",
+                                   "Product",
+                                   "ProductDescription",
+                                   "ProductBaseQuantity",
+                                   "ProductTargetQuantity",
+                                   "ProductUnits",
+                                   "QuantityCanBeProduced",
+                                   "QuantityThatCanBeProduced",
+                                   "Comment"};
 
 std::vector<TVariant> KeepFields(const TDataSet& dataset) {
     std::vector<TVariant> values;

@@ -80,12 +80,11 @@ std::vector<TBomLine> AllBomLines(TDataModuleMervaneDatabase& module) {
 bool CheckBomCycles(TDataModuleMervaneDatabase& module) {
     const std::vector<std::string> cycle = FindBomCycle(AllBomLines(module));
     if (cycle.empty()) return true;
-    Dialogs().ShowMessage("Cycle in the bills of materials!" + kCrLf + "-->The product: " +
-                          cycle.front() +
-                          " is, directly or through its sub-products, its own component: " +
-                          FormatBomCycle(cycle) + "!" + kCrLf +
-                          "MRP calculation with dependent orders would never end." + kCrLf +
-                          "Please, correct the bills of materials in the table \"Boms\"!");
+    Dialogs().ShowMessage(
+        "Cycle in the bills of materials!" + kCrLf + "-->The product: " + cycle.front() +
+        " is, directly or through its sub-products, its own component: " + FormatBomCycle(cycle) +
+        "!" + kCrLf + "MRP calculation with dependent orders would never end." + kCrLf +
+        "Please, correct the bills of materials in the table \"Boms\"!");
     if (module.Products.Locate("Product", TVariant(cycle[0]))) {
         module.Boms.Locate("Component", TVariant(cycle[1]));
     }
@@ -143,7 +142,8 @@ std::optional<bool> RunValidateDataCommand() {
                                             TMsgDlgType::Warning, mbOK | mbCancel))) {
         return std::nullopt;
     }
-    Dialogs().ShowMessage("Starting data validation. Please, be patient, this might take a while...");
+    Dialogs().ShowMessage(
+        "Starting data validation. Please, be patient, this might take a while...");
     const bool valid = ValidateProductsAndBoms();
     Dialogs().ShowMessage(valid ? "Validation successful!" : "Validation unsuccessful!");
     return valid;

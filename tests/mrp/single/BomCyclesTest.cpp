@@ -26,11 +26,11 @@ TEST(BomCycles, FindsTheFirstCycleInLineOrder) {
         {"cycle below a clean product",
          {{"TOP", "A"}, {"A", "B"}, {"B", "C"}, {"C", "B"}},
          "B -> C -> B"},
-        {"reached only from a later product",
-         {{"P", "X"}, {"Q", "R"}, {"R", "Q"}},
-         "Q -> R -> Q"},
+        {"reached only from a later product", {{"P", "X"}, {"Q", "R"}, {"R", "Q"}}, "Q -> R -> Q"},
         {"letter case makes different codes", {{"a", "A"}, {"A", "b"}}, ""},
-        {"codes with quotes and stars", {{"O'Neil", "*"}, {"*", "O'Neil"}}, "O'Neil -> * -> O'Neil"},
+        {"codes with quotes and stars",
+         {{"O'Neil", "*"}, {"*", "O'Neil"}},
+         "O'Neil -> * -> O'Neil"},
     };
     for (const TCycleCase& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -45,20 +45,27 @@ TEST(BomCycles, PathStartsAndEndsWithTheSameCode) {
     EXPECT_EQ(cycle.back(), "A");
 }
 
+// "P" followed by the number.
+std::string Code(int number) {
+    std::string code(1, 'P');
+    code += std::to_string(number);
+    return code;
+}
+
 // A bill of materials nested 200,000 levels deep: the search uses no
 // recursion, so it neither exhausts the stack nor slows down per level.
 TEST(BomCycles, DeepChainWithoutStackGrowth) {
     std::vector<TBomLine> lines;
     const int depth = 200000;
     for (int level = 0; level < depth; ++level) {
-        lines.push_back({"P" + std::to_string(level), "P" + std::to_string(level + 1)});
+        lines.push_back({Code(level), Code(level + 1)});
     }
     EXPECT_TRUE(FindBomCycle(lines).empty());
-    lines.push_back({"P" + std::to_string(depth), "P0"});
+    lines.push_back({Code(depth), "P0"});
     const std::vector<std::string> cycle = FindBomCycle(lines);
     ASSERT_EQ(cycle.size(), static_cast<size_t>(depth) + 2);
     EXPECT_EQ(cycle.front(), "P0");
-    EXPECT_EQ(cycle[depth], "P" + std::to_string(depth));
+    EXPECT_EQ(cycle[depth], Code(depth));
 }
 
 }  // namespace

@@ -5,15 +5,15 @@
 
 #include "MrpSingleFixture.h"
 #include "mrp/MRPPreparation.h"
+#include "platform/Error.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-const Strings kActiveFields = {"MultipleMRPProductsId", "Order",
-                               "Product",               "ProductDescription",
-                               "ProductBaseQuantity",   "ProductTargetQuantity",
-                               "ProductUnits",          "Comment"};
+const Strings kActiveFields = {
+    "MultipleMRPProductsId", "Order",        "Product", "ProductDescription", "ProductBaseQuantity",
+    "ProductTargetQuantity", "ProductUnits", "Comment"};
 
 class MRPPreparation : public MrpSingleTest {
   protected:
@@ -23,8 +23,8 @@ class MRPPreparation : public MrpSingleTest {
                    {R"(1;"P1";"Pump";2;"pcs";"")", R"(2;"P0";"Zero base";0;"pcs";"")"});
         WriteTable("Orders", kOrdersHeader,
                    {R"(1;"O-1";"P1";"";10;"";"first")", R"(2;"O-2";"P0";"";5;"";"")",
-                    R"(3;"O-3";"UNKNOWN";"Unknown thing";7;"box";"")",
-                    R"(4;"O-4";"P1";"";;"";"")", R"(5;"O-5";"P1";"";0;"";"")"});
+                    R"(3;"O-3";"UNKNOWN";"Unknown thing";7;"box";"")", R"(4;"O-4";"P1";"";;"";"")",
+                    R"(5;"O-5";"P1";"";0;"";"")"});
         Load();
     }
 
@@ -112,6 +112,21 @@ TEST_F(MRPPreparation, AppendingAllEqualsAppendingEachOrder) {
     EXPECT_EQ(Active(), together);
 }
 
+TEST_F(MRPPreparation, AFailingProductStatementLeavesNothingHalfDone) {
+    // The product table cannot be read by the statement any more.
+    std::filesystem::remove(folder + "/Products.csv");
+    std::filesystem::create_directory(folder + "/Products.csv");
+    EXPECT_THROW(AppendAllOrdersToCalculation(), EMervaneError);
+    EXPECT_EQ(module->MultipleMRPProducts.RecordCount(), 0);
+    EXPECT_EQ(dialogs.Messages().back(), "Appending finished. Review the list of active orders.");
+    EXPECT_FALSE(CalculationInProgress);
+    ExpectControlsEnabled();
+    GoToOrder("O-1");
+    EXPECT_THROW(AppendCurrentOrderToCalculation(), EMervaneError);
+    EXPECT_FALSE(module->NimbQueryDataSetQryProductToMultipleMRPProducts.Active());
+    ExpectControlsEnabled();
+}
+
 TEST_F(MRPPreparation, BaseQuantityOfAnUnknownProductFromTheInputBox) {
     struct TInputCase {
         const char* Name;
@@ -134,8 +149,9 @@ TEST_F(MRPPreparation, BaseQuantityOfAnUnknownProductFromTheInputBox) {
             TCalculationInProgressGuard appending;
             AppendOrderToCalculation("UNKNOWN");
         }
-        EXPECT_EQ(Rows(module->MultipleMRPProducts, {"ProductBaseQuantity", "ProductTargetQuantity"}),
-                  (Strings{std::string(test.Base) + "|7"}));
+        EXPECT_EQ(
+            Rows(module->MultipleMRPProducts, {"ProductBaseQuantity", "ProductTargetQuantity"}),
+            (Strings{std::string(test.Base) + "|7"}));
         const Strings messages = dialogs.Messages();
         if (test.InvalidMessage) {
             EXPECT_EQ(messages,
@@ -165,17 +181,17 @@ TEST_F(MRPPreparation, SelectedProductIsAppendedWithItsBaseQuantity) {
     AppendProductToCalculation();
     AppendProductToCalculation();
     EXPECT_EQ(Active(), (Strings{"1||P1|Pump|2|2|pcs|", "2||P1|Pump|2|2|pcs|"}));
-    EXPECT_EQ(Rows(module->MultipleMRPProducts, {"QuantityCanBeProduced",
-                                                 "QuantityThatCanBeProduced"}),
-              (Strings{"False|0", "False|0"}));
+    EXPECT_EQ(
+        Rows(module->MultipleMRPProducts, {"QuantityCanBeProduced", "QuantityThatCanBeProduced"}),
+        (Strings{"False|0", "False|0"}));
     ExpectControlsEnabled();
 }
 
 TEST_F(MRPPreparation, MovingAnOrderRenumbersTheList) {
-    WriteTable("MultipleMRPProducts", kActiveOrdersHeader,
-               {R"(1;"A1";"P1";"Pump";2;1;"pcs";False;0;"")",
-                R"(2;"A2";"P1";"Pump";2;2;"pcs";False;0;"")",
-                R"(3;"A3";"P1";"Pump";2;3;"pcs";False;0;"c3")"});
+    WriteTable(
+        "MultipleMRPProducts", kActiveOrdersHeader,
+        {R"(1;"A1";"P1";"Pump";2;1;"pcs";False;0;"")", R"(2;"A2";"P1";"Pump";2;2;"pcs";False;0;"")",
+         R"(3;"A3";"P1";"Pump";2;3;"pcs";False;0;"c3")"});
     struct TMoveCase {
         const char* Name;
         int From;  // record number made current

@@ -46,8 +46,9 @@ class Validation : public MrpSingleTest {
 };
 
 TEST_F(Validation, ActiveOrdersAreRepairedFromProducts) {
-    WriteTable("MultipleMRPProducts", kActiveOrdersHeader,
-               {R"(1;"O1";"P1";"";0;10;"";False;0;"")", R"(2;"O2";"P1";"Pump";3;4;"pcs";False;0;"")"});
+    WriteTable(
+        "MultipleMRPProducts", kActiveOrdersHeader,
+        {R"(1;"O1";"P1";"";0;10;"";False;0;"")", R"(2;"O2";"P1";"Pump";3;4;"pcs";False;0;"")"});
     Load();
     module->MultipleMRPProducts.SetRecNo(2);
     EXPECT_TRUE(ValidateActiveOrders());
@@ -90,10 +91,10 @@ TEST_F(Validation, ActiveOrdersAreRepairedFromProducts) {
 TEST_F(Validation, ActiveOrdersStopAtTheFirstFault) {
     struct TStopCase {
         const char* Name;
-        const char* Order;          // the second active order
-        const char* Message;        // the start of the message after the row's prefix
-        const char* Product;        // the product Products shows afterwards ("" unchanged)
-        int BomsId;                 // the line Boms shows afterwards (0 unchanged)
+        const char* Order;    // the second active order
+        const char* Message;  // the start of the message after the row's prefix
+        const char* Product;  // the product Products shows afterwards ("" unchanged)
+        int BomsId;           // the line Boms shows afterwards (0 unchanged)
     };
     const std::vector<TStopCase> cases = {
         {"empty product", R"(2;"O2";"";"";5;1;"pcs";False;0;"")",
@@ -185,40 +186,69 @@ TEST_F(Validation, ProductsAndBillsOfMaterials) {
         Strings Boms;
         TModalResult Answer;  // to an empty bill of materials
         bool Result;
-        const char* Message;  // the first information box ("" none)
-        const char* Product;  // where Products stands afterwards
+        const char* Message;    // the first information box ("" none)
+        const char* Product;    // where Products stands afterwards
         const char* Component;  // where Boms stands afterwards ("" anywhere)
     };
     const std::string p1 = R"(1;"P1";"Pump";5;"pcs";"")";
     const std::string p1Line = R"("P1";1;"X";"Part X";2;"pcs";"")";
     const std::vector<TDataCase> cases = {
-        {"all valid", {p1, R"(2;"P2";"Valve";1;"pcs";"")"},
-         {p1Line, R"("P2";2;"Y";"Part Y";1;"pcs";"")"}, TModalResult::OK, true, "", "P2", "Y"},
-        {"zero base quantity", {p1, R"(2;"P3";"Zero";0;"pcs";"")"}, {p1Line},
-         TModalResult::OK, false,
+        {"all valid",
+         {p1, R"(2;"P2";"Valve";1;"pcs";"")"},
+         {p1Line, R"("P2";2;"Y";"Part Y";1;"pcs";"")"},
+         TModalResult::OK,
+         true,
+         "",
+         "P2",
+         "Y"},
+        {"zero base quantity",
+         {p1, R"(2;"P3";"Zero";0;"pcs";"")"},
+         {p1Line},
+         TModalResult::OK,
+         false,
          "Product base quantity is invalid!\r\n-->Product base quantity is zero or null, for the "
          "product: P3, row ID:2!\r\nPlease, correct the \"ProductBaseQuantity\" field, which has "
          "to be valid numeric value and must not be zero or null!",
-         "P3", ""},
-        {"empty bill, cancelled", {p1, R"(2;"P2";"Valve";1;"pcs";"")"}, {p1Line},
-         TModalResult::Cancel, false, "", "P2", ""},
-        {"empty bill, go on", {R"(1;"P2";"Valve";1;"pcs";"")", R"(2;"P5";"Pipe";1;"pcs";"")"},
-         {R"("P5";1;"X";"Part X";1;"pcs";"")"}, TModalResult::OK, true, "", "P5", "X"},
-        {"zero component quantity", {p1},
-         {R"("P1";7;"Z";"Part Z";0;"pcs";"")", p1Line}, TModalResult::OK, false,
+         "P3",
+         ""},
+        {"empty bill, cancelled",
+         {p1, R"(2;"P2";"Valve";1;"pcs";"")"},
+         {p1Line},
+         TModalResult::Cancel,
+         false,
+         "",
+         "P2",
+         ""},
+        {"empty bill, go on",
+         {R"(1;"P2";"Valve";1;"pcs";"")", R"(2;"P5";"Pipe";1;"pcs";"")"},
+         {R"("P5";1;"X";"Part X";1;"pcs";"")"},
+         TModalResult::OK,
+         true,
+         "",
+         "P5",
+         "X"},
+        {"zero component quantity",
+         {p1},
+         {R"("P1";7;"Z";"Part Z";0;"pcs";"")", p1Line},
+         TModalResult::OK,
+         false,
          "Component base quantity is invalid, in the bill of materials for the product: P1, row "
          "ID:1!\r\n-->Component base quantity is zero or null, for the component: Z, row ID:7!"
          "\r\nPlease, correct the \"ComponentBaseQuantity\" field, which has to be valid numeric "
          "value and must not be zero or null!",
-         "P1", "Z"},
-        {"cycle", {R"(1;"A";"Frame";1;"pcs";"")", R"(2;"B";"Tube";1;"pcs";"")"},
+         "P1",
+         "Z"},
+        {"cycle",
+         {R"(1;"A";"Frame";1;"pcs";"")", R"(2;"B";"Tube";1;"pcs";"")"},
          {R"("A";1;"C";"Cap";1;"pcs";"")", R"("A";2;"B";"Tube";1;"pcs";"")",
           R"("B";3;"A";"Frame";1;"pcs";"")"},
-         TModalResult::OK, false,
+         TModalResult::OK,
+         false,
          "Cycle in the bills of materials!\r\n-->The product: A is, directly or through its "
          "sub-products, its own component: A -> B -> A!\r\nMRP calculation with dependent orders "
          "would never end.\r\nPlease, correct the bills of materials in the table \"Boms\"!",
-         "A", "B"},
+         "A",
+         "B"},
     };
     for (const TDataCase& test : cases) {
         SCOPED_TRACE(test.Name);
