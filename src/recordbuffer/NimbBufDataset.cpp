@@ -1083,6 +1083,21 @@ TBufRecord* TNimbCustomBufDataset::FindFirstMatch(const std::vector<int>& defInd
         }
         keyInPlan.push_back(&keys[at - defIndexes.begin()]);
     }
+    // An exact, case-sensitive search on text keys matches exactly the
+    // records whose stored texts are byte-equal to the keys (the locale
+    // comparison ranks only byte-equal texts equal), so the value-to-records
+    // map answers it without a walk over every record; its entries are in
+    // the current order, so the first accepted one is the scan's answer.
+    bool exactText = !ordered && !caseInsensitive && !partial;
+    for (size_t key = 0; exactText && key < defIndexes.size(); ++key) {
+        exactText = IsTextFieldType(types[key]) && keys[key].IsText();
+    }
+    if (exactText) {
+        for (TBufRecord* record : KeyBucket(defIndexes, keys)) {
+            if (Accepts(record)) return record;
+        }
+        return nullptr;
+    }
     if (!ordered) {
         for (TBufRecord* record = index.Head(); record != nullptr; record = index.Next(record)) {
             if (matches(record) && Accepts(record)) return record;
