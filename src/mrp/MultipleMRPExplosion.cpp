@@ -124,6 +124,31 @@ void AppendOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& explodab
         " " + orders.FieldByName("ProductUnits").AsString() + ".");
 }
 
+// The visible row of the first order of every product, in the orders'
+// current order: what a Locate by Product finds. Appended orders go to the
+// end and raising an order does not move it, and each explodable product is
+// examined once, so the rows stay what Locate would find for the whole pass
+// without a walk (or a rebuilt look-up map) after every appended order.
+std::unordered_map<std::string, int> FirstOrderRows(TNimbQueryDataSet& orders) {
+    std::unordered_map<std::string, int> rows;
+    const int productField = orders.FieldByName("Product").Index();
+    const int count = orders.VisibleRecordCount();
+    for (int row = 0; row < count; ++row) {
+        rows.emplace(orders.ReadVisibleField(row, productField).ToString(), row);
+    }
+    return rows;
+}
+
+// Moves to the first order of the product; false when there is none.
+bool LocateFirstOrder(TNimbQueryDataSet& orders, const std::unordered_map<std::string, int>& rows,
+                      const std::string& product) {
+    const auto found = rows.find(product);
+    if (found == rows.end()) return false;
+    orders.MoveToVisibleRow(found->second);
+    if (orders.FieldByName("Product").AsString() == product) return true;
+    return orders.Locate("Product", TVariant(product));
+}
+
 }  // namespace
 
 bool ExplodeDependentRequirements(bool checkCycles) {
@@ -142,6 +167,7 @@ bool ExplodeDependentRequirements(bool checkCycles) {
     exploded.First();
     AppendToMRPLog("Examining dependent production requirements...");
 
+    const std::unordered_map<std::string, int> firstOrders = FirstOrderRows(orders);
     const int count = explodable.RecordCount();
     for (int row = 0; row < count; ++row) {
         const std::string product = explodable.FieldByName("Product").AsString();
@@ -155,7 +181,7 @@ bool ExplodeDependentRequirements(bool checkCycles) {
             const double extra = needed - planned;
             AppendToMRPLog("Unsatisfied dependent production requirement found for the product: " +
                            product + " , in quantity: " + FloatToStr(extra) + ".");
-            if (orders.Locate("Product", TVariant(product))) {
+            if (LocateFirstOrder(orders, firstOrders, product)) {
                 RaiseOrder(orders, product, extra);
             } else {
                 AppendOrder(module, explodable, product, extra);
