@@ -1,8 +1,10 @@
 #include "shell/MervaneProgram.h"
 
+#include "mrp/MRPPreparation.h"
 #include "mrp/MultipleMRPCommands.h"
-#include "mrp/PurchaseList.h"
-#include "planning/CalculationHooks.h"
+#include "mrp/ProcedureHooks.h"
+#include "mrp/SingleMRP.h"
+#include "mrp/Validation.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
 #include "shell/FormMain.h"
@@ -23,13 +25,25 @@ std::vector<std::string> DatasetsCleared(const TGridSpec& grid) {
 
 }  // namespace
 
-void InstallWindowProcedureHooks() {
-    CalculationHooks().CalculateUniqueComponents = CalculateUniqueComponents;
-}
+void InstallWindowProcedureHooks() { InstallCalculationProcedureHooks(); }
 
 void BindCalculationCommands(TFormMain& form) {
     // Outcomes (cancelled, completed, failed) are reported by the
-    // procedures themselves.
+    // procedures themselves; errors that escape them reach GuardedCall.
+    form.SetCommand("ButtonLoadInitialDataSingleMRPProductsClick", DoSingleMRPCalculation);
+    form.SetCommand("ButtonCalculateSingleProductMRPClick", CalculateSingleMRP);
+    form.SetCommand("ButtonRecalculateSingleProductMRPClick", RecalculateSingleMRP);
+    form.SetCommand("ButtonAppendProductToCalculationClick", AppendProductToCalculation);
+    form.SetCommand("ButtonAppendOrderToCalculationClick", AppendCurrentOrderToCalculation);
+    form.SetCommand("ButtonAppendAllOrdersToCalculationClick",
+                    []() { RunAppendAllOrdersCommand(); });
+    form.SetCommand("BitBtnMoveProductOrderToBeginingClick", MoveProductOrderToBeginning);
+    form.SetCommand("BitBtnMoveProductOrderUpwardsClick", MoveProductOrderUpwards);
+    form.SetCommand("BitBtnMoveProductOrderDownwardsClick", MoveProductOrderDownwards);
+    form.SetCommand("BitBtnMoveProductOrderToEndClick", MoveProductOrderToEnd);
+    form.SetCommand("ButtonValidateMultipleMRPProductsClick",
+                    []() { RunValidateOrdersCommand(); });
+    form.SetCommand("ButtonValidateProductsAndBomsClick", []() { RunValidateDataCommand(); });
     form.SetCommand("ButtonCalculateMRPClick", []() { RunFullMRPCommand(); });
     form.SetCommand("ButtonRecalculateMultipleProductsMRPClick",
                     []() { RunPartialMRPCommand(true); });

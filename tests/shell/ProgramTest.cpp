@@ -213,23 +213,16 @@ void TProgramTest::CloseSavesSessionAndLayout() {
 }
 
 // Every order of the sample becomes an active production order.
-void AppendAllOrdersByHand(TDataModuleMervaneDatabase& module) {
-    TNimbQueryDataSet& orders = module.Orders;
-    TNimbQueryDataSet& active = module.MultipleMRPProducts;
-    for (orders.First(); !orders.Eof(); orders.Next()) {
-        active.Append();
-        for (const char* field :
-             {"Order", "Product", "ProductDescription", "ProductTargetQuantity", "ProductUnits"}) {
-            active.FieldByName(field).SetValue(orders.FieldByName(field).Value());
-        }
-        active.FieldByName("ProductBaseQuantity").SetAsFloat(1);
-        active.Post();
-    }
+void AppendAllOrdersThroughTheWindow(TFormMain& form, TScriptedDialogs& dialogs) {
+    dialogs.Answers = {TModalResult::OK};
+    QVERIFY(form.RunCommand("ButtonAppendAllOrdersToCalculationClick"));
+    QCOMPARE(dialogs.Messages().back(),
+             std::string("Appending finished. Review the list of active orders."));
 }
 
 void TProgramTest::CalculateMRPFillsResultsAndCancelChangesNothing() {
     TSampleProgram sample;
-    AppendAllOrdersByHand(sample.Module());
+    AppendAllOrdersThroughTheWindow(sample.Form(), sample.Dialogs);
     const int orders = sample.Module().Orders.RecordCount();
     QCOMPARE(sample.Model("DBGridMultipleMRPProducts").rowCount(), orders);
     sample.Dialogs.Clear();
@@ -262,4 +255,45 @@ void TProgramTest::CalculateMRPFillsResultsAndCancelChangesNothing() {
     QCOMPARE(form.PageControl("PageControlMultipleMRP")->currentWidget()->objectName(),
              QString("TabSheetMRPLog"));
     QVERIFY(sample.Table("MultipleMRPComponents") != componentsBefore);
+}
+
+void TProgramTest::SingleProductAndPreparationCommandsRun() {
+    TSampleProgram sample;
+    TDataModuleMervaneDatabase& module = sample.Module();
+    TFormMain& form = sample.Form();
+    // Start-up ends with the single-product calculation of the first product.
+    QVERIFY(sample.Model("DBGridSingleMRPProducts").rowCount() > 0);
+    QVERIFY(sample.Model("DBGridSingleMRPComponents").rowCount() > 0);
+    QCOMPARE(module.SingleMRPFooter.RecordCount(), 1);
+
+    // A new target and "Recalculate Partially" scale the requirements.
+    module.SingleMRPComponents.First();
+    const double required = module.SingleMRPComponents.FieldByName("ComponentRequiredQuantity").AsFloat();
+    module.SingleMRPProducts.Edit();
+    module.SingleMRPProducts.FieldByName("ProductTargetQuantity")
+        .SetAsFloat(2 * module.SingleMRPProducts.FieldByName("ProductBaseQuantity").AsFloat());
+    module.SingleMRPProducts.Post();
+    QVERIFY(form.RunCommand("ButtonRecalculateSingleProductMRPClick"));
+    module.SingleMRPComponents.First();
+    QCOMPARE(module.SingleMRPComponents.FieldByName("ComponentRequiredQuantity").AsFloat(),
+             2 * required);
+
+    // Appending all orders, then moving the first one to the end renumbers.
+    AppendAllOrdersThroughTheWindow(form, sample.Dialogs);
+    TNimbQueryDataSet& active = module.MultipleMRPProducts;
+    const int count = active.RecordCount();
+    QVERIFY(count > 1);
+    active.First();
+    const std::string firstOrder = active.FieldByName("Order").AsString();
+    QVERIFY(form.RunCommand("BitBtnMoveProductOrderToEndClick"));
+    active.Last();
+    QCOMPARE(active.FieldByName("Order").AsString(), firstOrder);
+    QCOMPARE(active.FieldByName("MultipleMRPProductsId").AsInteger(), count);
+
+    // "Validate orders" passes on the sample plant.
+    sample.Dialogs.Clear();
+    sample.Dialogs.Answers = {TModalResult::OK};
+    QVERIFY(form.RunCommand("ButtonValidateMultipleMRPProductsClick"));
+    QCOMPARE(sample.Dialogs.Messages(),
+             (std::vector<std::string>{"Validation was successful.", "Finished!"}));
 }

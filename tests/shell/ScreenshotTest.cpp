@@ -41,7 +41,7 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // A calculation fills the result pages.
-    AppendAllOrdersByHand(program.Module());
+    AppendAllOrdersThroughTheWindow(form, dialogs);
     dialogs.Answers = {TModalResult::OK};
     QVERIFY(form.RunCommand("ButtonCalculateMRPClick"));
     QVERIFY(form.RunCommand("ButtonRecalculateUniqueComponentsClick"));

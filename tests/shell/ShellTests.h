@@ -3,10 +3,12 @@
 
 #include <QObject>
 
-class TDataModuleMervaneDatabase;
+class TFormMain;
+class TScriptedDialogs;
 
-// Makes every order of the module an active production order, by hand.
-void AppendAllOrdersByHand(TDataModuleMervaneDatabase& module);
+// Makes every order an active production order through the window's
+// "Append All Orders" command, answering its question with OK.
+void AppendAllOrdersThroughTheWindow(TFormMain& form, TScriptedDialogs& dialogs);
 
 class TDataGridModelTest : public QObject {
     Q_OBJECT
@@ -69,4 +71,5 @@ class TProgramTest : public QObject {
     void ClearAsksAndCancelChangesNothing();
     void CloseSavesSessionAndLayout();
     void CalculateMRPFillsResultsAndCancelChangesNothing();
+    void SingleProductAndPreparationCommandsRun();
 };

@@ -1,0 +1,10 @@
+#include "mrp/ProcedureHooks.h"
+
+#include "mrp/PurchaseList.h"
+#include "mrp/SingleMRP.h"
+#include "planning/CalculationHooks.h"
+
+void InstallCalculationProcedureHooks() {
+    InstallSingleMRPHooks();
+    CalculationHooks().CalculateUniqueComponents = CalculateUniqueComponents;
+}
