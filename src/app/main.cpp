@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MainWindowSwitches.h"
 #include "platform/NumberFormat.h"
+#include "platform/TextCompare.h"
 #include "shell/FormMain.h"
 #include "shell/MervaneProgram.h"
 #include "shell/QtDialogs.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     if (!uniqueInstance.Start(application.arguments().mid(1))) return 0;
 
     InitNumberFormatFromSystem();
+    InitCollationFromSystem();
     TQtDialogs dialogs;
     TDialogsScope dialogsScope(dialogs);
 
