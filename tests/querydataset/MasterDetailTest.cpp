@@ -133,6 +133,24 @@ TEST_F(MasterDetailTest, RenameCascadesToEveryDetailRecordOnce) {
     }
 }
 
+TEST_F(MasterDetailTest, EditLeavingTheJoinedFieldsRunsNoUpdateCascade) {
+    // Every detail record already holds the master's values: re-posting each
+    // would rewrite nothing and cost a walk of the whole detail per edit.
+    ASSERT_TRUE(Locate(products, "A"));
+    int posts = 0;
+    boms.BeforePost = [&](TDataSet&) { ++posts; };
+    products.Edit();
+    products.FieldByName("Quantity").SetAsFloat(42);
+    products.Post();
+    EXPECT_EQ(posts, 0);
+    products.Edit();
+    products.FieldByName("Product").SetAsString("A");  // written, but unchanged
+    products.Post();
+    EXPECT_EQ(posts, 0);
+    boms.BeforePost = nullptr;
+    EXPECT_EQ(Components(), (std::vector<std::string>{"A1", "A2"}));
+}
+
 TEST_F(MasterDetailTest, DeleteCascadeKeepsTheOtherRecordsInOrder) {
     ASSERT_TRUE(Locate(products, "B"));
     products.Delete();
