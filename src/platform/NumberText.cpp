@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -17,14 +16,16 @@ constexpr int kGeneralDigits = 15;
 // value = 0.d1d2d3... * 10^(exponent+1) with trailing zeros removed.
 void RoundedDigits(double value, std::string& digits, int& exponent) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kGeneralDigits - 1, std::fabs(value));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, kGeneralDigits - 1);
     // buffer: d.dddddddddddddde[+-]xx
     digits.clear();
     const char* cursor = buffer;
-    for (; *cursor != 'e'; ++cursor) {
+    for (; cursor < result.ptr && *cursor != 'e'; ++cursor) {
         if (*cursor != '.') digits.push_back(*cursor);
     }
-    exponent = std::atoi(cursor + 1);
+    exponent = 0;
+    std::from_chars(cursor + (cursor[1] == '+' ? 2 : 1), result.ptr, exponent);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
 
@@ -132,6 +133,13 @@ std::string FloatToStr(double value, char decimalSeparator) {
     if (std::isnan(value)) return "Nan";
     if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
     if (value == 0) return "0";
+    // Whole numbers below 1e15 (most quantities) are their own digits.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        char buffer[24];
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
+        return std::string(buffer, result.ptr);
+    }
     std::string digits;
     int exponent = 0;
     RoundedDigits(value, digits, exponent);
