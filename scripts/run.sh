@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DMERVANE_BUILD_TESTS=OFF -DMERVANE_BUILD_BENCH=OFF
+bash scripts/build.sh -DMERVANE_BUILD_TESTS=OFF -DMERVANE_BUILD_BENCH=OFF -DMERVANE_BUILD_GUI=ON
 
 sample=examples/bicycle-workshop
 cli=build/src/cli/mervane-cli

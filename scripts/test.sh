@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh -DMERVANE_BUILD_TESTS=ON -DMERVANE_BUILD_BENCH=ON -DMERVANE_BUILD_GUI=ON
 bash scripts/fuzz.sh
-(cd build && ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)")
+(cd build && ctest --output-on-failure --no-tests=error -j "$(nproc 2>/dev/null || echo 2)")
