@@ -83,6 +83,20 @@ void TNimbQueryDataSet::SetResultFlags(bool loaded, bool executed, bool opened) 
     memoryDataSetOpened_ = opened;
 }
 
+bool TNimbQueryDataSet::EndSwallowedOperation(bool succeeded, bool loaded, bool executed) {
+    if (succeeded) {
+        SetResultFlags(loaded, executed, false);
+    } else {
+        Close();
+    }
+    try {
+        if (Active()) Refresh();
+    } catch (const std::exception& error) {
+        if (lastErrorText_.empty()) lastErrorText_ = error.what();
+    }
+    return succeeded;
+}
+
 std::string TNimbQueryDataSet::TableFilePath() const {
     const std::string folder = connection_ != nullptr ? connection_->DataFolder() : std::string();
     return folder + tableName_ + ".csv";

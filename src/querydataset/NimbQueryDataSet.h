@@ -242,6 +242,10 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void PersistentSaveAfterChange();
     void ReconnectIfAny();
     void SetResultFlags(bool loaded, bool executed, bool opened);
+    // Ends LoadTable and ExecuteQuery, whose failures are not raised: sets
+    // the result flags on success, closes the dataset on failure, then
+    // refreshes it when open (a failure there is kept in LastErrorText).
+    bool EndSwallowedOperation(bool succeeded, bool loaded, bool executed);
     void ApplyMasterDetailCoupling(bool filtration);
     void RunExecuteQuery();
     void CopyResultTable(int resultIndex);

@@ -364,17 +364,7 @@ bool TNimbQueryDataSet::LoadTable() {
     } catch (const std::exception& error) {
         lastErrorText_ = error.what();
     }
-    if (loaded) {
-        SetResultFlags(true, false, false);
-    } else {
-        Close();
-    }
-    try {
-        if (Active()) Refresh();
-    } catch (const std::exception& error) {
-        if (lastErrorText_.empty()) lastErrorText_ = error.what();
-    }
-    return loaded;
+    return EndSwallowedOperation(loaded, true, false);
 }
 
 // ---- SaveTable ---------------------------------------------------------------------------

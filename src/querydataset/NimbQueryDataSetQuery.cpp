@@ -45,17 +45,7 @@ bool TNimbQueryDataSet::ExecuteQuery() {
     } catch (const std::exception& error) {
         lastErrorText_ = error.what();
     }
-    if (executed) {
-        SetResultFlags(false, true, false);
-    } else {
-        Close();
-    }
-    try {
-        if (Active()) Refresh();
-    } catch (const std::exception& error) {
-        if (lastErrorText_.empty()) lastErrorText_ = error.what();
-    }
-    return executed;
+    return EndSwallowedOperation(executed, false, true);
 }
 
 void TNimbQueryDataSet::RunExecuteQuery() {
