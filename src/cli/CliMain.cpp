@@ -26,8 +26,12 @@ void PrintHelp(std::ostream& out) {
            "Commands:\n";
     for (const TCliCommand& command : CliCommands()) {
         std::string head = std::string(command.Name) + " " + command.Arguments;
-        if (head.size() < 34) head.resize(34, ' ');
-        out << "  " << head << " " << command.Summary << "\n";
+        if (head.size() < 34) {
+            head.resize(34, ' ');
+            out << "  " << head << " " << command.Summary << "\n";
+        } else {
+            out << "  " << head << "\n" << std::string(37, ' ') << command.Summary << "\n";
+        }
     }
     if (CliCommands().empty()) out << "  (none yet)\n";
     out << "\nExit status: 0 success, 1 the command failed, 2 usage error.\n";
