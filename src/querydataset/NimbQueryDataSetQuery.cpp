@@ -19,6 +19,22 @@ using querydataset_internal::TControlsGuard;
 namespace {
 
 // Frees the engine's result table when the copy ends, also after a failure.
+// Frees the dataset's engine when the run ends, also after a failure: the
+// engine holds every table its script read (whole bill-of-materials and
+// component tables), and keeping it until the dataset's next run left one
+// such catalog alive per query dataset, which multiplied the calculation's
+// peak memory and the page faults that come with it.
+class TEngineRelease {
+  public:
+    explicit TEngineRelease(std::unique_ptr<TqelSQL>& engine) : engine_(engine) {}
+    ~TEngineRelease() { engine_.reset(); }
+    TEngineRelease(const TEngineRelease&) = delete;
+    TEngineRelease& operator=(const TEngineRelease&) = delete;
+
+  private:
+    std::unique_ptr<TqelSQL>& engine_;
+};
+
 class TResultRelease {
   public:
     TResultRelease(TqelSQL& engine, int index) : engine_(engine), index_(index) {}
@@ -54,6 +70,7 @@ void TNimbQueryDataSet::RunExecuteQuery() {
 
     engine_.reset();
     engine_ = std::make_unique<TqelSQL>();
+    TEngineRelease releaseEngine(engine_);
     const int connected =
         engine_->ExecuteSQL("connect to " + QuoteLiteral(connection_->DataFolder()));
     if (connected > 0) engine_->ReleaseResult(connected);
