@@ -5,16 +5,21 @@
 // code mervane-cli runs, and the job is also timed through mervane-cli
 // itself (append-orders, then mrp: two start-ups and two saves).
 //
-//   bench_mrp_job [--sizes small,medium,large] [--work DIR]
+//   bench_mrp_job [--sizes small,medium,large] [--work DIR] [--repeat N]
 //
 // Prints the figures of every size and the large/medium ratios measured in
-// this run. Not a test: nothing fails on a slow machine.
+// this run. With --repeat N (default 1) every size runs N times on fresh
+// copies of the same plant and each figure is the best of the N runs, which
+// keeps other work on a shared machine out of the ratios. Not a test:
+// nothing fails on a slow machine.
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -102,19 +107,25 @@ struct TSizeResult {
     size_t Products = 0, BomLines = 0, Orders = 0, Stocks = 0;
 };
 
-TSizeResult RunSize(const std::string& self, const std::string& size, const fs::path& work) {
+// A fresh copy of the generated plant for one run.
+void FreshCopy(const fs::path& plant, const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::copy(plant, folder, fs::copy_options::recursive);
+}
+
+TSizeResult RunSize(const std::string& self, const std::string& size, const fs::path& work,
+                    int repeat) {
     TSizeResult result;
+    const fs::path plantFolder = work / (size + "-plant");
     const fs::path folder = work / size;
     const fs::path cliFolder = work / (size + "-cli");
-    fs::remove_all(folder);
-    fs::remove_all(cliFolder);
+    fs::remove_all(plantFolder);
     {
         const TPlant plant = GeneratePlant(PlantSizeNamed(size), 1);
-        WritePlantTables(plant, folder.string());
+        WritePlantTables(plant, plantFolder.string());
     }
-    fs::copy(folder, cliFolder, fs::copy_options::recursive);
     const auto countRows = [&](const char* table) {
-        std::ifstream stream(folder / (std::string(table) + ".csv"));
+        std::ifstream stream(plantFolder / (std::string(table) + ".csv"));
         size_t lines = 0;
         std::string line;
         while (std::getline(stream, line)) ++lines;
@@ -128,16 +139,24 @@ TSizeResult RunSize(const std::string& self, const std::string& size, const fs::
     const fs::path out = work / (size + ".figures");
     const std::string job = "cd " + Quote(work.string()) + " && " + Quote(self) + " --job " +
                             Quote(folder.string()) + " > " + Quote(out.string()) + " 2>/dev/null";
-    if (std::system(job.c_str()) != 0) std::cerr << size << ": the job reported a failure\n";
-    result.Figures = ParseFigures(ReadFile(out));
-
     const std::string cli = std::string("cd ") + Quote(work.string()) + " && " +
                             Quote(MERVANE_CLI_PATH) + " --data " + Quote(cliFolder.string());
-    const auto start = TClock::now();
-    const int appended = std::system((cli + " append-orders > /dev/null 2>&1").c_str());
-    const int calculated = std::system((cli + " mrp > /dev/null 2>&1").c_str());
-    result.CliSeconds = Seconds(start, TClock::now());
-    if (appended != 0 || calculated != 0) std::cerr << size << ": mervane-cli failed\n";
+    for (int run = 0; run < repeat; ++run) {
+        FreshCopy(plantFolder, folder);
+        if (std::system(job.c_str()) != 0) std::cerr << size << ": the job reported a failure\n";
+        for (const auto& [name, value] : ParseFigures(ReadFile(out))) {
+            const auto known = result.Figures.find(name);
+            if (known == result.Figures.end() || value < known->second) result.Figures[name] = value;
+        }
+
+        FreshCopy(plantFolder, cliFolder);
+        const auto start = TClock::now();
+        const int appended = std::system((cli + " append-orders > /dev/null 2>&1").c_str());
+        const int calculated = std::system((cli + " mrp > /dev/null 2>&1").c_str());
+        const double seconds = Seconds(start, TClock::now());
+        if (run == 0 || seconds < result.CliSeconds) result.CliSeconds = seconds;
+        if (appended != 0 || calculated != 0) std::cerr << size << ": mervane-cli failed\n";
+    }
     return result;
 }
 
@@ -148,6 +167,7 @@ int main(int argc, char** argv) {
     if (arguments.size() == 2 && arguments[0] == "--job") return RunJob(arguments[1]);
     std::vector<std::string> sizes = {"small", "medium", "large"};
     fs::path work = fs::temp_directory_path() / ("mervane-bench-mrp-" + std::to_string(getpid()));
+    int repeat = 1;
     for (size_t i = 0; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == "--sizes") {
             sizes.clear();
@@ -156,16 +176,19 @@ int main(int argc, char** argv) {
             while (std::getline(list, name, ',')) sizes.push_back(name);
         } else if (arguments[i] == "--work") {
             work = arguments[i + 1];
+        } else if (arguments[i] == "--repeat") {
+            repeat = std::max(1, std::atoi(arguments[i + 1].c_str()));
         }
     }
     fs::create_directories(work);
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::map<std::string, TSizeResult> results;
+    std::printf("runs per size: %d (each figure the best of them)\n", repeat);
     std::printf("%-7s %9s %9s %8s %8s | %8s %8s %11s %8s %8s %8s | %10s\n", "size", "products",
                 "bomlines", "orders", "stocks", "startup", "append", "calculation", "save", "total",
                 "peakMB", "cli(2 cmd)");
     for (const std::string& size : sizes) {
-        const TSizeResult result = RunSize(self, size, work);
+        const TSizeResult result = RunSize(self, size, work, repeat);
         results[size] = result;
         const auto& f = result.Figures;
         const auto value = [&](const char* name) {

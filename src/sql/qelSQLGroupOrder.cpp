@@ -3,6 +3,8 @@
 // that is not a result column makes its step do nothing.
 
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/NumberText.h"
@@ -168,26 +170,40 @@ bool RemoveFirst(std::string& text, char ch) {
 
 // The quicksort of the result rows on a permutation: equal rows may change
 // their order, and these exact steps fix how.
+// The text keys are copied once into one buffer per key, in row order: the
+// sort then compares texts that lie together instead of reaching into every
+// row's own cells, whose scattered memory made large sorts wait on the
+// memory far more than on the comparisons.
 class TResultSorter {
   public:
     TResultSorter(const TqelRecordSet& table, std::vector<TSortKey> keys) : keys_(std::move(keys)) {
         const size_t rows = table.Records.size();
+        const auto cellText = [&](size_t row, size_t column) -> const std::string& {
+            const TqelRecord& record = table.Records[row];
+            return column < record.Fields.size() ? record.Fields[column].value : empty_;
+        };
         texts_.resize(keys_.size());
+        textBuffers_.resize(keys_.size());
         numbers_.resize(keys_.size());
         for (size_t key = 0; key < keys_.size(); ++key) {
             const size_t column = static_cast<size_t>(keys_[key].Column);
-            if (keys_[key].Numeric)
+            if (keys_[key].Numeric) {
                 numbers_[key].resize(rows);
-            else
-                texts_[key].resize(rows);
+                for (size_t row = 0; row < rows; ++row)
+                    numbers_[key][row] = NumberOrZero(cellText(row, column));
+                continue;
+            }
+            size_t length = 0;
+            for (size_t row = 0; row < rows; ++row) length += cellText(row, column).size();
+            std::string& buffer = textBuffers_[key];
+            buffer.reserve(length);
+            for (size_t row = 0; row < rows; ++row) buffer += cellText(row, column);
+            texts_[key].resize(rows);
+            size_t offset = 0;
             for (size_t row = 0; row < rows; ++row) {
-                const TqelRecord& record = table.Records[row];
-                const std::string& text =
-                    column < record.Fields.size() ? record.Fields[column].value : empty_;
-                if (keys_[key].Numeric)
-                    numbers_[key][row] = NumberOrZero(text);
-                else
-                    texts_[key][row] = &text;
+                const size_t size = cellText(row, column).size();
+                texts_[key][row] = std::string_view(buffer).substr(offset, size);
+                offset += size;
             }
         }
         order_.resize(rows);
@@ -210,8 +226,8 @@ class TResultSorter {
                 const double y = numbers_[key][static_cast<size_t>(right)];
                 result = (x > y) - (x < y);
             } else {
-                result = CompareLocaleStr(*texts_[key][static_cast<size_t>(left)],
-                                          *texts_[key][static_cast<size_t>(right)]);
+                result = CompareLocaleStr(texts_[key][static_cast<size_t>(left)],
+                                          texts_[key][static_cast<size_t>(right)]);
             }
             if (result != 0) return result;
         }
@@ -250,7 +266,8 @@ class TResultSorter {
     }
 
     std::vector<TSortKey> keys_;
-    std::vector<std::vector<const std::string*>> texts_;
+    std::vector<std::string> textBuffers_;  // per text key: the row texts one after another
+    std::vector<std::vector<std::string_view>> texts_;
     std::vector<std::vector<double>> numbers_;
     std::vector<int> order_;
     const std::string empty_;
