@@ -374,3 +374,81 @@ TEST(IndexAppendFarOutOfOrder, LandsAfterEveryEqualKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Added indexes keep their links outside the record blocks. Across several
+// chunks of records, with deleted blocks reused by new records and edited
+// keys, every index still walks exactly its own order.
+TEST(IndexAddedSlots, OrdersHoldAcrossChunksDeletionsAndReusedBlocks) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.SetMaxIndexesCount(5);
+    dataSet.CreateDataset();
+    dataSet.AddIndex("ByQtyDesc", "Qty", ixDescending);
+    std::mt19937 random(11);
+    struct TModelRow {
+        int Id;
+        std::string Product;
+        int Qty;
+    };
+    std::vector<TModelRow> model;  // live records in appending order
+    int nextId = 1;
+    const auto append = [&](int qty) {
+        std::string product = "P";
+        product += std::to_string(random() % 97);
+        AppendProduct(dataSet, product, qty);
+        model.push_back({nextId++, product, qty});
+    };
+    for (int qty = 0; qty < 2500; ++qty) append(qty);
+    dataSet.AddIndex("ByProduct", "Product;Qty");  // built on the open dataset
+
+    dataSet.SetIndexName("");
+    dataSet.First();
+    while (!dataSet.Eof()) {
+        if (dataSet.FieldByName("Qty").AsInteger() % 3 == 0)
+            dataSet.Delete();  // the next record becomes current
+        else
+            dataSet.Next();
+    }
+    std::erase_if(model, [](const TModelRow& row) { return row.Qty % 3 == 0; });
+    for (int qty = 10000; qty < 10900; ++qty) append(qty);  // reuses the freed blocks first
+    dataSet.SetIndexName("ByQtyDesc");
+    for (TModelRow& row : model) {
+        if (row.Qty % 7 != 1) continue;
+        ASSERT_TRUE(dataSet.Locate("Id", TVariant(row.Id)));
+        row.Qty = -row.Qty - 1;
+        dataSet.Edit();
+        dataSet.FieldByName("Qty").SetAsFloat(row.Qty);
+        dataSet.Post();
+    }
+
+    const auto idsOf = [](const std::vector<TModelRow>& rows) {
+        TTexts ids;
+        for (const TModelRow& row : rows) ids.push_back(std::to_string(row.Id));
+        return ids;
+    };
+    std::vector<TModelRow> expected = model;
+    dataSet.SetIndexName("");
+    EXPECT_EQ(Walk(dataSet, "Id"), idsOf(expected));
+    std::sort(expected.begin(), expected.end(),
+              [](const TModelRow& left, const TModelRow& right) { return left.Qty > right.Qty; });
+    dataSet.SetIndexName("ByQtyDesc");
+    EXPECT_EQ(Walk(dataSet, "Id"), idsOf(expected));
+    EXPECT_EQ(Rows(dataSet, "Id"), idsOf(expected));
+    std::sort(expected.begin(), expected.end(), [](const TModelRow& left, const TModelRow& right) {
+        return left.Product != right.Product ? left.Product < right.Product : left.Qty < right.Qty;
+    });
+    dataSet.SetIndexName("ByProduct");
+    EXPECT_EQ(Walk(dataSet, "Id"), idsOf(expected));
+    dataSet.Last();  // the backward links agree with the forward ones
+    TTexts backwards;
+    while (!dataSet.Bof()) {
+        backwards.push_back(dataSet.FieldByName("Id").AsString());
+        dataSet.Prior();
+    }
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, idsOf(expected));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "recordbuffer/internal/RecordStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -7,11 +8,22 @@ namespace recordbuffer_internal {
 
 TRecordStore::TRecordStore(int slotCount, int cellCount)
     : slotCount_(slotCount),
+      inlineSlots_(std::min(slotCount, kInlineSlots)),
       cellCount_(cellCount),
-      recordSize_(sizeof(TBufRecord) + sizeof(TRecordLink) * static_cast<size_t>(slotCount) +
-                  sizeof(TVariant) * static_cast<size_t>(cellCount)) {
+      recordSize_(sizeof(TBufRecord) + sizeof(TRecordLink) * static_cast<size_t>(inlineSlots_) +
+                  sizeof(TVariant) * static_cast<size_t>(cellCount)),
+      sideLinks_(static_cast<size_t>(slotCount - inlineSlots_)) {
     static_assert(sizeof(TBufRecord) % alignof(TVariant) == 0);
     static_assert(sizeof(TRecordLink) % alignof(TVariant) == 0);
+}
+
+TRecordLink& TRecordStore::SideLink(TBufRecord* record, int slot) const {
+    TSideChunks& chunks = sideLinks_[static_cast<size_t>(slot - inlineSlots_)];
+    const size_t chunk = record->Serial / kRecordsPerChunk;
+    if (chunk >= chunks.size()) chunks.resize(chunk + 1);
+    // Value-initialised: every pair starts as two null links.
+    if (!chunks[chunk]) chunks[chunk] = std::make_unique<TRecordLink[]>(kRecordsPerChunk);
+    return chunks[chunk][record->Serial % kRecordsPerChunk];
 }
 
 TRecordStore::~TRecordStore() {
@@ -29,10 +41,12 @@ TRecordStore::~TRecordStore() {
 TBufRecord* TRecordStore::Allocate() {
     TBufRecord* record = nullptr;
     uint64_t generation = 1;
+    uint32_t serial = 0;
     if (!freeList_.empty()) {
         record = freeList_.back();
         freeList_.pop_back();
         generation = record->Generation;
+        serial = record->Serial;
     } else {
         if (usedInLastChunk_ == kRecordsPerChunk) {
             // operator new[] of std::byte is aligned for any fundamental type.
@@ -41,11 +55,19 @@ TBufRecord* TRecordStore::Allocate() {
         }
         record =
             reinterpret_cast<TBufRecord*>(chunks_.back().get() + usedInLastChunk_ * recordSize_);
+        serial = static_cast<uint32_t>((chunks_.size() - 1) * kRecordsPerChunk + usedInLastChunk_);
         ++usedInLastChunk_;
     }
-    new (record) TBufRecord{generation, -1, -1, true};
+    new (record) TBufRecord{generation, -1, -1, true, serial};
     std::memset(static_cast<void*>(record->Links()), 0,
-                sizeof(TRecordLink) * static_cast<size_t>(slotCount_));
+                sizeof(TRecordLink) * static_cast<size_t>(inlineSlots_));
+    // A reused block may still hold the links of its former record.
+    for (TSideChunks& chunks : sideLinks_) {
+        const size_t chunk = serial / kRecordsPerChunk;
+        if (chunk < chunks.size() && chunks[chunk]) {
+            chunks[chunk][serial % kRecordsPerChunk] = TRecordLink{nullptr, nullptr};
+        }
+    }
     TVariant* cells = Cells(record);
     for (int cell = 0; cell < cellCount_; ++cell) new (&cells[cell]) TVariant();
     return record;

@@ -1,11 +1,18 @@
 #pragma once
 // The record blocks of a buffer dataset.
 //
-// Every record is one block: a small header, then one link pair per index
-// slot (predecessor and successor in that index's order), then one value
-// cell per field definition (a null cell is a null value). Blocks come from
-// chunks owned by the store and are never moved, so appending, inserting and
-// deleting touch no other record. A freed block goes to a free list and its
+// Every record is one block: a small header, then the link pairs of the
+// first two index slots (predecessor and successor in that index's order:
+// "DEFAULT_ORDER" and the field-list index, which every dataset has), then
+// one value cell per field definition (a null cell is a null value). The
+// link pairs of further slots (indexes added later, column sorts) live in
+// side chunks of the store, created for a slot and a chunk of records only
+// when that slot first links one of them: datasets reserve many slots but
+// rarely use more than two, and reserving them all inside every block made
+// the records of the large tables up to twice their size. Blocks and side
+// chunks come from chunks owned by the store and are never moved, so
+// appending, inserting and deleting touch no other record and a link
+// reference stays valid. A freed block goes to a free list and its
 // generation grows, which makes old bookmarks to it invalid without ever
 // reading freed memory: the chunks live until the store is destroyed.
 
@@ -30,9 +37,10 @@ struct TBufRecord {
     int32_t OrderPos;  // position in the current order while that view is valid
     int32_t RowPos;    // visible row while that view is valid, -1 when hidden
     bool Live;
+    uint32_t Serial;   // the block's number in the store (chunk * records per chunk + place)
 
     TRecordLink* Links() { return reinterpret_cast<TRecordLink*>(this + 1); }
-    TVariant* Cells(int slotCount) { return reinterpret_cast<TVariant*>(Links() + slotCount); }
+    TVariant* Cells(int inlineSlots) { return reinterpret_cast<TVariant*>(Links() + inlineSlots); }
 };
 
 class TRecordStore {
@@ -52,17 +60,30 @@ class TRecordStore {
     // True when the block (handed out by this store) is live with that generation.
     bool IsLive(const void* record, uint64_t generation) const;
 
-    TVariant* Cells(TBufRecord* record) const { return record->Cells(slotCount_); }
-    TRecordLink& Link(TBufRecord* record, int slot) const { return record->Links()[slot]; }
+    TVariant* Cells(TBufRecord* record) const { return record->Cells(inlineSlots_); }
+    // The record's link pair in slot (0 <= slot < SlotCount()); a pair never
+    // linked reads as two null links.
+    TRecordLink& Link(TBufRecord* record, int slot) const {
+        return slot < inlineSlots_ ? record->Links()[slot] : SideLink(record, slot);
+    }
 
   private:
     static constexpr size_t kRecordsPerChunk = 1024;
+    static constexpr int kInlineSlots = 2;
+    using TSideChunks = std::vector<std::unique_ptr<TRecordLink[]>>;
+
+    TRecordLink& SideLink(TBufRecord* record, int slot) const;
+
     int slotCount_;
+    int inlineSlots_;
     int cellCount_;
     size_t recordSize_;
     std::vector<std::unique_ptr<std::byte[]>> chunks_;
     size_t usedInLastChunk_ = kRecordsPerChunk;
     std::vector<TBufRecord*> freeList_;
+    // Per slot from inlineSlots_ on: per chunk of blocks, its link pairs
+    // (null until that slot first links a record of the chunk).
+    mutable std::vector<TSideChunks> sideLinks_;
 };
 
 }  // namespace recordbuffer_internal
