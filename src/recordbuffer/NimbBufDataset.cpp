@@ -320,8 +320,15 @@ void TNimbCustomBufDataset::SetFiltered(bool value) {
 // (FilterKeyRange) leaves to test; false when there is none to use.
 // When bucket is set, the records to test are its entries (in the current
 // order) instead of a range of order_.
+// near, when given, is a record the caller starts from. When it holds the
+// key, the bounds are found by galloping outwards from its position, which
+// reads a few neighbours instead of two binary searches over the whole
+// order: walking a filtered detail record by record otherwise paid both
+// searches at every step, each a chain of cache misses on a large table.
+// The bounds are the same either way.
 bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
-                                            const std::vector<TBufRecord*>*& bucket) const {
+                                            const std::vector<TBufRecord*>*& bucket,
+                                            TBufRecord* near) const {
     bucket = nullptr;
     if (!Filtered() || indexes_.empty()) return false;
     std::vector<int> cells;
@@ -351,10 +358,36 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
         return 0;
     };
     EnsurePositions();  // callers read OrderPos
-    const auto lower = std::partition_point(
-        order_.begin(), order_.end(), [&](TBufRecord* record) { return compareToKey(record) < 0; });
-    const auto upper = std::partition_point(
-        lower, order_.end(), [&](TBufRecord* record) { return compareToKey(record) <= 0; });
+    const auto before = [&](TBufRecord* record) { return compareToKey(record) < 0; };
+    const auto notAfter = [&](TBufRecord* record) { return compareToKey(record) <= 0; };
+    if (near != nullptr && compareToKey(near) == 0) {
+        const size_t at = static_cast<size_t>(near->OrderPos);
+        // Last position holding the key: gallop forwards, then search the step.
+        size_t inside = at;
+        size_t step = 1;
+        while (step < order_.size() - inside && notAfter(order_[inside + step])) {
+            inside += step;
+            step *= 2;
+        }
+        const size_t end = std::min(order_.size(), inside + step);
+        last = static_cast<size_t>(
+            std::partition_point(order_.begin() + inside + 1, order_.begin() + end, notAfter) -
+            order_.begin());
+        // First position holding the key: the same backwards.
+        inside = at;
+        step = 1;
+        while (step <= inside && !before(order_[inside - step])) {
+            inside -= step;
+            step *= 2;
+        }
+        const size_t start = step <= inside ? inside - step : 0;
+        first = static_cast<size_t>(
+            std::partition_point(order_.begin() + start, order_.begin() + inside, before) -
+            order_.begin());
+        return true;
+    }
+    const auto lower = std::partition_point(order_.begin(), order_.end(), before);
+    const auto upper = std::partition_point(lower, order_.end(), notAfter);
     first = static_cast<size_t>(lower - order_.begin());
     last = static_cast<size_t>(upper - order_.begin());
     return true;
@@ -405,7 +438,8 @@ TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
     const std::vector<TBufRecord*>* bucket = nullptr;
-    if (record != nullptr && VisibleKeyRange(first, last, bucket) && bucket != nullptr) {
+    const bool ranged = record != nullptr && VisibleKeyRange(first, last, bucket, record);
+    if (ranged && bucket != nullptr) {
         const int32_t from = record->OrderPos;
         auto at = std::partition_point(bucket->begin(), bucket->end(),
                                        [&](TBufRecord* entry) { return entry->OrderPos < from; });
@@ -414,7 +448,7 @@ TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
         }
         return nullptr;
     }
-    if (record != nullptr && VisibleKeyRange(first, last, bucket)) {
+    if (ranged) {
         for (size_t position = std::max(first, static_cast<size_t>(record->OrderPos));
              position < last; ++position) {
             if (Accepts(order_[position])) return order_[position];
@@ -430,7 +464,8 @@ TBufRecord* TNimbCustomBufDataset::LastVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
     const std::vector<TBufRecord*>* bucket = nullptr;
-    if (record != nullptr && VisibleKeyRange(first, last, bucket) && bucket != nullptr) {
+    const bool ranged = record != nullptr && VisibleKeyRange(first, last, bucket, record);
+    if (ranged && bucket != nullptr) {
         const int32_t from = record->OrderPos;
         auto at = std::partition_point(bucket->begin(), bucket->end(),
                                        [&](TBufRecord* entry) { return entry->OrderPos <= from; });
@@ -440,7 +475,7 @@ TBufRecord* TNimbCustomBufDataset::LastVisibleFrom(TBufRecord* record) const {
         }
         return nullptr;
     }
-    if (record != nullptr && VisibleKeyRange(first, last, bucket)) {
+    if (ranged) {
         size_t position = std::min(last, static_cast<size_t>(record->OrderPos) + 1);
         while (position > first) {
             --position;

@@ -202,8 +202,8 @@ class TNimbCustomBufDataset : public TDataSet {
     void ResolveDeferred() const;
     void ResolveAllDeferred() const;
     bool Accepts(TBufRecord* record) const;
-    bool VisibleKeyRange(size_t& first, size_t& last,
-                         const std::vector<TBufRecord*>*& bucket) const;
+    bool VisibleKeyRange(size_t& first, size_t& last, const std::vector<TBufRecord*>*& bucket,
+                         TBufRecord* near = nullptr) const;
     const std::vector<TBufRecord*>& KeyBucket(const std::vector<int>& cells,
                                               const std::vector<TVariant>& keys) const;
     TBufRecord* FirstVisibleFrom(TBufRecord* record) const;

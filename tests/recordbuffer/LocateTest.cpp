@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "TestDatasets.h"
@@ -155,12 +156,14 @@ namespace {
 class TOneProductDataset : public TNimbBufDataset {
   public:
     std::string Product;
+    int ShowEvery = 0;  // > 0: only records whose Stock it divides can be accepted
     mutable int Tests = 0;
 
   protected:
     bool AcceptRecordStep() override {
         ++Tests;
-        return FieldByName("Product").AsString() == Product;
+        const bool hidden = ShowEvery > 0 && FieldByName("Stock").AsInteger() % ShowEvery != 0;
+        return FieldByName("Product").AsString() == Product && !hidden;
     }
     bool FilterKeyRange(std::vector<int>& cells, std::vector<TVariant>& keys) const override {
         cells = {FieldByName("Product").FieldDefIndex()};
@@ -194,6 +197,65 @@ TEST(FilterKeyRange, NarrowsFilteredWalksToTheKeyRangeOfTheCurrentIndex) {
     dataSet.Refresh();
     EXPECT_TRUE(dataSet.IsEmpty());
     EXPECT_EQ(dataSet.VisibleRecordCount(), 0);
+}
+
+// Walking from a record inside the key range finds the range's bounds from
+// that record's neighbours. Groups of every size, at both ends of the order
+// and next to each other, walk forwards and backwards exactly as without
+// the index, also when records inside a group are rejected (the walk must
+// then reach the group's true bounds) and after records join and leave a
+// group.
+TEST(FilterKeyRange, BoundsFoundFromInsideTheRangeMatchThePlainWalk) {
+    TOneProductDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.CreateDataset();
+    const std::vector<int> groupSizes = {1, 2, 3, 5, 8, 13, 64, 1, 200, 2, 1};
+    std::vector<std::string> products;
+    for (size_t group = 0; group < groupSizes.size(); ++group) {
+        std::string product = "P";
+        product += static_cast<char>('a' + group);
+        products.push_back(product);
+    }
+    int stock = 0;
+    for (size_t round = 0; round < 200; ++round) {  // groups interleaved in appending order
+        for (size_t group = 0; group < groupSizes.size(); ++group) {
+            if (static_cast<int>(round) < groupSizes[group])
+                AppendProduct(dataSet, products[group], 0, stock++);
+        }
+    }
+    const auto backwards = [&dataSet]() {
+        TTexts values;
+        dataSet.Last();
+        while (!dataSet.Bof()) {
+            values.push_back(dataSet.FieldByName("Stock").AsString());
+            dataSet.Prior();
+        }
+        std::reverse(values.begin(), values.end());
+        return values;
+    };
+    const auto check = [&](const std::string& product) {
+        for (const int showEvery : {0, 2, 3, 7}) {
+            SCOPED_TRACE(product + " showing every " + std::to_string(showEvery));
+            dataSet.Product = product;
+            dataSet.ShowEvery = showEvery;
+            dataSet.SetIndexFieldNames("");
+            dataSet.SetFiltered(true);
+            const TTexts plain = Walk(dataSet, "Stock");
+            dataSet.SetIndexFieldNames("Product;Stock");
+            EXPECT_EQ(Walk(dataSet, "Stock"), plain);
+            EXPECT_EQ(backwards(), plain);
+            EXPECT_EQ(Rows(dataSet, "Stock"), plain);
+            dataSet.SetFiltered(false);
+        }
+    };
+    for (const std::string& product : products) check(product);
+    // A record leaves the largest group and one joins the smallest.
+    dataSet.SetIndexFieldNames("Product;Stock");
+    ASSERT_TRUE(dataSet.Locate("Product;Stock", {TVariant("Pi"), TVariant(static_cast<int64_t>(8))}));
+    dataSet.Edit();
+    dataSet.FieldByName("Product").SetAsString("Pk");
+    dataSet.Post();
+    for (const std::string& product : products) check(product);
 }
 
 }  // namespace
