@@ -40,6 +40,20 @@ void SetIntegerIgnoringReadOnly(TField& field, int32_t value) {
     field.SetReadOnly(readOnly);
 }
 
+// The field of the old-values copy that holds field's value. The copy's
+// fields follow the definitions, mostly the order of the dataset's own
+// fields, so the field at the same position is tried first; names are
+// unique ignoring case, so an exact match there is the one a search by
+// name finds. (The search compared about 150 names for every edit of a
+// 17-field record.)
+TField* OldValueField(TDataSet& oldValues, int index, const TField& field) {
+    if (index < oldValues.FieldCount()) {
+        TField& candidate = oldValues.Fields(index);
+        if (candidate.FieldName() == field.FieldName()) return &candidate;
+    }
+    return oldValues.FindField(field.FieldName());
+}
+
 }  // namespace
 
 // ---- lists -------------------------------------------------------------------
@@ -216,8 +230,7 @@ void TNimbQueryDataSet::CopyOldValues() {
         oldValues_.Edit();
         for (int index = 0; index < FieldCount(); ++index) {
             const TField& field = Fields(index);
-            if (TField* copy = oldValues_.FindField(field.FieldName()))
-                copy->SetValue(field.Value());
+            if (TField* copy = OldValueField(oldValues_, index, field)) copy->SetValue(field.Value());
         }
         oldValues_.Post();
         return;
@@ -236,7 +249,7 @@ void TNimbQueryDataSet::CopyOldValues() {
     oldValues_.Append();
     for (int index = 0; index < FieldCount(); ++index) {
         const TField& field = Fields(index);
-        if (TField* copy = oldValues_.FindField(field.FieldName())) copy->SetValue(field.Value());
+        if (TField* copy = OldValueField(oldValues_, index, field)) copy->SetValue(field.Value());
     }
     oldValues_.Post();
 }
