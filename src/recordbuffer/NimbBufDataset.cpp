@@ -325,7 +325,9 @@ void TNimbCustomBufDataset::SetFiltered(bool value) {
 // reads a few neighbours instead of two binary searches over the whole
 // order: walking a filtered detail record by record otherwise paid both
 // searches at every step, each a chain of cache misses on a large table.
-// The bounds are the same either way.
+// Otherwise one binary search finds the first bound and the end of the
+// (usually short) range is galloped to from there. The bounds are the same
+// either way.
 bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
                                             const std::vector<TBufRecord*>*& bucket,
                                             TBufRecord* near) const {
@@ -360,36 +362,44 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
     EnsurePositions();  // callers read OrderPos
     const auto before = [&](TBufRecord* record) { return compareToKey(record) < 0; };
     const auto notAfter = [&](TBufRecord* record) { return compareToKey(record) <= 0; };
+    const size_t count = order_.size();
+    // The first position not before the key, galloping backwards from a
+    // position that is not before it.
+    const auto lowerFrom = [&](size_t from) {
+        size_t high = from;
+        size_t step = 1;
+        while (step <= high && !before(order_[high - step])) {
+            high -= step;
+            step *= 2;
+        }
+        const size_t low = step <= high ? high - step + 1 : 0;
+        return static_cast<size_t>(
+            std::partition_point(order_.begin() + low, order_.begin() + high, before) -
+            order_.begin());
+    };
+    // The first position after the key, galloping forwards from a position
+    // with nothing after the key before it.
+    const auto upperFrom = [&](size_t from) {
+        size_t low = from;
+        size_t step = 1;
+        while (step <= count - low && notAfter(order_[low + step - 1])) {
+            low += step;
+            step *= 2;
+        }
+        const size_t high = std::min(count, low + step - 1);
+        return static_cast<size_t>(
+            std::partition_point(order_.begin() + low, order_.begin() + high, notAfter) -
+            order_.begin());
+    };
     if (near != nullptr && compareToKey(near) == 0) {
         const size_t at = static_cast<size_t>(near->OrderPos);
-        // Last position holding the key: gallop forwards, then search the step.
-        size_t inside = at;
-        size_t step = 1;
-        while (step < order_.size() - inside && notAfter(order_[inside + step])) {
-            inside += step;
-            step *= 2;
-        }
-        const size_t end = std::min(order_.size(), inside + step);
-        last = static_cast<size_t>(
-            std::partition_point(order_.begin() + inside + 1, order_.begin() + end, notAfter) -
-            order_.begin());
-        // First position holding the key: the same backwards.
-        inside = at;
-        step = 1;
-        while (step <= inside && !before(order_[inside - step])) {
-            inside -= step;
-            step *= 2;
-        }
-        const size_t start = step <= inside ? inside - step : 0;
-        first = static_cast<size_t>(
-            std::partition_point(order_.begin() + start, order_.begin() + inside, before) -
-            order_.begin());
+        first = lowerFrom(at);
+        last = upperFrom(at + 1);
         return true;
     }
-    const auto lower = std::partition_point(order_.begin(), order_.end(), before);
-    const auto upper = std::partition_point(lower, order_.end(), notAfter);
-    first = static_cast<size_t>(lower - order_.begin());
-    last = static_cast<size_t>(upper - order_.begin());
+    first = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(), before) -
+                                order_.begin());
+    last = upperFrom(first);
     return true;
 }
 
