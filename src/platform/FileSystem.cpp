@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/Error.h"
+#include "platform/FileStamp.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
         ::unlink(temporary.c_str());
         FailWrite(path, std::strerror(renameError));
     }
+    CountOwnWrite(path);
     SyncFolder(FolderOf(path));
 }
 
@@ -120,7 +122,10 @@ bool ForceDirectories(const std::string& path) {
 }
 
 bool DeleteFileIfExists(const std::string& path) {
-    if (::unlink(path.c_str()) == 0) return true;
+    if (::unlink(path.c_str()) == 0) {
+        CountOwnWrite(path);
+        return true;
+    }
     return errno == ENOENT;
 }
 

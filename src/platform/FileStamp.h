@@ -1,0 +1,47 @@
+#pragma once
+// What a reader needs to know that a file is still the one it read: the
+// file system's identity and times of the file, its size, and how often this
+// program has replaced or deleted it. ReplaceFileAtomically and
+// DeleteFileIfExists count every change they make, so the program's own
+// writes always give a new stamp; a change by another program gives a new
+// stamp through the file's identity, size or times (see IsSettled).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct TFileStamp {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint64_t Size = 0;
+    int64_t ModifiedNs = 0;  // last change of the contents
+    int64_t ChangedNs = 0;   // last change of the contents or the entry
+    uint64_t OwnWrites = 0;  // this program's replaces and deletes of the path
+    int64_t TakenNs = 0;     // when the stamp was taken (not compared)
+
+    // Same file, same version. TakenNs is not compared.
+    bool operator==(const TFileStamp& other) const {
+        return Device == other.Device && Inode == other.Inode && Size == other.Size &&
+               ModifiedNs == other.ModifiedNs && ChangedNs == other.ChangedNs &&
+               OwnWrites == other.OwnWrites;
+    }
+    bool operator!=(const TFileStamp& other) const { return !(*this == other); }
+};
+
+// The stamp of the regular file at path, or nothing when there is none.
+std::optional<TFileStamp> FileStampOf(const std::string& path);
+
+// File times advance in coarse steps, so another program could change a
+// file within the same step as the change the stamp shows, leaving the
+// times as they were. A stamp taken well after the file's last change
+// (more than a tenth of a second) is safe from that: any later change gets
+// later times. Only settled stamps may vouch that a file is unchanged.
+bool IsSettled(const TFileStamp& stamp);
+
+// The absolute, lexically normal form of path, the key of the counts below.
+std::string NormalFilePath(const std::string& path);
+
+// Counts one replace or delete of the file by this program (called by the
+// file functions of FileSystem.h), and reads the count.
+void CountOwnWrite(const std::string& path);
+uint64_t OwnWriteCount(const std::string& path);
