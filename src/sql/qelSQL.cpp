@@ -7,6 +7,8 @@
 #include "platform/FileSystem.h"
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
+#include "sql/internal/qelTableCacheStore.h"
+#include "sql/qelTableCache.h"
 #include "sql/qelTableText.h"
 
 namespace {
@@ -30,7 +32,37 @@ const std::string& ErrorText() { return ErrorTextStorage(); }
 void SetErrorText(const std::string& text) { ErrorTextStorage() = text; }
 
 TqelSQL::TqelSQL() = default;
-TqelSQL::~TqelSQL() = default;
+
+TqelSQL::~TqelSQL() {
+    try {
+        LeaveUnchangedFileTables();
+    } catch (...) {
+        // Whatever was not left is freed with the catalog.
+    }
+}
+
+// Leaves every table read from a file to the store when no statement of
+// this engine wrote it and its file still has the stamp it was read with.
+void TqelSQL::LeaveUnchangedFileTables() {
+    if (allWritten_ || !TableFileCacheEnabled()) return;
+    for (std::unique_ptr<TqelRecordSet>& table : catalog_) {
+        const auto file = fileTables_.find(table.get());
+        if (file == fileTables_.end() || writtenTables_.count(table.get()) != 0) continue;
+        if (table->Modified || !table->Persistent || table->IsVariable) continue;
+        const std::optional<TFileStamp> now = FileStampOf(file->second.Key);
+        if (!now || *now != file->second.Stamp) continue;
+        // Statement state only; the records are as the file gave them.
+        table->Cursor = 0;
+        table->Alias.clear();
+        sql_internal::LeaveCachedTable(file->second.Key, file->second.Stamp, std::move(table));
+    }
+}
+
+void TqelSQL::MarkWritten(const std::string& name) {
+    const int index = name.empty() ? -1 : IndexOfTable(name);
+    if (name.empty()) allWritten_ = true;
+    if (index > 0) writtenTables_.insert(RecordSet(index));
+}
 
 TqelRecordSet* TqelSQL::RecordSet(int index) const {
     if (index < 1 || index > RecordSetCount()) return nullptr;
@@ -47,6 +79,8 @@ void TqelSQL::RemoveTable(int index) {
     if (index < 1 || index > RecordSetCount()) return;
     TqelRecordSet* table = catalog_[static_cast<size_t>(index - 1)].get();
     if (currentTable_ == table) currentTable_ = nullptr;
+    fileTables_.erase(table);
+    writtenTables_.erase(table);
     for (auto entry = tableNames_.begin(); entry != tableNames_.end();) {
         entry = entry->second == table ? tableNames_.erase(entry) : std::next(entry);
     }
@@ -83,14 +117,24 @@ bool TqelSQL::OpenTable(const std::string& name, bool fromFile) {
     if (IndexOfTable(name) > 0) return false;
     const std::string path = TableFilePath(name);
     if (fromFile && (path.empty() || !FileExists(path))) return false;
-    auto table = std::make_unique<TqelRecordSet>();
+    // The stamp is taken before the file is read: a change in between makes
+    // the stamp older than the table, so the table is never taken for a
+    // newer file.
+    const std::optional<TFileStamp> stamp = fromFile ? FileStampOf(path) : std::nullopt;
+    const std::string key = stamp ? NormalFilePath(path) : std::string();
+    std::unique_ptr<TqelRecordSet> table =
+        stamp ? sql_internal::TakeCachedTable(key, *stamp) : nullptr;
+    const bool cached = table != nullptr;
+    if (!cached) table = std::make_unique<TqelRecordSet>();
     table->Name = name;
     table->Persistent = fromFile;
     TqelRecordSet* added = table.get();
     catalog_.push_back(std::move(table));
     BumpEpoch();
     if (!fromFile) return false;
-    return added->LoadFromFile(path);
+    const bool loaded = cached || added->LoadFromFile(path);
+    if (loaded && stamp && (cached || IsSettled(*stamp))) fileTables_[added] = {key, *stamp};
+    return loaded;
 }
 
 int TqelSQL::AddRecordSet(const std::string& name) {
@@ -300,6 +344,37 @@ int TqelSQL::RunStatement(const std::string& statement) {
 }
 
 int TqelSQL::Dispatch(TqelSQLQuery& query) {
+    // Statements that write a table name it at a fixed token; that table
+    // never goes back to the store, also when the statement fails part-way.
+    int writtenToken = -1;
+    switch (query.Tokens[0].Operator) {
+        case tosqlUPDATE:
+        case tosqlSAVETABLE:
+        case tosqlRELEASETABLE:
+            writtenToken = 1;
+            break;
+        case tosqlINSERT:
+        case tosqlDELETE:
+        case tosqlCREATE:
+        case tosqlDROP:
+        case tosqlALTER:
+            writtenToken = 2;
+            break;
+        default:
+            break;
+    }
+    struct TWrittenMark {
+        TqelSQL& engine;
+        std::string name;
+        bool active;
+        ~TWrittenMark() {
+            if (active) engine.MarkWritten(name);
+        }
+    } mark{*this,
+           writtenToken >= 0 && static_cast<size_t>(writtenToken) < query.Tokens.size()
+               ? TokenText(query, static_cast<size_t>(writtenToken))
+               : std::string(),
+           writtenToken >= 0};
     switch (query.Tokens[0].Operator) {
         case tosqlSELECT:
             return SQLSelect(query, nullptr);

@@ -16,8 +16,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/FileStamp.h"
 #include "sql/qelRecordSet.h"
 #include "sql/qelSQLExpression2.h"
 
@@ -43,7 +45,10 @@ class TqelSQL : public TqelVariableResolver {
     // Removes and frees the table at index; false when index is outside.
     bool ReleaseResult(int index);
     // Catalog index of name (letter case ignored), opening the table from
-    // its file when it is not in the catalog yet; -1 when not found.
+    // its file when it is not in the catalog yet; -1 when not found. A file
+    // that an earlier engine read and left unchanged is not read again
+    // (qelTableCache.h); the destructor leaves this engine's unchanged file
+    // tables the same way.
     int FindTable(const std::string& name);
     bool OpenTable(const std::string& name, bool fromFile);
     // Appends an empty table; returns its index.
@@ -96,8 +101,16 @@ class TqelSQL : public TqelVariableResolver {
     TqelSubQueryCallback SubQueryCallback();
 
   private:
+    // A table read from its file: the file's key and stamp as it was read.
+    struct TFileTable {
+        std::string Key;
+        TFileStamp Stamp;
+    };
+
     int RunStatement(const std::string& text);
     int Dispatch(TqelSQLQuery& query);
+    void MarkWritten(const std::string& name);
+    void LeaveUnchangedFileTables();
     bool RunSubQuery(const std::string& text, std::vector<std::string>& items);
     void BumpEpoch() { ++bindingEpoch_; }
 
@@ -113,6 +126,12 @@ class TqelSQL : public TqelVariableResolver {
     bool hashJoinEnabled_ = true;
     bool lastJoinUsedHash_ = false;
     double maxJoinCombinations_ = 1e12;
+    // Tables read from files that may go back to the store, and the tables
+    // a statement that writes tables named (all of them after a statement
+    // whose table could not be told).
+    std::unordered_map<const TqelRecordSet*, TFileTable> fileTables_;
+    std::unordered_set<const TqelRecordSet*> writtenTables_;
+    bool allWritten_ = false;
 };
 
 // The engine's last message, one text for the whole process.
