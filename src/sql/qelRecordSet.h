@@ -8,12 +8,12 @@
 
 #include "sql/qelSQLToken.h"
 
-// One cell. sum and sum2 are the running sums of STDDEV; count is kept for
-// compatibility and not used by any operation.
+// One cell. sum and sum2 are the running sums of STDDEV. (A count that no
+// operation used is gone: with its padding it made every cell of every
+// table 8 bytes larger.)
 struct TqelSQLRecordField {
     double sum = 0.0;
     double sum2 = 0.0;
-    int32_t count = 0;
     std::string value;
 };
 
