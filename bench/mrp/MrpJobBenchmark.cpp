@@ -71,10 +71,14 @@ int RunJob(const std::string& folder) {
     const auto saved = TClock::now();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    // Processor time of the whole job (user and system): unlike the clock
+    // it does not grow while other programs hold the cores.
+    const auto secondsOf = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+    const double cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     std::cout << "startup=" << Seconds(start, startedUp)
               << " append=" << Seconds(startedUp, appended)
               << " calculation=" << Seconds(appended, calculatedAt)
-              << " save=" << Seconds(calculatedAt, saved) << " total=" << Seconds(start, saved)
+              << " save=" << Seconds(calculatedAt, saved) << " total=" << Seconds(start, saved) << " cpu=" << cpu
               << " peak_mb=" << usage.ru_maxrss / 1024.0 << " log_lines=" << sink.Lines
               << " calculated=" << (calculated ? 1 : 0) << "\n";
     return calculated ? 0 : 1;
@@ -184,9 +188,9 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::map<std::string, TSizeResult> results;
     std::printf("runs per size: %d (each figure the best of them)\n", repeat);
-    std::printf("%-7s %9s %9s %8s %8s | %8s %8s %11s %8s %8s %8s | %10s\n", "size", "products",
-                "bomlines", "orders", "stocks", "startup", "append", "calculation", "save", "total",
-                "peakMB", "cli(2 cmd)");
+    std::printf("%-7s %9s %9s %8s %8s | %8s %8s %11s %8s %8s %8s %8s | %10s\n", "size",
+                "products", "bomlines", "orders", "stocks", "startup", "append", "calculation",
+                "save", "total", "cpu", "peakMB", "cli(2 cmd)");
     for (const std::string& size : sizes) {
         const TSizeResult result = RunSize(self, size, work, repeat);
         results[size] = result;
@@ -195,16 +199,17 @@ int main(int argc, char** argv) {
             const auto found = f.find(name);
             return found == f.end() ? -1.0 : found->second;
         };
-        std::printf("%-7s %9zu %9zu %8zu %8zu | %8.3f %8.3f %11.3f %8.3f %8.3f %8.1f | %10.3f\n",
-                    size.c_str(), result.Products, result.BomLines, result.Orders, result.Stocks,
-                    value("startup"), value("append"), value("calculation"), value("save"),
-                    value("total"), value("peak_mb"), result.CliSeconds);
+        std::printf(
+            "%-7s %9zu %9zu %8zu %8zu | %8.3f %8.3f %11.3f %8.3f %8.3f %8.3f %8.1f | %10.3f\n",
+            size.c_str(), result.Products, result.BomLines, result.Orders, result.Stocks,
+            value("startup"), value("append"), value("calculation"), value("save"), value("total"),
+            value("cpu"), value("peak_mb"), result.CliSeconds);
         std::fflush(stdout);
     }
     if (results.count("medium") != 0 && results.count("large") != 0) {
         const auto& medium = results["medium"].Figures;
         const auto& large = results["large"].Figures;
-        for (const char* phase : {"startup", "append", "calculation", "save", "total"}) {
+        for (const char* phase : {"startup", "append", "calculation", "save", "total", "cpu"}) {
             std::printf("large/medium %-12s %6.2f\n", phase, large.at(phase) / medium.at(phase));
         }
         std::printf("large/medium %-12s %6.2f\n", "cli",
