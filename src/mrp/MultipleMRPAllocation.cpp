@@ -6,27 +6,33 @@
 #include "mrp/MultipleMRPInternal.h"
 #include "platform/Error.h"
 
+#include <string>
+#include <unordered_map>
+
 using namespace mrp_internal;
 
 namespace {
 
-// Total stock of every component row, from the grouped stock query located
-// through its index on Material.
+// Total stock of every component row, from the grouped stock query (one row
+// per material). The stock rows are read once, in the order of their index
+// on Material, and each component finds its material's first row there.
 void FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stocks) {
-    TField& component = components.FieldByName("Component");
-    TField& availableTotal = components.FieldByName("ComponentAvailableTotalQuantity");
     TField& material = stocks.FieldByName("Material");
     TField& stock = stocks.FieldByName("Stock");
+    std::unordered_map<std::string, double> stockOf;
+    stocks.First();
+    while (!stocks.Eof()) {
+        if (!material.IsNull()) stockOf.try_emplace(material.AsString(), stock.AsFloat());
+        stocks.Next();
+    }
+
+    TField& component = components.FieldByName("Component");
+    TField& availableTotal = components.FieldByName("ComponentAvailableTotalQuantity");
     components.First();
     while (!components.Eof()) {
-        const std::string code = component.AsString();
-        double total = 0;
-        stocks.First();
-        if (stocks.Locate("Material", TVariant(code)) && material.AsString() == code) {
-            total = stock.AsFloat();
-        }
+        const auto found = stockOf.find(component.AsString());
         components.Edit();
-        availableTotal.SetAsFloat(total);
+        availableTotal.SetAsFloat(found != stockOf.end() ? found->second : 0);
         components.Post();
         components.Next();
     }

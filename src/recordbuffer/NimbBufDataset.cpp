@@ -975,6 +975,14 @@ void TNimbCustomBufDataset::PostNew() {
     }
 }
 
+bool TNimbCustomBufDataset::EditChangesKey(const TBufIndex& index, const TVariant* cells) const {
+    for (const TKeyField& key : index.Plan) {
+        const size_t cell = static_cast<size_t>(key.Cell);
+        if (cell < editBuffer_.size() && !(cells[cell] == editBuffer_[cell])) return true;
+    }
+    return false;
+}
+
 void TNimbCustomBufDataset::PostEdit() {
     const bool announce = NotificationsActive();
     if (announce) EnsureRows();
@@ -985,15 +993,19 @@ void TNimbCustomBufDataset::PostEdit() {
     for (const int cell : bucketCells_) {
         if (cell < static_cast<int>(editBuffer_.size()) && !(cells[cell] == editBuffer_[cell])) ++changeStamp_;
     }
+    // Only an index whose key the edit changed can need the record moved;
+    // the others keep it in place without reading its neighbours.
+    std::vector<size_t> rekeyed;
+    for (size_t slot = 1; slot < indexes_.size(); ++slot) {
+        if (slot == 1 && currentIndex_ != 1) continue;
+        if (indexes_[slot]->Sorted() && EditChangesKey(*indexes_[slot], cells)) rekeyed.push_back(slot);
+    }
     for (size_t cell = 0; cell < editBuffer_.size(); ++cell)
         cells[cell] = std::move(editBuffer_[cell]);
     editBuffer_.clear();
     bool movedInCurrent = false;
-    for (size_t slot = 1; slot < indexes_.size(); ++slot) {
-        if (slot == 1 && currentIndex_ != 1) continue;
-        TBufIndex& index = *indexes_[slot];
-        if (!index.Sorted()) continue;
-        const bool moved = index.PlacePosted(record);
+    for (const size_t slot : rekeyed) {
+        const bool moved = indexes_[slot]->PlacePosted(record);
         if (moved && static_cast<int>(slot) == currentIndex_) movedInCurrent = true;
     }
     SetState(TDataSetState::Browse);

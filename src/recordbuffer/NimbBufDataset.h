@@ -212,6 +212,8 @@ class TNimbCustomBufDataset : public TDataSet {
     void BeginNewRecord(bool append);
     void PostNew();
     void PostEdit();
+    // True when the pending edit changes one of the index's key cells.
+    bool EditChangesKey(const TBufIndex& index, const TVariant* cells) const;
     void LinkNewRecord(TBufRecord* record);
     void InvalidateRows() const;
     void EnsureOrder() const;

@@ -8,12 +8,10 @@
 
 #include "sql/qelSQLToken.h"
 
-// One cell. sum and sum2 are the running sums of STDDEV. (A count that no
-// operation used is gone: with its padding it made every cell of every
-// table 8 bytes larger.)
+// One cell: its text and nothing else. Grouping keeps its running sums
+// beside the rows it merges, so the cells of every table (and of every table
+// the process keeps read) stay at the size of a string.
 struct TqelSQLRecordField {
-    double sum = 0.0;
-    double sum2 = 0.0;
     std::string value;
 };
 

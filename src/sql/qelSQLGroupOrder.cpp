@@ -127,8 +127,6 @@ void FinishGroup(TqelRecord& first, const TAggregateState* states, int32_t rows,
                 if (state.Text != &cell.value) cell.value = *state.Text;
                 break;
             case tosqlStdDev: {
-                cell.sum = state.Number;
-                cell.sum2 = state.Sum2;
                 const double mean = state.Number / rows;
                 const double variance = state.Sum2 / rows - mean * mean;
                 cell.value = SQLNumberToText(rows > 1 && variance > 0 ? std::sqrt(variance) : 0.0);

@@ -9,9 +9,11 @@
 
 namespace {
 
-// Cells kept at most (48 bytes each plus their records): the bill of
-// materials, products and stocks of a large plant fit beside each other.
-constexpr size_t kMaxCachedCells = 2'500'000;
+// Cells kept at most (32 bytes each plus their records, about 200 MB): the
+// component table of a large plant fits beside its bill of materials,
+// products and stocks, so the calculation's many statements over them read
+// each file once.
+constexpr size_t kMaxCachedCells = 6'000'000;
 
 struct TEntry {
     std::string Key;

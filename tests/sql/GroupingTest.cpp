@@ -22,6 +22,8 @@ double Number(const std::string& text) {
 void ReferenceGroup(TqelRecordSet& table, const std::vector<int>& columns) {
     const std::vector<TTokenOperator>& kinds = table.AggregateKinds;
     std::map<std::vector<std::string>, size_t> groups;
+    // Running STDDEV sums per (group row, column).
+    std::map<std::pair<size_t, size_t>, std::pair<double, double>> sums;
     for (size_t row = 0; row < table.Records.size(); ++row) {
         TqelRecord& record = table.Records[row];
         std::vector<std::string> key;
@@ -34,8 +36,8 @@ void ReferenceGroup(TqelRecordSet& table, const std::vector<int>& columns) {
                 TqelSQLRecordField& cell = record.Fields[column];
                 if (kinds[column] == tosqlCount) cell.value.assign(1, '1');
                 if (kinds[column] == tosqlStdDev) {
-                    cell.sum = Number(cell.value);
-                    cell.sum2 = cell.sum * cell.sum;
+                    const double number = Number(cell.value);
+                    sums[{row, column}] = {number, number * number};
                     cell.value.assign(1, '0');
                 }
             }
@@ -64,10 +66,11 @@ void ReferenceGroup(TqelRecordSet& table, const std::vector<int>& columns) {
                         FloatToStr((rows * Number(cell.value) + Number(text)) / (rows + 1));
                     break;
                 case tosqlStdDev: {
-                    cell.sum += Number(text);
-                    cell.sum2 += Number(text) * Number(text);
-                    const double mean = cell.sum / (rows + 1);
-                    const double variance = cell.sum2 / (rows + 1) - mean * mean;
+                    auto& [sum, sum2] = sums[{entry->second, column}];
+                    sum += Number(text);
+                    sum2 += Number(text) * Number(text);
+                    const double mean = sum / (rows + 1);
+                    const double variance = sum2 / (rows + 1) - mean * mean;
                     cell.value = FloatToStr(variance > 0 ? std::sqrt(variance) : 0.0);
                     break;
                 }
