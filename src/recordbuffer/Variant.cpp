@@ -1,21 +1,84 @@
 #include "recordbuffer/Variant.h"
 
+#include <new>
+
 #include "platform/NumberText.h"
+
+void TVariant::SetText(std::string_view text) {
+    bytes_[0] = static_cast<unsigned char>(TKind::Text);
+    if (text.size() <= kInlineText) {
+        bytes_[1] = static_cast<unsigned char>(text.size());
+        if (!text.empty()) std::memcpy(bytes_ + 2, text.data(), text.size());
+        return;
+    }
+    void* memory = ::operator new(sizeof(TTextBlock) + text.size());
+    auto* block = new (memory) TTextBlock{text.size()};
+    std::memcpy(block->Bytes(), text.data(), text.size());
+    bytes_[1] = kHeapText;
+    std::memcpy(bytes_ + kPayloadAt, &block, sizeof(block));
+}
+
+std::string_view TVariant::Text() const {
+    if (HeapText()) {
+        const TTextBlock* block = Payload<const TTextBlock*>();
+        return std::string_view(block->Bytes(), block->Size);
+    }
+    return std::string_view(reinterpret_cast<const char*>(bytes_ + 2), bytes_[1]);
+}
 
 TVariant TVariant::Array(std::vector<TVariant> items) {
     TVariant result;
-    result.value_ = std::make_shared<const std::vector<TVariant>>(std::move(items));
+    result.SetPayload(TKind::Array, new std::vector<TVariant>(std::move(items)));
     return result;
 }
 
-const std::vector<TVariant>& TVariant::Items() const { return *std::get<TItems>(value_); }
+void TVariant::CopyFrom(const TVariant& other) {
+    if (other.HeapText()) {
+        SetText(other.Text());
+    } else if (other.Kind() == TKind::Array) {
+        SetPayload(TKind::Array, new std::vector<TVariant>(other.Items()));
+    } else {
+        std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
+    }
+}
+
+void TVariant::Release() noexcept {
+    if (HeapText()) {
+        ::operator delete(Payload<TTextBlock*>());
+    } else if (Kind() == TKind::Array) {
+        delete Payload<std::vector<TVariant>*>();
+    }
+    std::memset(bytes_, 0, sizeof(bytes_));
+}
+
+TVariant::TVariant(const TVariant& other) { CopyFrom(other); }
+
+TVariant::TVariant(TVariant&& other) noexcept {
+    // The owned block (if any) changes hands; the source becomes null.
+    std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
+    std::memset(other.bytes_, 0, sizeof(other.bytes_));
+}
+
+TVariant& TVariant::operator=(const TVariant& other) {
+    if (this == &other) return *this;
+    TVariant copy(other);  // a failed allocation leaves this value as it was
+    return *this = std::move(copy);
+}
+
+TVariant& TVariant::operator=(TVariant&& other) noexcept {
+    if (this == &other) return *this;
+    Release();
+    std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
+    std::memset(other.bytes_, 0, sizeof(other.bytes_));
+    return *this;
+}
 
 std::string TVariant::ToString() const {
     switch (Kind()) {
         case TKind::Null:
             return std::string();
         case TKind::Text:
-            return Text();
+            return std::string(Text());
         case TKind::Integer:
             return IntToStr(Integer());
         case TKind::Float:
@@ -51,6 +114,19 @@ double TVariant::ToDouble() const {
 
 bool TVariant::operator==(const TVariant& other) const {
     if (Kind() != other.Kind()) return false;
-    if (Kind() == TKind::Array) return Items() == other.Items();
-    return value_ == other.value_;
+    switch (Kind()) {
+        case TKind::Null:
+            return true;
+        case TKind::Text:
+            return Text() == other.Text();
+        case TKind::Integer:
+            return Integer() == other.Integer();
+        case TKind::Float:
+            return Float() == other.Float();
+        case TKind::Boolean:
+            return Boolean() == other.Boolean();
+        case TKind::Array:
+            return Items() == other.Items();
+    }
+    return false;
 }

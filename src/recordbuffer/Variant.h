@@ -2,45 +2,55 @@
 // TVariant: the loosely typed value that fields, Locate, Lookup and the data
 // sources exchange. It holds nothing (null), a UTF-8 text, a 64-bit integer,
 // a double, a boolean, or an array of values (the result of a Lookup with
-// several result fields). Values are immutable once built and cheap to copy
-// except for texts and arrays.
+// several result fields). Values are immutable once built.
+//
+// Every record cell is one TVariant, so its size is the size of the tables
+// in memory: it takes 16 bytes. A text of up to 14 bytes is kept inside the
+// value; a longer one, and an array, in a block of its own that a copy
+// duplicates (like a string would).
 
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 class TVariant {
   public:
-    enum class TKind { Null, Text, Integer, Float, Boolean, Array };
+    enum class TKind : uint8_t { Null, Text, Integer, Float, Boolean, Array };
 
     TVariant() = default;
     TVariant(std::nullptr_t) {}
-    TVariant(const char* text) : value_(std::string(text)) {}
-    TVariant(std::string text) : value_(std::move(text)) {}
-    TVariant(std::string_view text) : value_(std::string(text)) {}
-    TVariant(int value) : value_(static_cast<int64_t>(value)) {}
-    TVariant(long value) : value_(static_cast<int64_t>(value)) {}
-    TVariant(long long value) : value_(static_cast<int64_t>(value)) {}
-    TVariant(double value) : value_(value) {}
-    TVariant(bool value) : value_(value) {}
+    TVariant(const char* text) { SetText(text); }
+    TVariant(const std::string& text) { SetText(text); }
+    TVariant(std::string_view text) { SetText(text); }
+    TVariant(int value) { SetPayload(TKind::Integer, static_cast<int64_t>(value)); }
+    TVariant(long value) { SetPayload(TKind::Integer, static_cast<int64_t>(value)); }
+    TVariant(long long value) { SetPayload(TKind::Integer, static_cast<int64_t>(value)); }
+    TVariant(double value) { SetPayload(TKind::Float, value); }
+    TVariant(bool value) { SetPayload(TKind::Boolean, value); }
+
+    TVariant(const TVariant& other);
+    TVariant(TVariant&& other) noexcept;
+    TVariant& operator=(const TVariant& other);
+    TVariant& operator=(TVariant&& other) noexcept;
+    ~TVariant() { Release(); }
 
     static TVariant Null() { return TVariant(); }
     static TVariant Array(std::vector<TVariant> items);
 
-    TKind Kind() const { return static_cast<TKind>(value_.index()); }
-    bool IsNull() const { return value_.index() == 0; }
+    TKind Kind() const { return static_cast<TKind>(bytes_[0]); }
+    bool IsNull() const { return Kind() == TKind::Null; }
     bool IsText() const { return Kind() == TKind::Text; }
     bool IsNumber() const { return Kind() == TKind::Integer || Kind() == TKind::Float; }
 
-    // Direct access; each requires the matching kind (checked by assert only).
-    const std::string& Text() const { return std::get<std::string>(value_); }
-    int64_t Integer() const { return std::get<int64_t>(value_); }
-    double Float() const { return std::get<double>(value_); }
-    bool Boolean() const { return std::get<bool>(value_); }
-    const std::vector<TVariant>& Items() const;
+    // Direct access; each requires the matching kind (checked by assert
+    // only). The text view lives as long as this value stays unchanged.
+    std::string_view Text() const;
+    int64_t Integer() const { return Payload<int64_t>(); }
+    double Float() const { return Payload<double>(); }
+    bool Boolean() const { return Payload<bool>(); }
+    const std::vector<TVariant>& Items() const { return *Payload<std::vector<TVariant>*>(); }
 
     // Conversions that never fail: null gives "", 0, false. ToString writes
     // floats with the program's number format, booleans as "True"/"False",
@@ -56,6 +66,38 @@ class TVariant {
     bool operator!=(const TVariant& other) const { return !(*this == other); }
 
   private:
-    using TItems = std::shared_ptr<const std::vector<TVariant>>;
-    std::variant<std::monostate, std::string, int64_t, double, bool, TItems> value_;
+    // Layout of the 16 bytes: [0] the kind, [1] the length of an inline
+    // text (kHeapText for a text in its own block), [2..15] an inline
+    // text's bytes; every other value keeps its payload (a number, a
+    // boolean, the block of a long text, the array) in [8..15].
+    static constexpr size_t kInlineText = 14;
+    static constexpr unsigned char kHeapText = 0xFF;
+    static constexpr size_t kPayloadAt = 8;
+
+    // A text longer than kInlineText: its length, then its bytes.
+    struct TTextBlock {
+        size_t Size;
+        const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
+        char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+    };
+
+    template <typename T>
+    T Payload() const {
+        T value;
+        std::memcpy(&value, bytes_ + kPayloadAt, sizeof(T));
+        return value;
+    }
+    template <typename T>
+    void SetPayload(TKind kind, T value) {
+        bytes_[0] = static_cast<unsigned char>(kind);
+        std::memcpy(bytes_ + kPayloadAt, &value, sizeof(T));
+    }
+    bool HeapText() const { return IsText() && bytes_[1] == kHeapText; }
+    void SetText(std::string_view text);
+    void CopyFrom(const TVariant& other);
+    void Release() noexcept;
+
+    alignas(8) unsigned char bytes_[16] = {};
 };
+
+static_assert(sizeof(TVariant) == 16);
