@@ -115,6 +115,24 @@ void DoPartialMRPCalculation() {
     LogFinish("Partial MRP calculation finished at: ", start);
 }
 
+namespace {
+
+// The steps after the materials, shared by the full and the partial
+// calculation: the production orders, the summary tables, the saves.
+void CalculateOrdersSummariesAndSave() {
+    AppendToMRPLog(
+        "Calculating production orders: Is there enough materials for required quantity, what "
+        "is the quantity that can be produced?");
+    CalculateProductionOrders();
+    AppendToMRPLog(
+        "Calculating summary tables: cummulative information about components and production "
+        "orders...");
+    CalculateSummaryTables();
+    SaveMultipleMRPDatasets();
+}
+
+}  // namespace
+
 bool CalculateMultipleMRPFull() {
     AppendToMRPLog("Calculating materials: requirements, availability on stock, shortages...");
     AppendToMRPLog(
@@ -126,15 +144,7 @@ bool CalculateMultipleMRPFull() {
         return false;
     }
     CalculateMaterialsFull();
-    AppendToMRPLog(
-        "Calculating production orders: Is there enough materials for required quantity, what "
-        "is the quantity that can be produced?");
-    CalculateProductionOrders();
-    AppendToMRPLog(
-        "Calculating summary tables: cummulative information about components and production "
-        "orders...");
-    CalculateSummaryTables();
-    SaveMultipleMRPDatasets();
+    CalculateOrdersSummariesAndSave();
     return true;
 }
 
@@ -149,15 +159,7 @@ void CalculateMultipleMRPPartial() {
         "refreshed from the bills of materials ---> the existing component requirements list "
         "is going to be used.");
     CalculateMaterialsPartial();
-    AppendToMRPLog(
-        "Calculating production orders: Is there enough materials for required quantity, what "
-        "is the quantity that can be produced?");
-    CalculateProductionOrders();
-    AppendToMRPLog(
-        "Calculating summary tables: cummulative information about components and production "
-        "orders...");
-    CalculateSummaryTables();
-    SaveMultipleMRPDatasets();
+    CalculateOrdersSummariesAndSave();
 }
 
 void CalculateMaterialsFull() {

@@ -975,12 +975,9 @@ void TNimbCustomBufDataset::PostNew() {
     }
 }
 
-bool TNimbCustomBufDataset::EditChangesKey(const TBufIndex& index, const TVariant* cells) const {
-    for (const TKeyField& key : index.Plan) {
-        const size_t cell = static_cast<size_t>(key.Cell);
-        if (cell < editBuffer_.size() && !(cells[cell] == editBuffer_[cell])) return true;
-    }
-    return false;
+bool TNimbCustomBufDataset::EditChangesCell(const TVariant* cells, int cell) const {
+    const size_t at = static_cast<size_t>(cell);
+    return at < editBuffer_.size() && !(cells[at] == editBuffer_[at]);
 }
 
 void TNimbCustomBufDataset::PostEdit() {
@@ -991,14 +988,18 @@ void TNimbCustomBufDataset::PostEdit() {
     ResolveAllDeferred();
     TVariant* cells = store_->Cells(record);
     for (const int cell : bucketCells_) {
-        if (cell < static_cast<int>(editBuffer_.size()) && !(cells[cell] == editBuffer_[cell])) ++changeStamp_;
+        if (EditChangesCell(cells, cell)) ++changeStamp_;
     }
     // Only an index whose key the edit changed can need the record moved;
     // the others keep it in place without reading its neighbours.
     std::vector<size_t> rekeyed;
     for (size_t slot = 1; slot < indexes_.size(); ++slot) {
         if (slot == 1 && currentIndex_ != 1) continue;
-        if (indexes_[slot]->Sorted() && EditChangesKey(*indexes_[slot], cells)) rekeyed.push_back(slot);
+        const std::vector<TKeyField>& plan = indexes_[slot]->Plan;
+        if (std::any_of(plan.begin(), plan.end(),
+                        [&](const TKeyField& key) { return EditChangesCell(cells, key.Cell); })) {
+            rekeyed.push_back(slot);
+        }
     }
     for (size_t cell = 0; cell < editBuffer_.size(); ++cell)
         cells[cell] = std::move(editBuffer_[cell]);

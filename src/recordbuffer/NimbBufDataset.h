@@ -212,8 +212,8 @@ class TNimbCustomBufDataset : public TDataSet {
     void BeginNewRecord(bool append);
     void PostNew();
     void PostEdit();
-    // True when the pending edit changes one of the index's key cells.
-    bool EditChangesKey(const TBufIndex& index, const TVariant* cells) const;
+    // True when the pending edit gives the record's cell another value.
+    bool EditChangesCell(const TVariant* cells, int cell) const;
     void LinkNewRecord(TBufRecord* record);
     void InvalidateRows() const;
     void EnsureOrder() const;

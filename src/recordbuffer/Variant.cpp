@@ -42,13 +42,12 @@ void TVariant::CopyFrom(const TVariant& other) {
     }
 }
 
-void TVariant::Release() noexcept {
+void TVariant::FreeOwned() noexcept {
     if (HeapText()) {
         ::operator delete(Payload<TTextBlock*>());
     } else if (Kind() == TKind::Array) {
         delete Payload<std::vector<TVariant>*>();
     }
-    std::memset(bytes_, 0, sizeof(bytes_));
 }
 
 TVariant::TVariant(const TVariant& other) { CopyFrom(other); }
@@ -67,7 +66,7 @@ TVariant& TVariant::operator=(const TVariant& other) {
 
 TVariant& TVariant::operator=(TVariant&& other) noexcept {
     if (this == &other) return *this;
-    Release();
+    FreeOwned();
     std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
     std::memset(other.bytes_, 0, sizeof(other.bytes_));
     return *this;

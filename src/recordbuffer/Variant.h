@@ -34,7 +34,7 @@ class TVariant {
     TVariant(TVariant&& other) noexcept;
     TVariant& operator=(const TVariant& other);
     TVariant& operator=(TVariant&& other) noexcept;
-    ~TVariant() { Release(); }
+    ~TVariant() { FreeOwned(); }
 
     static TVariant Null() { return TVariant(); }
     static TVariant Array(std::vector<TVariant> items);
@@ -95,7 +95,8 @@ class TVariant {
     bool HeapText() const { return IsText() && bytes_[1] == kHeapText; }
     void SetText(std::string_view text);
     void CopyFrom(const TVariant& other);
-    void Release() noexcept;
+    // Frees the block of a long text or an array; the bytes stay as they are.
+    void FreeOwned() noexcept;
 
     alignas(8) unsigned char bytes_[16] = {};
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "PlanningFixture.h"
+#include "planning/PlanningSchema.h"
 #include "platform/Error.h"
 
 namespace {
@@ -411,32 +412,14 @@ TEST_F(DataModuleTest, ReferentialKeysAsDesigned) {
 }
 
 TEST_F(DataModuleTest, DatasetListsInTheirOrder) {
-    const std::vector<std::string> session = {"Products",
-                                              "Boms",
-                                              "Stocks",
-                                              "Orders",
-                                              "MultipleMRPProducts",
-                                              "MultipleMRPComponents",
-                                              "MultipleMRPComponentsSummary",
-                                              "MultipleMRPProductsSummary",
-                                              "ImportVariants",
-                                              "ImportToTables",
-                                              "ImportToFields",
-                                              "ImportFromTables",
-                                              "ImportFromFields",
-                                              "Filters",
-                                              "QuantityConstraints",
-                                              "UniqueComponents",
-                                              "UniqueComponentsProducts",
-                                              "PurchaseList"};
+    // The lists' contents are pinned by the schema test; the module must
+    // hold exactly those datasets, in that order.
     std::vector<std::string> names;
     for (TNimbQueryDataSet* dataset : module->SessionDatasetList) names.push_back(dataset->Name());
-    EXPECT_EQ(names, session);
+    EXPECT_EQ(names, SessionDatasetListNames());
     names.clear();
     for (TNimbQueryDataSet* dataset : module->BackupDatasetList) names.push_back(dataset->Name());
-    std::vector<std::string> backup = session;
-    backup.insert(backup.end(), {"SingleMRPProducts", "SingleMRPComponents", "SingleMRPFooter"});
-    EXPECT_EQ(names, backup);
+    EXPECT_EQ(names, BackupDatasetListNames());
 }
 
 TEST_F(DataModuleTest, GlobalAccessorFollowsTheScope) {
