@@ -38,12 +38,12 @@ void VisitEveryPage(TFormMain& form) {
     QTabWidget* tables = form.PageControl("PageControl2");
     QTabWidget* calculation = form.PageControl("PageControlSingleMRP");
     QTabWidget* multiple = form.PageControl("PageControlMultipleMRP");
-    top->setCurrentIndex(0);
+    top->setCurrentWidget(top->findChild<QWidget*>("TabSheetTables"));
     for (int page = 0; page < tables->count(); ++page) {
         tables->setCurrentIndex(page);
         show();
     }
-    top->setCurrentIndex(1);
+    top->setCurrentWidget(top->findChild<QWidget*>("TabSheetMRPCalculation"));
     calculation->setCurrentIndex(0);
     show();
     calculation->setCurrentIndex(1);
@@ -51,7 +51,7 @@ void VisitEveryPage(TFormMain& form) {
         multiple->setCurrentIndex(page);
         show();
     }
-    top->setCurrentIndex(2);
+    top->setCurrentWidget(top->findChild<QWidget*>("TabSheetMaterialsUsage"));
     show();
 }
 

@@ -215,6 +215,12 @@ void TFormMain::BuildPages() {
     QTabWidget* top = MakePageControl("PageControl1");
     setCentralWidget(top);
 
+    QTabWidget* session = MakePageControl("PageControl3");
+    AddPage(session, "TabSheetSessionBackupAndRestore", "Session Backup And Restore",
+            new QWidget());
+    AddPage(session, "TabSheetDataImport", "Data Import From External Sources", new QWidget());
+    AddPage(top, "TabSheetSessionAdministration", "Session Administration", session);
+
     QTabWidget* tables = MakePageControl("PageControl2");
     AddPage(tables, "TabSheetProductsBoms", "Products and Boms", BuildProductsBoms());
     AddPage(tables, "TabSheetStocks", "Stocks", BuildSinglePage("DBGridStocks"));
@@ -441,7 +447,8 @@ void TFormMain::SetDesignValues() {
         if (QCheckBox* box = CheckBox(entry.Name))
             MainWindowSwitches().*entry.Member = box->isChecked();
     }
-    for (const char* name : {"PageControl1", "PageControl2", "PageControlMultipleMRP"}) {
+    for (const char* name :
+         {"PageControl1", "PageControl2", "PageControl3", "PageControlMultipleMRP"}) {
         PageControl(name)->setCurrentIndex(0);
     }
     PageControl("PageControlSingleMRP")->setCurrentIndex(1);

@@ -65,7 +65,10 @@ void TFormMainTest::PageTreeAndCaptions() {
     QCOMPARE(form.windowTitle(),
              QString("Mervane 2.0.1 - MRP software for production planning and simulation"));
     QCOMPARE(TabCaptions(form.PageControl("PageControl1")),
-             QStringList({"Tables", "MRP Calculation", "Materials Usage List"}));
+             QStringList(
+                 {"Session Administration", "Tables", "MRP Calculation", "Materials Usage List"}));
+    QCOMPARE(TabCaptions(form.PageControl("PageControl3")),
+             QStringList({"Session Backup And Restore", "Data Import From External Sources"}));
     QCOMPARE(
         TabCaptions(form.PageControl("PageControl2")),
         QStringList({"Products and Boms", "Stocks", "Orders", "Materials Quantity Constraints"}));
@@ -196,7 +199,8 @@ void TFormMainTest::LayoutFileRestoresPagesBoxesAndColumns() {
     MainWindowSwitches() = TMainWindowSwitches();
     {
         TFormMain form;
-        form.PageControl("PageControl1")->setCurrentIndex(1);
+        form.PageControl("PageControl1")->setCurrentIndex(2);
+        form.PageControl("PageControl3")->setCurrentIndex(1);
         form.PageControl("PageControlSingleMRP")->setCurrentIndex(0);
         form.PageControl("PageControlMultipleMRP")->setCurrentIndex(3);
         form.CheckBox("CheckBoxExplodeDependent")->setChecked(false);
@@ -221,6 +225,7 @@ void TFormMainTest::LayoutFileRestoresPagesBoxesAndColumns() {
     TFormMain restored;
     restored.RestoreLayout(path);
     QCOMPARE(ActivePage(restored, "PageControl1"), QString("TabSheetMRPCalculation"));
+    QCOMPARE(ActivePage(restored, "PageControl3"), QString("TabSheetDataImport"));
     QCOMPARE(ActivePage(restored, "PageControlSingleMRP"), QString("TabSheetSingleProduct"));
     QCOMPARE(ActivePage(restored, "PageControlMultipleMRP"), QString("TabSheetPurchaseList"));
     QVERIFY(!restored.CheckBox("CheckBoxExplodeDependent")->isChecked());
@@ -250,7 +255,8 @@ void TFormMainTest::FirstRunAndMalformedLayoutKeepDesignValues() {
         for (const QCheckBox* box : form.findChildren<QCheckBox*>()) {
             QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
         }
-        QCOMPARE(ActivePage(form, "PageControl1"), QString("TabSheetTables"));
+        QCOMPARE(ActivePage(form, "PageControl1"), QString("TabSheetSessionAdministration"));
+        QCOMPARE(ActivePage(form, "PageControl3"), QString("TabSheetSessionBackupAndRestore"));
         QCOMPARE(ActivePage(form, "PageControl2"), QString("TabSheetProductsBoms"));
         QCOMPARE(ActivePage(form, "PageControlSingleMRP"), QString("TabSheetMultipleProducts"));
         QCOMPARE(ActivePage(form, "PageControlMultipleMRP"), QString("TabSheetMRPPreparation"));

@@ -59,7 +59,7 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
     QTabWidget* tables = form.PageControl("PageControl2");
     QTabWidget* calculation = form.PageControl("PageControlSingleMRP");
     QTabWidget* multiple = form.PageControl("PageControlMultipleMRP");
-    top->setCurrentIndex(0);
+    top->setCurrentWidget(top->findChild<QWidget*>("TabSheetTables"));
     tables->setCurrentIndex(0);
     QCoreApplication::processEvents();
     // The sample plant fills the shown grids.
@@ -69,7 +69,7 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
         tables->setCurrentIndex(page);
         shoot("Tables-" + tables->currentWidget()->objectName());
     }
-    top->setCurrentIndex(1);
+    top->setCurrentWidget(top->findChild<QWidget*>("TabSheetMRPCalculation"));
     calculation->setCurrentIndex(0);
     shoot("MRPCalculation-TabSheetSingleProduct");
     calculation->setCurrentIndex(1);
@@ -77,7 +77,7 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
         multiple->setCurrentIndex(page);
         shoot("MRPCalculation-" + multiple->currentWidget()->objectName());
     }
-    top->setCurrentIndex(2);
+    top->setCurrentWidget(top->findChild<QWidget*>("TabSheetMaterialsUsage"));
     shoot("MaterialsUsageList");
     QCOMPARE(pictures, 4 + 1 + 5 + 1);
 }
