@@ -3,6 +3,7 @@
 #include "cli/CliSession.h"
 #include "cli/MrpCalculationCommands.h"
 #include "cli/MrpPreparationCommands.h"
+#include "cli/OptionsExportCommands.h"
 #include "cli/SqlCommand.h"
 
 namespace {
@@ -41,6 +42,11 @@ const std::vector<TCliCommand> kCommands = {
      RunApplyConstraintsCliCommand},
     {"consolidate-purchases", "", "fuse the purchase list items of each component into one",
      true, RunConsolidatePurchasesCliCommand},
+    {"export", "DATASET FILE [--delimiter \";\"|\",\"] [--decimal \",\"|\".\"]",
+     "write every record of a dataset to a CSV file for a spreadsheet", true, RunExportCommand},
+    {"options", "[set FIELD VALUE]",
+     "print the program options; set one (empty VALUE: null) and apply them", true,
+     RunOptionsCommand},
 };
 
 }  // namespace

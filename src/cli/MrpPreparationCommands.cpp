@@ -4,13 +4,13 @@
 #include <ostream>
 #include <string>
 
+#include "cli/CliTables.h"
 #include "mrp/MRPPreparation.h"
 #include "mrp/SingleMRP.h"
 #include "mrp/Validation.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/SharedState.h"
 #include "platform/Error.h"
-#include "platform/EscapePairs.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -31,44 +31,6 @@ int32_t WholeNumberArgument(const std::string& text, const char* name) {
     const std::optional<int32_t> value = StrToIntStrict(text);
     if (!value) throw TCliUsageError{std::string(name) + " must be a whole number: " + text};
     return *value;
-}
-
-// A value in the form the table files hold it: texts in double quotes with
-// the escape pairs for backslash, line breaks, tab, code 0 and the double
-// quote; numbers in the general format with the program's decimal
-// separator, empty when null; booleans True or False (null is False).
-std::string TableFileValue(const TVariant& value, TFieldType type) {
-    if (IsTextFieldType(type)) {
-        std::string text(1, '"');
-        AppendWithEscapePairs(text, value.ToString());
-        text.push_back('"');
-        return text;
-    }
-    if (type == TFieldType::Boolean) {
-        return !value.IsNull() && value.Kind() == TVariant::TKind::Boolean && value.Boolean()
-                   ? "True"
-                   : "False";
-    }
-    return value.ToString();
-}
-
-// The visible rows of the dataset as a table: the header line of its field
-// names, then one line per row.
-void PrintTable(std::ostream& out, const TDataSet& dataset) {
-    for (int field = 0; field < dataset.FieldCount(); ++field) {
-        if (field > 0) out << ';';
-        out << dataset.Fields(field).FieldName();
-    }
-    out << '\n';
-    const int rows = dataset.VisibleRecordCount();
-    for (int row = 0; row < rows; ++row) {
-        for (int field = 0; field < dataset.FieldCount(); ++field) {
-            if (field > 0) out << ';';
-            out << TableFileValue(dataset.ReadVisibleField(row, field),
-                                  dataset.Fields(field).DataType());
-        }
-        out << '\n';
-    }
 }
 
 // Makes the first row whose field equals the code current; raises the

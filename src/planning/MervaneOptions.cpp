@@ -63,6 +63,28 @@ void ApplyConnectionOptions(TDataModuleMervaneDatabase& module) {
     module.NimbConnection1.SetConnected(true);
 }
 
+void SetMervaneOption(TDataModuleMervaneDatabase& module, const std::string& fieldName,
+                      const std::string& value) {
+    TNimbQueryDataSet& options = module.MervaneOptions;
+    TField& field = options.FieldByName(fieldName);
+    if (options.IsEmpty()) {
+        options.Append();
+    } else {
+        options.First();
+        options.Edit();
+    }
+    try {
+        if (value.empty())
+            field.Clear();
+        else
+            field.SetAsString(value);
+        options.Post();
+    } catch (...) {
+        if (options.State() != TDataSetState::Browse) options.Cancel();
+        throw;
+    }
+}
+
 void ApplyOptions(TDataModuleMervaneDatabase& module) {
     ApplyConnectionOptions(module);
     const std::string& displayFormat = module.NimbConnection1.FloatDisplayFormat();

@@ -32,6 +32,15 @@ void LoadMervaneOptions(TDataModuleMervaneDatabase& module);
 // ApplyOptions.
 void ApplyConnectionOptions(TDataModuleMervaneDatabase& module);
 
+// Sets one option (field name as in MervaneOptions, letter case ignored) of
+// the first options record, appending the record when there is none, and
+// posts it, which stores the options table. An empty value makes the option
+// null. Raises EMervaneError for an unknown field, a closed options dataset
+// or a value the field cannot take; the record is then left as it was. The
+// options act only through ApplyOptions or the next start.
+void SetMervaneOption(TDataModuleMervaneDatabase& module, const std::string& fieldName,
+                      const std::string& value);
+
 // "Apply Options": ApplyConnectionOptions, then for each dataset of
 // BackupDatasetList in its own guard: the connection's display format to
 // every Float field and its precision to every Float definition, the string

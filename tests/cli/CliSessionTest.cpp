@@ -1,53 +1,15 @@
 // mervane-cli's start-up and close around a command: the `session` command
 // on an empty folder (first run) and again on the tables it saved.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
-#include "cli/CliMain.h"
+#include "CliFixture.h"
 #include "cli/ConsoleDialogs.h"
 #include "platform/FileSystem.h"
 
 namespace {
 
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-class CliSessionTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mervane-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    int Run(const std::vector<std::string>& arguments) {
-        std::ostringstream outStream;
-        std::ostringstream errStream;
-        const int status = RunCli(arguments, outStream, errStream);
-        out = outStream.str();
-        err = errStream.str();
-        return status;
-    }
-
-    std::string folder;
-    std::string out;
-    std::string err;
-};
+using CliSessionTest = CliFolderTest;
 
 TEST_F(CliSessionTest, FirstRunThenRestoreOfTheSavedSession) {
     ASSERT_EQ(Run({"--data", folder, "session"}), 0) << err;

@@ -1,0 +1,14 @@
+#pragma once
+// Tables printed by mervane-cli commands.
+
+#include <iosfwd>
+
+class TDataSet;
+
+// The visible rows of the dataset as a table in the table-file form: the
+// header line of its field names joined by ";", then one line per row (LF
+// line ends). Texts are in double quotes with the escape pairs for
+// backslash, line breaks, tab, code 0 and the double quote; numbers in the
+// general format with the program's decimal separator, empty when null;
+// booleans True or False (null is False). The cursor does not move.
+void PrintTable(std::ostream& out, const TDataSet& dataset);
