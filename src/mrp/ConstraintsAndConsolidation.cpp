@@ -225,8 +225,12 @@ void Consolidate(const TConsolidationTarget& target) {
     TNimbQueryDataSet& copy = *target.Copy;
     TWorkingCopy reset(copy);
     copy.CopyFromDataset(*target.Live);
-    copy.First();
+    // Changing the index keeps the current record, so the walk starts at the
+    // first row of the key order only when it goes there after the change;
+    // starting from the first physical row would skip every group sorting
+    // before it.
     copy.SetIndexFieldNames(target.KeyField);
+    copy.First();
     TField& key = copy.FieldByName(target.KeyField);
     TField& quantity = copy.FieldByName(target.QuantityField);
     while (!copy.Eof()) {

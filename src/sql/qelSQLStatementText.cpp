@@ -26,7 +26,7 @@ bool TokenIs(const TqelSQLQuery& query, size_t index, TTokenOperator op) {
 }
 
 std::string TokenSourceText(const TToken& token) {
-    if (token.Operator == toAString && token.Kind == tkOperand) return QuoteLiteral(token.Name);
+    if (token.QuotedText) return QuoteLiteral(token.Name);
     if (token.Operator == tosqlIN) return token.Name + "(" + token.InSource + ")";
     return token.Name;
 }

@@ -131,6 +131,9 @@ struct TToken {
     TTokenOperator Operator = toNone;
     TqelSQLValue Value;
     int32_t Priority = 0;
+    // A quoted text literal; the constants date and time are text operands
+    // too, but written back as their word so that they stay constants.
+    bool QuotedText = false;
     std::string Expression;                    // IN: the list written as [a][b]...[z]
     std::shared_ptr<const TqelInList> InList;  // IN: the captured items
     std::string InSource;                      // IN: the text between the brackets as written

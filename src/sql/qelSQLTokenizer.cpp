@@ -182,6 +182,7 @@ bool TqelSQLTokenizer::ScanText(TToken& token) {
     position_ = index + 1;
     token.Kind = tkOperand;
     token.Operator = toAString;
+    token.QuotedText = true;
     token.Name = text;
     token.Value = TqelSQLValue::MakeText(std::move(text));
     return true;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "TestFolder.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -204,6 +206,32 @@ TEST(EngineLimits, JoinCombinations) {
     EXPECT_GT(engine.ExecuteSQL("SELECT x.a AS a FROM t x, t y"), 0);
     EXPECT_EQ(engine.ExecuteSQL("SELECT x.a AS a FROM t x, t y, t z"), 0);
     EXPECT_EQ(ErrorText(), "SELECT: too many row combinations");
+}
+
+// Today's date and the time of day read from the C library, to compare with
+// the engine's constants without going through its own formatting.
+std::string LocalClockText(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+TEST_F(EngineTest, BareDateAndTimeAreTheClock) {
+    const std::string dateBefore = LocalClockText("%Y-%m-%d");
+    const std::string timeBefore = LocalClockText("%H:%M:%S");
+    const int result = engine_.ExecuteSQL("SELECT Date AS d, Time AS t FROM t WHERE a = 1");
+    const std::string dateAfter = LocalClockText("%Y-%m-%d");
+    const std::string timeAfter = LocalClockText("%H:%M:%S");
+    ASSERT_GT(result, 0) << ErrorText();
+    const std::string row = Result(result).substr(4);
+    const std::string date = row.substr(0, row.find(';'));
+    const std::string time = row.substr(row.find(';') + 1, 8);
+    EXPECT_TRUE(date == dateBefore || date == dateAfter) << date;
+    EXPECT_TRUE(time >= timeBefore || date != dateBefore) << time << " before " << timeBefore;
+    EXPECT_TRUE(time <= timeAfter || date != dateAfter) << time << " after " << timeAfter;
 }
 
 }  // namespace
