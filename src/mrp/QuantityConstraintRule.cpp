@@ -51,13 +51,24 @@ std::vector<double> NonDiscrete(double minimum, double maximum, double quantity)
     return {quantity};
 }
 
+// The smallest whole k >= low with k * M >= R, computed from the quotient.
+// Ceil(R / M) is off by at most one after rounding, so one step either way
+// corrects it; no loop walks over quantities (above 2^53, k - 1 equals k).
+double SmallestCount(double low, double multiple, double remainder) {
+    double k = std::max(low, std::ceil(remainder / multiple));
+    if (k * multiple < remainder) {
+        k += 1;
+    } else if (k > low && (k - 1) * multiple >= remainder) {
+        k -= 1;
+    }
+    return k;
+}
+
 // The smallest k in low..high with k * M >= remainder, times M; high * M
 // when there is none.
 double BoundedMultiple(double low, double high, double multiple, double remainder) {
     if (low > high) return high * multiple;
-    double k = std::max(low, std::ceil(remainder / multiple));
-    while (k > low && (k - 1) * multiple >= remainder) k -= 1;
-    while (k <= high && k * multiple < remainder) k += 1;
+    const double k = SmallestCount(low, multiple, remainder);
     return k > high ? high * multiple : k * multiple;
 }
 
@@ -69,16 +80,12 @@ std::vector<double> Discrete(double minimum, double maximum, double multiple, do
         result.assign(count > 0 ? static_cast<size_t>(count) : 0, multiple);
     }
     if (minimum == 0 && maximum == 0 && multiple > 0) {
-        double k = std::max(1.0, std::ceil(quantity / multiple));
-        while (k * multiple < quantity) k += 1;
-        while (k > 1 && (k - 1) * multiple >= quantity) k -= 1;
-        result = {k * multiple};
+        result = {SmallestCount(1, multiple, quantity) * multiple};
     }
     if (minimum > 0 && maximum == 0 && multiple > 0) {
-        double lot = std::ceil(minimum / multiple) * multiple;
-        CheckLotCount((quantity - lot) / multiple);
-        while (lot < quantity) lot += multiple;
-        result = {lot};
+        // The lot starts at the first multiple not below the minimum and
+        // grows by whole multiples until it reaches the quantity.
+        result = {SmallestCount(std::ceil(minimum / multiple), multiple, quantity) * multiple};
     }
     const bool bounded = maximum > 0 && multiple > 0 && multiple <= maximum;
     if (bounded && (minimum > 0 || minimum == 0) && minimum <= maximum) {

@@ -46,6 +46,13 @@ const TRuleCase kCases[] = {
     {"batch above max: unchanged", Batches(60, 0, 50), 37, {37}},
     {"min not a multiple rounds the low lot up", Batches(5, 12, 50), 3, {15}},
     {"max not a multiple keeps whole batches", Batches(5, 0, 52), 120, {50, 50, 20}},
+    // Lot counts beyond 2^53, where k - 1 equals k: computed, not searched.
+    {"huge quantity, batches only", Batches(1, 0, 0), 2e16, {2e16}},
+    {"huge quantity, batches only, rounded up", Batches(8, 0, 0), 2e16 + 4, {2e16 + 8}},
+    {"huge quantity, batches with minimum", Batches(1, 5, 0), 2e16, {2e16}},
+    {"huge quantity, batches with minimum, one lot", Batches(0.5, 1, 0), 1e12 + 0.25, {1e12 + 0.5}},
+    {"huge quantity, batches with max only", Batches(1, 0, 1e16), 2e16, {1e16, 1e16}},
+    {"huge quantity, batches within min and max", Batches(1, 3e15, 1e16), 1.5e16, {1e16, 5e15}},
 };
 
 TEST(ConstrainQuantity, RulesOfEveryKind) {
@@ -66,7 +73,6 @@ TEST(ConstrainQuantity, FractionalRemaindersAddUpToTheQuantity) {
 TEST(ConstrainQuantity, AbsurdSplitIsRefusedNotExhaustingMemory) {
     EXPECT_THROW(ConstrainQuantityByRule(Plain(0, 0.001), 1e12), EMervaneError);
     EXPECT_THROW(ConstrainQuantityByRule(Batches(0.001, 0.001, 0.001), 1e12), EMervaneError);
-    EXPECT_THROW(ConstrainQuantityByRule(Batches(1e-6, 1, 0), 1e12), EMervaneError);
 }
 
 }  // namespace
