@@ -10,6 +10,7 @@
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "platform/Logs.h"
 #include "platform/TimeFormat.h"
 
@@ -60,11 +61,25 @@ std::vector<std::string> HeaderNames(std::string line) {
     return names;
 }
 
-// Restores one dataset; returns normally after logging what happened.
-void RestoreDataset(TNimbQueryDataSet& dataset) {
+// Opens the dataset empty and writes its table file with the header alone.
+void CreateEmptyTable(TNimbQueryDataSet& dataset) {
+    if (!dataset.OpenEmpty()) throw EMervaneError(dataset.LastErrorText());
+    dataset.SaveTable();
+}
+
+// Restores one dataset; returns normally after logging what happened. A
+// table whose file does not exist yet (a new data folder) is created empty
+// and its name added to created: that is no failure, so it is neither
+// checked nor reported on its own.
+void RestoreDataset(TNimbQueryDataSet& dataset, std::vector<std::string>& created) {
     const std::string& name = dataset.Name();
     AppendToBackupLog("Restoring dataset: " + name);
     try {
+        if (!PathExists(dataset.TableFilePath())) {
+            CreateEmptyTable(dataset);
+            created.push_back(name);
+            return;
+        }
         bool loaded = false;
         if (CheckCSVTableValidity(dataset)) {
             loaded = dataset.LoadTable();
@@ -86,6 +101,12 @@ void RestoreDataset(TNimbQueryDataSet& dataset) {
     } catch (const std::exception& error) {
         AppendToBackupLog("Error: I Could not restore table: " + name + ". " + error.what());
     }
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
 }
 
 }  // namespace
@@ -142,7 +163,13 @@ void RestoreSession(TDataModuleMervaneDatabase& module) {
                       FormatLongTime(start) + ".");
     {
         TCalculationInProgressGuard restoring;
-        for (TNimbQueryDataSet* dataset : module.SessionDatasetList) RestoreDataset(*dataset);
+        std::vector<std::string> created;
+        for (TNimbQueryDataSet* dataset : module.SessionDatasetList)
+            RestoreDataset(*dataset, created);
+        if (!created.empty()) {
+            AppendToBackupLog("Tables created empty, as their files did not exist yet: " +
+                              JoinNames(created) + ".");
+        }
         const TMervaneOptionValues options = ReadMervaneOptions(module);
         if (options.RefreshCalculatedDatasets.value_or(false)) RestoreCalculatedDatasets(module);
     }

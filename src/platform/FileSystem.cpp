@@ -1,12 +1,13 @@
 #include "platform/FileSystem.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
 
 #include "platform/Error.h"
 #include "platform/FileStamp.h"
@@ -29,7 +30,8 @@ std::string FolderOf(const std::string& path) {
 
 std::string TemporaryNameBeside(const std::string& path) {
     static std::mt19937_64 generator{std::random_device{}()};
-    return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000007);
+    return path + ".tmp" + std::to_string(::getpid()) + "-" +
+           std::to_string(generator() % 1000000007);
 }
 
 bool WriteAll(int descriptor, std::string_view contents) {
@@ -57,10 +59,10 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
-    if (WriteFaultHook() && WriteFaultHook()(path)) FailWrite(path, "write failed (injected fault)");
+    if (WriteFaultHook() && WriteFaultHook()(path))
+        FailWrite(path, "write failed (injected fault)");
     const std::string temporary = TemporaryNameBeside(path);
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (descriptor < 0) FailWrite(path, std::strerror(errno));
     const bool written = WriteAll(descriptor, contents);
     const int writeError = errno;
@@ -96,7 +98,8 @@ std::string ReadWholeFile(const std::string& path) {
             if (errno == EINTR) continue;
             const int readError = errno;
             ::close(descriptor);
-            throw EMervaneError("Could not read file \"" + path + "\": " + std::strerror(readError));
+            throw EMervaneError("Could not read file \"" + path +
+                                "\": " + std::strerror(readError));
         }
         if (count == 0) break;
         contents.append(buffer, static_cast<size_t>(count));
@@ -108,6 +111,11 @@ std::string ReadWholeFile(const std::string& path) {
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
 }
 
 bool DirectoryExists(const std::string& path) {

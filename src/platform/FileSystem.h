@@ -18,6 +18,8 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents);
 std::string ReadWholeFile(const std::string& path);
 
 bool FileExists(const std::string& path);
+// True when anything (a file, a folder, a link) has that name.
+bool PathExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);

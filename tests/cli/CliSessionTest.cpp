@@ -12,17 +12,26 @@ namespace {
 using CliSessionTest = CliFolderTest;
 
 TEST_F(CliSessionTest, FirstRunThenRestoreOfTheSavedSession) {
+    // A new folder: no message, one log line naming the tables created.
     ASSERT_EQ(Run({"--data", folder, "session"}), 0) << err;
-    EXPECT_EQ(Count(out, "could not be loaded from CSV table, so it is just opened empty.\n"), 18);
-    EXPECT_EQ(Count(err, "Error in CheckCSVTableValidity function, Source table "), 18);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(Count(out, "could not be loaded"), 0);
+    EXPECT_EQ(Count(out,
+                    "Tables created empty, as their files did not exist yet: Products, Boms, "
+                    "Stocks, Orders, MultipleMRPProducts, "),
+              1);
     EXPECT_EQ(Count(out, "Saving session to persistent CSV files, started at: "), 1);
-    for (const char* table : {"Products", "Boms", "Orders", "PurchaseList", "ImportToFields"}) {
+    EXPECT_EQ(ReadWholeFile(folder + "/Orders.csv"),
+              "OrdersId;Order;Product;ProductDescription;ProductTargetQuantity;ProductUnits;"
+              "Comment\r\n");
+    for (const char* table : {"Products", "Boms", "PurchaseList", "ImportToFields"}) {
         EXPECT_TRUE(FileExists(folder + "/" + table + ".csv")) << table;
     }
 
     ReplaceFileAtomically(folder + "/Boms.csv", "Product;Component\r\n\"P\";\"C\"\r\n");
     ASSERT_EQ(Run({"--data=" + folder, "session"}), 0) << err;
     EXPECT_EQ(Count(out, "successfully restored."), 17);
+    EXPECT_EQ(Count(out, "Tables created empty"), 0);
     EXPECT_EQ(Count(out,
                     "Dataset: Boms could not be loaded from CSV table, so it is just "
                     "opened empty."),
@@ -30,6 +39,25 @@ TEST_F(CliSessionTest, FirstRunThenRestoreOfTheSavedSession) {
     EXPECT_TRUE(err.empty()) << err;
     // Saved again on the way out, with its own header.
     EXPECT_TRUE(ReadWholeFile(folder + "/Boms.csv").starts_with("Product;BomsId;Component;"));
+}
+
+// A planner who brings only the master tables gets the others created, with
+// one line and no message.
+TEST_F(CliSessionTest, FirstRunWithOnlyTheMasterTables) {
+    ReplaceFileAtomically(folder + "/Products.csv",
+                          "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits;"
+                          "Comment\r\n1;\"P\";\"\";1;\"\";\"\"\r\n");
+    ReplaceFileAtomically(folder + "/Boms.csv",
+                          "Product;BomsId;Component;ComponentDescription;ComponentBaseQuantity;"
+                          "ComponentUnits;Comment\r\n\"P\";1;\"C\";\"\";2;\"\";\"\"\r\n");
+    ASSERT_EQ(Run({"--data", folder, "single", "P"}), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(Count(out, "successfully restored."), 2);
+    EXPECT_EQ(Count(out,
+                    "Tables created empty, as their files did not exist yet: Stocks, Orders, "
+                    "MultipleMRPProducts, "),
+              1);
+    EXPECT_TRUE(ReadWholeFile(folder + "/Stocks.csv").starts_with("StocksId;Material;"));
 }
 
 TEST_F(CliSessionTest, MissingDataFolderFailsWithoutWritingAnything) {

@@ -94,33 +94,49 @@ TEST_F(SessionTest, FirstRunOnAnEmptyFolder) {
         EXPECT_TRUE(dataset->Active());
         EXPECT_EQ(dataset->RecordCount(), 0);
     }
+    // A new folder is no failure: no message, and one line names the tables
+    // created, each with its header alone.
+    EXPECT_TRUE(dialogs.Messages().empty());
     const std::vector<std::string>& lines = log.BackupRestore;
-    ASSERT_EQ(lines.size(), 1u + 18 * 2 + 2);
+    ASSERT_EQ(lines.size(), 1u + 18 + 1 + 2);
     EXPECT_TRUE(lines.front().starts_with(
         "Loading dataset from previosuly stored CSV tables, started at: "));
     EXPECT_EQ(lines[1], "Restoring dataset: Products");
-    EXPECT_EQ(lines[2],
-              "Dataset: Products could not be loaded from CSV table, so it is just opened empty.");
-    EXPECT_EQ(CountLines(lines, "could not be loaded from CSV table, so it is just opened empty."),
-              18);
+    EXPECT_EQ(lines[2], "Restoring dataset: Boms");
+    EXPECT_EQ(lines[19],
+              "Tables created empty, as their files did not exist yet: Products, Boms, Stocks, "
+              "Orders, MultipleMRPProducts, MultipleMRPComponents, MultipleMRPComponentsSummary, "
+              "MultipleMRPProductsSummary, ImportVariants, ImportToTables, ImportToFields, "
+              "ImportFromTables, ImportFromFields, Filters, QuantityConstraints, "
+              "UniqueComponents, UniqueComponentsProducts, PurchaseList.");
+    EXPECT_EQ(CountLines(lines, "could not be loaded"), 0);
     EXPECT_TRUE(
         lines[lines.size() - 2].starts_with("Loading datasets from CSV tables finished at: "));
     EXPECT_TRUE(lines[lines.size() - 2].ends_with(". Datasets are restored!"));
     EXPECT_EQ(lines.back(), "Time used for restoring tables: 00:00:00.");
 
-    const std::vector<std::string> messages = dialogs.Messages();
-    ASSERT_EQ(messages.size(), 18u);
-    EXPECT_EQ(messages[0], "Error in CheckCSVTableValidity function, Source table " + folder +
-                               "/Products.csv could not be found.Please, check the source table "
-                               "path: " +
-                               folder + "/Products");
-    // No table file was written; the options keep their fields, so the
-    // first options record can be entered.
-    EXPECT_FALSE(FileExists(FilePath("Products")));
+    EXPECT_EQ(ReadFile("Products"),
+              "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits;Comment\r\n");
+    EXPECT_EQ(ReadFile("Stocks"), "StocksId;Material;MaterialDescription;Stock;StockUnits\r\n");
+    for (TNimbQueryDataSet* dataset : module->SessionDatasetList) {
+        std::string header;
+        for (const TFieldDef& def : dataset->FieldDefs().Items())
+            header += (header.empty() ? "" : ";") + def.Name;
+        EXPECT_EQ(ReadFile(dataset->TableName()), header + "\r\n") << dataset->Name();
+    }
+    // The options are no session table: no file is written, and they keep
+    // their fields, so the first options record can be entered.
     EXPECT_FALSE(FileExists(FilePath("MervaneOptions")));
     ASSERT_TRUE(module->MervaneOptions.Active());
     AppendRow(module->MervaneOptions, {{"DecimalSeparator", "."}});
     EXPECT_TRUE(ReadFile("MervaneOptions").starts_with(kOptionsHeader));
+
+    // The next start restores the created tables like any other.
+    NewModule();
+    log.BackupRestore.clear();
+    StartUp();
+    EXPECT_EQ(CountLines(log.BackupRestore, "successfully restored."), 18);
+    EXPECT_EQ(CountLines(log.BackupRestore, "Tables created empty"), 0);
 }
 
 TEST_F(SessionTest, TableWithAWrongHeaderIsOpenedEmpty) {
@@ -146,8 +162,8 @@ TEST_F(SessionTest, TableWithAWrongHeaderIsOpenedEmpty) {
         has("Dataset: Boms could not be loaded from CSV table, so it is just opened empty."));
     EXPECT_TRUE(
         has("Dataset: Stocks could not be loaded from CSV table, so it is just opened empty."));
-    // Only the missing tables raise the message box.
-    EXPECT_EQ(dialogs.Messages().size(), 15u);
+    // The missing tables are created without a message.
+    EXPECT_EQ(dialogs.Messages().size(), 0u);
     // The mismatching file is left as it was.
     EXPECT_NE(ReadFile("Boms").find("\"C\""), std::string::npos);
 }

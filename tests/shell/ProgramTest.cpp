@@ -268,7 +268,8 @@ void TProgramTest::SingleProductAndPreparationCommandsRun() {
 
     // A new target and "Recalculate Partially" scale the requirements.
     module.SingleMRPComponents.First();
-    const double required = module.SingleMRPComponents.FieldByName("ComponentRequiredQuantity").AsFloat();
+    const double required =
+        module.SingleMRPComponents.FieldByName("ComponentRequiredQuantity").AsFloat();
     module.SingleMRPProducts.Edit();
     module.SingleMRPProducts.FieldByName("ProductTargetQuantity")
         .SetAsFloat(2 * module.SingleMRPProducts.FieldByName("ProductBaseQuantity").AsFloat());
@@ -296,4 +297,30 @@ void TProgramTest::SingleProductAndPreparationCommandsRun() {
     QVERIFY(form.RunCommand("ButtonValidateMultipleMRPProductsClick"));
     QCOMPARE(sample.Dialogs.Messages(),
              (std::vector<std::string>{"Validation was successful.", "Finished!"}));
+}
+
+void TProgramTest::FirstRunOnAnEmptyFolderShowsNoBox() {
+    QTemporaryDir folder;
+    TScriptedDialogs dialogs;
+    TDialogsScope dialogsScope(dialogs);
+    TMervaneProgram program(folder.path().toStdString() + "/",
+                            folder.filePath("SessionProperties/MainForm.xml").toStdString());
+    QCOMPARE(dialogs.Messages(), std::vector<std::string>());
+    QCOMPARE(dialogs.Questions(), std::vector<std::string>());
+    const QStringList lines =
+        program.Form().Memo(TLogKind::BackupRestore)->toPlainText().split('\n');
+    QCOMPARE(lines
+                 .filter("Tables created empty, as their files did not exist yet: Products, "
+                         "Boms, Stocks, ")
+                 .size(),
+             1);
+    QCOMPARE(lines.filter("could not be loaded").size(), 0);
+    for (TNimbQueryDataSet* dataset : program.Module().SessionDatasetList) {
+        QVERIFY(dataset->Active());
+        QCOMPARE(dataset->RecordCount(), 0);
+        QString header;
+        for (const TFieldDef& def : dataset->FieldDefs().Items())
+            header += (header.isEmpty() ? "" : ";") + QString::fromStdString(def.Name);
+        QCOMPARE(QString::fromStdString(ReadWholeFile(dataset->TableFilePath())), header + "\r\n");
+    }
 }

@@ -72,4 +72,5 @@ class TProgramTest : public QObject {
     void CloseSavesSessionAndLayout();
     void CalculateMRPFillsResultsAndCancelChangesNothing();
     void SingleProductAndPreparationCommandsRun();
+    void FirstRunOnAnEmptyFolderShowsNoBox();
 };
