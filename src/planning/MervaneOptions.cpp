@@ -24,8 +24,12 @@ TMervaneOptionValues ReadMervaneOptions(TDataModuleMervaneDatabase& module) {
     if (!options.Active() || options.IsEmpty()) return values;
     if (const TField* field = OptionField(options, "FloatPrecision"))
         values.FloatPrecision = field->AsInteger();
-    if (const TField* field = OptionField(options, "FloatDisplayFormat"))
-        values.FloatDisplayFormat = field->AsString();
+    // The table file writes a null text as "" and reads it back as "", and a
+    // format deleted in the grid is an empty text: both mean "no format
+    // given", so the previous format stays.
+    if (const TField* field = OptionField(options, "FloatDisplayFormat")) {
+        if (!field->AsString().empty()) values.FloatDisplayFormat = field->AsString();
+    }
     if (const TField* field = OptionField(options, "MaxStringSize"))
         values.MaxStringSize = field->AsInteger();
     if (const TField* field = OptionField(options, "DefaultStringSize"))

@@ -19,7 +19,8 @@ struct TMervaneOptionValues {
 };
 
 // The options of the current record of MervaneOptions; every value null when
-// the dataset is closed or empty, or lacks the field.
+// the dataset is closed or empty, or lacks the field. An empty
+// FloatDisplayFormat counts as null (the table file cannot tell them apart).
 TMervaneOptionValues ReadMervaneOptions(TDataModuleMervaneDatabase& module);
 
 // Start-up: sets CalculationInProgress, loads MervaneOptions from its CSV

@@ -105,12 +105,24 @@ void TDataGrid::keyPressEvent(QKeyEvent* event) {
         ConfirmAndDeleteCurrent();
         return;
     }
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && DownAppends()) {
+        GuardedCall([&]() { model_->AppendRecord(); });
+        return;
+    }
     if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState) {
         TDataSet* dataSet = model_->DataSet();
         if (dataSet != nullptr && dataSet->Active()) GuardedCall([&]() { dataSet->Cancel(); });
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool TDataGrid::DownAppends() const {
+    if (!appendAllowed_ || model_->ReadOnly()) return false;
+    const TDataSet* dataSet = model_->DataSet();
+    if (dataSet == nullptr || dataSet->State() != TDataSetState::Browse) return false;
+    const int rows = model_->rowCount();
+    return rows == 0 || currentIndex().row() == rows - 1;
 }
 
 void TDataGrid::OnFocusChanged(QWidget* old, QWidget* now) {

@@ -7,6 +7,9 @@
 //   click on the same column descending), unless the grid does not sort.
 // - Ctrl+Delete deletes the current record after the question "Delete
 //   record?"; Insert and Ctrl+Insert... are left to the navigator bar.
+// - Where appending is allowed, the Down arrow on the last row (or in an
+//   empty grid) appends a record, so a grid whose navigator has no insert
+//   button can still receive its first record.
 // - Leaving the grid drops an unchanged pending record and posts a changed
 //   one.
 // - While the dataset's controls are disabled the grid does not repaint.
@@ -43,6 +46,9 @@ class TDataGrid : public QTableView {
     // Asks "Delete record?" and deletes the current record on OK.
     void ConfirmAndDeleteCurrent();
 
+    void SetAppendAllowed(bool value) { appendAllowed_ = value; }
+    bool AppendAllowed() const { return appendAllowed_; }
+
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -56,9 +62,13 @@ class TDataGrid : public QTableView {
     void OnTitleClicked(int column);
     void OnFocusChanged(QWidget* old, QWidget* now);
     void OnFrozenChanged(bool frozen);
+    // True when the Down arrow should append: appending allowed, the grid
+    // editable, its dataset browsing and the current row the last one.
+    bool DownAppends() const;
 
     TDataGridModel* model_;
     bool following_ = false;  // the view is being moved to the dataset's row
     int sortColumn_ = -1;
     bool sortDescending_ = false;
+    bool appendAllowed_ = false;
 };

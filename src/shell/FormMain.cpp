@@ -162,6 +162,7 @@ QWidget* TFormMain::MakeGridPanel(const std::string& gridName,
     model->SetSortable(spec.Sortable);
     model->SetStyleRule(MainWindowStyleRule(gridName));
     auto* grid = new TDataGrid(ToQString(gridName), model, panel);
+    grid->SetAppendAllowed(spec.AppendAllowed);
     grids_[gridName] = grid;
     layout_->AddGrid(grid);
 
@@ -236,6 +237,9 @@ void TFormMain::BuildPages() {
     AddPage(top, "TabSheetMRPCalculation", "MRP Calculation", calculation);
 
     AddPage(top, "TabSheetMaterialsUsage", "Materials Usage List", BuildMaterialsUsage());
+    AddPage(top, "TabSheetGlobalOptions", "Global Options",
+            MakeGridPanel("DBGridGlobaOptions", {{"ButtonApplyMervaneOptions", "Apply Options",
+                                                  "ButtonApplyMervaneOptionsClick"}}));
 }
 
 QWidget* TFormMain::BuildProductsBoms() {

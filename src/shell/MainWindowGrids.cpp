@@ -283,6 +283,23 @@ std::vector<TGridSpec> BuildGrids() {
          true,
          "CheckBoxUseIndexesUniqueComponentsProducts",
          "UniqueComponentsProducts"});
+    TGridSpec options{"DBGridGlobaOptions",
+                      "DatasourceMervaneOptions",
+                      "MervaneOptions",
+                      "Global Options",
+                      {Col("Precision Of Float Fields. (0 is default)", "FloatPrecision"),
+                       Col("Display Format For Float Fields", "FloatDisplayFormat"),
+                       Col("Maximum String Size", "MaxStringSize"),
+                       Col("Default String Size", "DefaultStringSize"),
+                       Col("Decimal Separator", "DecimalSeparator"),
+                       Col("Refresh Calculated Datasets On Startup", "RefreshCalculatedDatasets")},
+                      nbEdit | nbPost | nbCancel | nbRefresh,
+                      false,
+                      false,
+                      "",
+                      ""};
+    options.AppendAllowed = true;
+    grids.push_back(options);
     return grids;
 }
 

@@ -28,6 +28,10 @@ struct TGridSpec {
     // ButtonClearProductsClick, ButtonSaveProductsClick,
     // ButtonLoadProductsClick); empty when the grid has none.
     std::string GenericWord;
+    // The Down arrow on the last row (or in an empty grid) appends a record,
+    // for grids whose navigator has no insert button but whose first record
+    // the user creates in the grid.
+    bool AppendAllowed = false;
 };
 
 const std::vector<TGridSpec>& MainWindowGrids();

@@ -10,6 +10,7 @@
 #include "shell/FormMain.h"
 #include "shell/GuardedCall.h"
 #include "shell/MainWindowGrids.h"
+#include "shell/OptionsAndDialogsBinding.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     PlanningStartUp(*module_, databasePath);
     BindFormMainToModule(*form_, *module_);
     BindCalculationCommands(*form_);
+    BindOptionsCommands(*form_, *module_);
     TDataModuleMervaneDatabase* module = module_.get();
     form_->OnFormClose = [module]() { PlanningClose(*module); };
 }

@@ -282,6 +282,13 @@ TEST_F(SessionTest, ApplyOptionsSetsFormatsAndSizesOfTheListedDatasets) {
     options.Post();
     ApplyOptions(*module);
     EXPECT_EQ(module->NimbConnection1.FloatDisplayFormat(), "#,##0.00");
+    // So does an empty text (a format deleted in the grid; the table file
+    // reads a null text back as an empty one).
+    options.Edit();
+    options.FieldByName("FloatDisplayFormat").SetAsString("");
+    options.Post();
+    ApplyOptions(*module);
+    EXPECT_EQ(module->NimbConnection1.FloatDisplayFormat(), "#,##0.00");
 }
 
 TEST_F(SessionTest, RefreshOfCalculatedDatasetsFollowsTheOption) {

@@ -65,8 +65,8 @@ void TFormMainTest::PageTreeAndCaptions() {
     QCOMPARE(form.windowTitle(),
              QString("Mervane 2.0.1 - MRP software for production planning and simulation"));
     QCOMPARE(TabCaptions(form.PageControl("PageControl1")),
-             QStringList(
-                 {"Session Administration", "Tables", "MRP Calculation", "Materials Usage List"}));
+             QStringList({"Session Administration", "Tables", "MRP Calculation",
+                          "Materials Usage List", "Global Options"}));
     QCOMPARE(TabCaptions(form.PageControl("PageControl3")),
              QStringList({"Session Backup And Restore", "Data Import From External Sources"}));
     QCOMPARE(

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SampleProgram.h"
 #include "ShellTests.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "platform/FileSystem.h"
@@ -23,55 +24,7 @@
 #include "shell/FormMain.h"
 #include "shell/MervaneProgram.h"
 
-#ifndef MERVANE_SOURCE_DIR
-#define MERVANE_SOURCE_DIR "."
-#endif
-
 namespace {
-
-// A copy of the sample plant and the program started on it.
-struct TSampleProgram {
-    QTemporaryDir Folder;
-    TScriptedDialogs Dialogs;
-    TDialogsScope DialogsScope{Dialogs};
-    std::unique_ptr<TMervaneProgram> Program;
-
-    TSampleProgram() {
-        const QString sample = QStringLiteral(MERVANE_SOURCE_DIR "/examples/bicycle-workshop");
-        for (const QString& name : QDir(sample).entryList(QDir::Files)) {
-            QFile::copy(sample + "/" + name, Folder.filePath(name));
-        }
-        Program =
-            std::make_unique<TMervaneProgram>(Folder.path().toStdString() + "/", LayoutPath());
-        Dialogs.Clear();
-    }
-
-    std::string LayoutPath() const {
-        return Folder.filePath("SessionProperties/MainForm.xml").toStdString();
-    }
-    std::string Table(const char* name) const {
-        return ReadWholeFile(Folder.filePath(QString("%1.csv").arg(name)).toStdString());
-    }
-    TFormMain& Form() { return Program->Form(); }
-    TDataModuleMervaneDatabase& Module() { return Program->Module(); }
-    TDataGridModel& Model(const char* grid) { return *Form().Grid(grid)->GridModel(); }
-};
-
-QModelIndex Cell(TDataGridModel& model, int row, const char* field) {
-    return model.index(row, model.ColumnOfField(field));
-}
-
-QStringList Texts(TDataGridModel& model, const char* field) {
-    QStringList texts;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        texts << model.data(Cell(model, row, field)).toString();
-    }
-    return texts;
-}
-
-int RowOf(TDataGridModel& model, const char* field, const QString& text) {
-    return static_cast<int>(Texts(model, field).indexOf(text));
-}
 
 // The number of Boms records of a product, whatever the detail shows.
 int BillLines(TDataModuleMervaneDatabase& module, const std::string& product) {

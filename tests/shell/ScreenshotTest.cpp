@@ -79,5 +79,7 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
     }
     top->setCurrentWidget(top->findChild<QWidget*>("TabSheetMaterialsUsage"));
     shoot("MaterialsUsageList");
-    QCOMPARE(pictures, 4 + 1 + 5 + 1);
+    top->setCurrentWidget(top->findChild<QWidget*>("TabSheetGlobalOptions"));
+    shoot("GlobalOptions");
+    QCOMPARE(pictures, 4 + 1 + 5 + 1 + 1);
 }

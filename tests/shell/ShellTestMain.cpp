@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        TOptionsPageTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         TScreenshotTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -74,3 +74,12 @@ class TProgramTest : public QObject {
     void SingleProductAndPreparationCommandsRun();
     void FirstRunOnAnEmptyFolderShowsNoBox();
 };
+
+class TOptionsPageTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void PageGridAndNavigator();
+    void FirstRunRecordIsAppendedInTheGrid();
+    void DecimalCommaInEveryGridAndInSavedTables();
+    void TwoDecimalDisplayFormatAndNullKeepsIt();
+};
