@@ -12,6 +12,7 @@
 #include "mrp/MultipleMRPInternal.h"
 #include "mrp/ProductLookup.h"
 #include "planning/DataModuleMervaneDatabase.h"
+#include "planning/QuantityLimit.h"
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/Logs.h"
@@ -87,6 +88,12 @@ class TOrderCheck {
                                "\"ProductTargetQuantity\" or it is zero or null." +
                                " Please, provide valid value for production quantity!");
         }
+        const double target = Field("ProductTargetQuantity").AsFloat();
+        if (QuantityBeyondLimit(target)) {
+            return ReportFault(named_ + kCrLf + "-->" +
+                               QuantityBeyondLimitText(target, "ProductTargetQuantity") +
+                               " Please, provide valid value for production quantity!");
+        }
         if (!found) {
             return ReportFault(named_ + "--->There is no corresponding record for the product: " +
                                product_ + ", in the table \"Products\"!" +
@@ -120,6 +127,14 @@ class TOrderCheck {
         // A zero base quantity in Products cannot repair anything: the order
         // would be "corrected" to 0 and the calculation divide by it.
         if (found.BaseIsZeroOrNull()) return ReportZeroProductBase();
+        if (QuantityBeyondLimit(found.Base())) {
+            ReportFault(named_ + kCrLf + "-->" +
+                        QuantityBeyondLimitText(found.Base(), "ProductBaseQuantity") +
+                        " Please, correct the field \"ProductBaseQuantity\" of the product in "
+                        "the table \"Products\"!");
+            module_.Products.Locate("Product", TVariant(product_));
+            return false;
+        }
         const TField& base = Field("ProductBaseQuantity");
         if (found.Base() != base.AsFloat() || IsZeroOrNull(base)) {
             Repair("ProductBaseQuantity", TVariant(found.Base()),

@@ -3,12 +3,15 @@
 
 #include "mrp/Validation.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mrp/BomCycles.h"
 #include "mrp/MultipleMRPInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
+#include "planning/QuantityLimit.h"
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/Logs.h"
@@ -26,6 +29,80 @@ std::string TextOf(const TDataSet& dataset, const char* field) {
     return dataset.FieldByName(field).AsString();
 }
 
+// "A (row IDs: 1, 4)" for every code that more than one row holds, in the
+// order of their first rows; empty when every code is unique.
+std::string DuplicateCodes(const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::map<std::string, std::vector<std::string>> idsByCode;
+    std::vector<std::string> order;
+    for (const auto& [code, id] : rows) {
+        std::vector<std::string>& ids = idsByCode[code];
+        if (ids.empty()) order.push_back(code);
+        ids.push_back(id);
+    }
+    std::string text;
+    for (const std::string& code : order) {
+        const std::vector<std::string>& ids = idsByCode[code];
+        if (ids.size() < 2) continue;
+        if (!text.empty()) text += ", ";
+        text += code + " (row IDs: ";
+        for (size_t index = 0; index < ids.size(); ++index) {
+            text += (index == 0 ? "" : ", ") + ids[index];
+        }
+        text += ")";
+    }
+    return text;
+}
+
+// The code and identifier of every visible row, read without moving the
+// cursor.
+std::vector<std::pair<std::string, std::string>> CodesAndIds(const TDataSet& dataset,
+                                                             const char* codeField,
+                                                             const char* idField) {
+    const int code = dataset.FieldByName(codeField).Index();
+    const int id = dataset.FieldByName(idField).Index();
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int row = 0; row < dataset.VisibleRecordCount(); ++row) {
+        rows.emplace_back(dataset.ReadVisibleField(row, code).ToString(),
+                          dataset.ReadVisibleField(row, id).ToString());
+    }
+    return rows;
+}
+
+// Two products with one code make every calculation take the first and the
+// single-product MRP list the components twice; false after naming them.
+bool CheckDuplicateProducts(TDataSet& products) {
+    const std::string duplicates = DuplicateCodes(CodesAndIds(products, "Product", "ProductsId"));
+    if (duplicates.empty()) return true;
+    Dialogs().ShowMessage("Duplicate products!" + kCrLf +
+                          "-->These product codes are entered more than once in the table "
+                          "\"Products\": " +
+                          duplicates + "." + kCrLf +
+                          "Please, keep one record for each product and remove the others!");
+    return false;
+}
+
+bool ReportQuantityBeyondLimit(const std::string& what, double value, const char* field,
+                               const std::string& where) {
+    Dialogs().ShowMessage(what + kCrLf + "-->" + QuantityBeyondLimitText(value, field) + " " +
+                          where + kCrLf + "Please, correct the \"" + field + "\" field!");
+    return false;
+}
+
+// The lines of the current product (Boms shows them through the
+// master/detail link): a component listed twice is counted twice by every
+// calculation; false after naming them.
+bool CheckDuplicateLines(TDataSet& boms, const std::string& product,
+                         const std::string& productsId) {
+    const std::string duplicates = DuplicateCodes(CodesAndIds(boms, "Component", "BomsId"));
+    if (duplicates.empty()) return true;
+    Dialogs().ShowMessage(
+        "Duplicate lines in the bill of materials for the product: " + product +
+        ", row ID:" + productsId + "!" + kCrLf +
+        "-->These components are listed more than once: " + duplicates + "." + kCrLf +
+        "Please, keep one line for each component of the product in the table \"Boms\"!");
+    return false;
+}
+
 // The checks of the current product and its lines (Boms shows them through
 // the master/detail link); false at a fault, after telling the user.
 bool CheckCurrentProduct(TDataSet& products, TDataSet& boms) {
@@ -38,6 +115,12 @@ bool CheckCurrentProduct(TDataSet& products, TDataSet& boms) {
                               "Please, correct the \"ProductBaseQuantity\" field, " +
                               "which has to be valid numeric value and must not be zero or null!");
         return false;
+    }
+    const double base = products.FieldByName("ProductBaseQuantity").AsFloat();
+    if (QuantityBeyondLimit(base)) {
+        return ReportQuantityBeyondLimit("Product base quantity is invalid!", base,
+                                         "ProductBaseQuantity",
+                                         "Product: " + product + ", row ID:" + productsId + ".");
     }
     if (boms.IsEmpty()) {
         const TModalResult answer = Dialogs().MessageDlg(
@@ -59,9 +142,18 @@ bool CheckCurrentProduct(TDataSet& products, TDataSet& boms) {
                 "which has to be valid numeric value and must not be zero or null!");
             return false;
         }
+        const double quantity = boms.FieldByName("ComponentBaseQuantity").AsFloat();
+        if (QuantityBeyondLimit(quantity)) {
+            return ReportQuantityBeyondLimit(
+                "Component base quantity is invalid, in the bill of materials for the product: " +
+                    product + ", row ID:" + productsId + "!",
+                quantity, "ComponentBaseQuantity",
+                "Component: " + TextOf(boms, "Component") + ", row ID:" + TextOf(boms, "BomsId") +
+                    ".");
+        }
         boms.Next();
     }
-    return true;
+    return CheckDuplicateLines(boms, product, productsId);
 }
 
 // Every bill-of-materials line, whatever the filters and the master/detail
@@ -102,6 +194,7 @@ bool ValidateProductsAndBoms() {
     TBookmark bomsMark = boms.GetBookmark();
     {
         TControlsFreeze grids({&products, &boms});
+        result = CheckDuplicateProducts(products);
         products.First();
         while (result && !products.Eof()) {
             result = CheckCurrentProduct(products, boms);

@@ -165,6 +165,7 @@ class TDataModuleMervaneDatabase {
     void SingleMRPComponentsBeforePost(TDataSet& dataset);
     void SingleMRPProductsAfterScroll(TDataSet& dataset);
     void FiltersBeforePost(TDataSet& dataset);
+    void StocksBeforePost(TDataSet& dataset);  // the quantity limit only
     // The import-variant rules keep NewImportVariantInserted and call the
     // bodies installed in ImportRuleHooks() (CalculationHooks.h).
     void ImportVariantsAfterInsert(TDataSet& dataset);

@@ -45,6 +45,7 @@ void TDataModuleMervaneDatabase::QuantityConstraintsBeforePost(TDataSet& dataset
     NullToZero(dataset, "MaxQuantity");
     NullToZero(dataset, "MultipleQuantity");
     if (CalculationInProgress) return;
+    RefuseQuantitiesBeyondLimit(dataset, {"MinQuantity", "MaxQuantity", "MultipleQuantity"});
 
     const std::string material = FieldOf(dataset, "Material").AsString();
     if (material.empty()) {

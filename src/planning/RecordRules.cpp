@@ -36,6 +36,7 @@ void TDataModuleMervaneDatabase::AttachRecordRules() {
         bind(&TDataModuleMervaneDatabase::SingleMRPComponentsBeforePost);
     SingleMRPProducts.AfterScroll = bind(&TDataModuleMervaneDatabase::SingleMRPProductsAfterScroll);
     Filters.BeforePost = bind(&TDataModuleMervaneDatabase::FiltersBeforePost);
+    Stocks.BeforePost = bind(&TDataModuleMervaneDatabase::StocksBeforePost);
     ImportVariants.AfterInsert = bind(&TDataModuleMervaneDatabase::ImportVariantsAfterInsert);
     ImportVariants.AfterPost = bind(&TDataModuleMervaneDatabase::ImportVariantsAfterPost);
     ImportToTables.AfterScroll = bind(&TDataModuleMervaneDatabase::ImportToTablesAfterScroll);
@@ -45,6 +46,7 @@ void TDataModuleMervaneDatabase::AttachRecordRules() {
 void TDataModuleMervaneDatabase::ProductsBeforePost(TDataSet& dataset) {
     NullToZero(dataset, "ProductBaseQuantity");
     if (CalculationInProgress) return;
+    RefuseQuantitiesBeyondLimit(dataset, {"ProductBaseQuantity"});
 
     const std::string code = FieldOf(dataset, "Product").AsString();
     if (code.empty()) Discard(dataset, EmptyProductMessage);
@@ -74,6 +76,7 @@ void TDataModuleMervaneDatabase::ProductsBeforePost(TDataSet& dataset) {
 void TDataModuleMervaneDatabase::BomsBeforePost(TDataSet& dataset) {
     NullToZero(dataset, "ComponentBaseQuantity");
     if (CalculationInProgress) return;
+    RefuseQuantitiesBeyondLimit(dataset, {"ComponentBaseQuantity"});
 
     const std::string component = FieldOf(dataset, "Component").AsString();
     if (component.empty()) {
@@ -96,6 +99,7 @@ void TDataModuleMervaneDatabase::BomsBeforePost(TDataSet& dataset) {
 void TDataModuleMervaneDatabase::OrdersBeforePost(TDataSet& dataset) {
     NullToZero(dataset, "ProductTargetQuantity");
     if (CalculationInProgress) return;
+    RefuseQuantitiesBeyondLimit(dataset, {"ProductTargetQuantity"});
 
     const std::string order = FieldOf(dataset, "Order").AsString();
     if (!order.empty() && IsDuplicate(dataset, FindDuplicateRecord("Orders", "Order", order))) {
@@ -140,6 +144,7 @@ void TDataModuleMervaneDatabase::MultipleMRPProductsBeforePost(TDataSet& dataset
     NullToZero(dataset, "ProductBaseQuantity");
     NullToZero(dataset, "ProductTargetQuantity");
     if (CalculationInProgress) return;
+    RefuseQuantitiesBeyondLimit(dataset, {"ProductTargetQuantity", "ProductBaseQuantity"});
 
     const std::string product = FieldOf(dataset, "Product").AsString();
     if (product.empty()) {
@@ -198,6 +203,7 @@ void TDataModuleMervaneDatabase::MultipleMRPProductsBeforePost(TDataSet& dataset
 
 void TDataModuleMervaneDatabase::MultipleMRPComponentsBeforePost(TDataSet& dataset) {
     if (CalculationInProgress) return;
+    RefuseQuantitiesBeyondLimit(dataset, {"ComponentRequiredQuantity"});
     TDataSet* old = OldValuesOfSameRecord(dataset, "MultipleMRPComponentsId");
     if (old == nullptr || !FloatDiffers(old->FieldByName("ComponentRequiredQuantity"),
                                         FieldOf(dataset, "ComponentRequiredQuantity"))) {
@@ -229,6 +235,11 @@ void TDataModuleMervaneDatabase::MultipleMRPComponentsBeforePost(TDataSet& datas
                                FieldOf(order, "Product").AsString(),
                                FieldOf(order, "ProductTargetQuantity").AsFloat(), productBase,
                                editedRow);
+}
+
+void TDataModuleMervaneDatabase::StocksBeforePost(TDataSet& dataset) {
+    if (CalculationInProgress) return;
+    RefuseQuantitiesBeyondLimit(dataset, {"Stock"});
 }
 
 void TDataModuleMervaneDatabase::SingleMRPComponentsBeforePost(TDataSet& dataset) {

@@ -125,6 +125,56 @@ TEST_F(RecordRulesTest, BillOfMaterialsRules) {
     EXPECT_TRUE(dialogs.Events.empty());
 }
 
+TEST_F(RecordRulesTest, QuantitiesBeyondTheLimitAreRefused) {
+    SeedProducts({{{"Product", "P"}, {"ProductBaseQuantity", "1"}}});
+    module->Products.First();
+    struct TLimitCase {
+        TDataSet* Dataset;
+        std::vector<std::pair<std::string, std::string>> Row;  // without the quantity
+        const char* Field;
+    };
+    const std::vector<TLimitCase> cases = {
+        {&module->Products, {{"Product", "Q"}}, "ProductBaseQuantity"},
+        {&module->Boms, {{"Component", "C"}}, "ComponentBaseQuantity"},
+        {&module->Orders, {{"Order", "O"}, {"Product", "P"}}, "ProductTargetQuantity"},
+        {&module->Stocks, {{"Material", "C"}}, "Stock"},
+        {&module->QuantityConstraints, {{"Material", "P"}}, "MaxQuantity"},
+        {&module->MultipleMRPProducts, {{"Product", "P"}}, "ProductTargetQuantity"},
+    };
+    for (const TLimitCase& test : cases) {
+        SCOPED_TRACE(test.Field);
+        for (const char* value : {"2E16", "-1.5E15"}) {
+            dialogs.Clear();
+            const int before = test.Dataset->RecordCount();
+            test.Dataset->Append();
+            for (const auto& [field, text] : test.Row) {
+                test.Dataset->FieldByName(field).SetAsString(text);
+            }
+            test.Dataset->FieldByName(test.Field).SetAsString(value);
+            EXPECT_THROW(test.Dataset->Post(), EAbort);
+            EXPECT_EQ(dialogs.Messages(),
+                      std::vector<std::string>{
+                          "Canceling row input because an error found in the record!\r\nThe "
+                          "quantity " +
+                          std::string(value) + " in the field \"" + test.Field +
+                          "\" is beyond 1E15, the largest quantity Mervane calculates with.\r\n"
+                          "Please, enter a quantity between -1E15 and 1E15."});
+            EXPECT_EQ(test.Dataset->State(), TDataSetState::Browse);
+            EXPECT_EQ(test.Dataset->RecordCount(), before);
+        }
+        // The limit itself is a quantity like any other.
+        std::vector<std::pair<std::string, std::string>> row = test.Row;
+        row.emplace_back(test.Field, "1E15");
+        AppendRow(*test.Dataset, row);
+        EXPECT_EQ(test.Dataset->FieldByName(test.Field).AsFloat(), 1e15);
+    }
+    // Calculations may produce larger values from valid inputs.
+    TCalculationInProgressGuard calculating;
+    AppendRow(module->Orders,
+              {{"Order", "big"}, {"Product", "P"}, {"ProductTargetQuantity", "2E16"}});
+    EXPECT_EQ(module->Orders.FieldByName("ProductTargetQuantity").AsFloat(), 2e16);
+}
+
 TEST_F(RecordRulesTest, OrderForUnknownProductIsNotedAndPosted) {
     AppendRow(module->Orders, {{"Order", "O1"}, {"Product", "X9"}, {"ProductTargetQuantity", "5"}});
     EXPECT_EQ(module->Orders.RecordCount(), 1);

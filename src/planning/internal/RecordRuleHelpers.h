@@ -2,11 +2,13 @@
 // Helpers shared by the record rules of the planning datasets.
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "planning/DataModuleMervaneDatabase.h"
+#include "planning/QuantityLimit.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -47,6 +49,20 @@ inline void AppendNote(TDataSet& dataset, const std::string& note) {
     Dialogs().ShowMessage(message);
     dataset.Cancel();
     throw EAbort();
+}
+
+// Refuses the post (dropping the pending edit, as the other refusals do) when
+// one of the quantity fields holds a value beyond the limit.
+inline void RefuseQuantitiesBeyondLimit(TDataSet& dataset,
+                                        std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        const TField& field = dataset.FieldByName(name);
+        if (field.IsNull() || !QuantityBeyondLimit(field.AsFloat())) continue;
+        Discard(dataset, "Canceling row input because an error found in the record!\r\n" +
+                             QuantityBeyondLimitText(field.AsFloat(), std::string(name)) +
+                             "\r\nPlease, enter a quantity between -" + kMaxQuantityText + " and " +
+                             kMaxQuantityText + ".");
+    }
 }
 
 inline bool Inserting(const TDataSet& dataset) { return dataset.State() == TDataSetState::Insert; }

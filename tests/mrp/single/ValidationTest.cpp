@@ -22,7 +22,8 @@ class Validation : public MrpSingleTest {
         WriteTable("Products", kProductsHeader,
                    {R"(1;"P1";"Pump";5;"pcs";"")", R"(2;"P2";"No bill";5;"pcs";"")",
                     R"(3;"P3";"Zero base";0;"pcs";"")", R"(4;"P4";"Bad line";1;"pcs";"")",
-                    R"(5;"A*";"Star code";1;"pcs";"")", R"(6;"AB";"Plain code";1;"pcs";"")"});
+                    R"(5;"A*";"Star code";1;"pcs";"")", R"(6;"AB";"Plain code";1;"pcs";"")",
+                    R"(7;"P7";"Huge base";2E16;"pcs";"")"});
         // Not in product order: the dataset numbers the lines 1..6 as they
         // come, the working copy numbers them again in product order.
         WriteTable("Boms", kBomsHeader,
@@ -113,6 +114,17 @@ TEST_F(Validation, ActiveOrdersStopAtTheFirstFault) {
          "\"ProductTargetQuantity\" or it is zero or null. Please, provide valid value for "
          "production quantity!",
          "", 0},
+        {"target beyond the quantity limit", R"(2;"O2";"P1";"Pump";5;2E16;"pcs";False;0;"")",
+         ", product: P1.\r\n-->The quantity 2E16 in the field \"ProductTargetQuantity\" is beyond "
+         "1E15, the largest quantity Mervane calculates with. Please, provide valid value for "
+         "production quantity!",
+         "", 0},
+        {"base quantity in Products beyond the limit",
+         R"(2;"O2";"P7";"Huge base";2E16;1;"pcs";False;0;"")",
+         ", product: P7.\r\n-->The quantity 2E16 in the field \"ProductBaseQuantity\" is beyond "
+         "1E15, the largest quantity Mervane calculates with. Please, correct the field "
+         "\"ProductBaseQuantity\" of the product in the table \"Products\"!",
+         "P7", 0},
         {"unknown product", R"(2;"O2";"NOPE";"";1;1;"pcs";False;0;"")",
          ", product: NOPE.--->There is no corresponding record for the product: NOPE, in the "
          "table \"Products\"! MRP calculation will fail if corresponding records are not provided "
@@ -238,6 +250,58 @@ TEST_F(Validation, ProductsAndBillsOfMaterials) {
          "value and must not be zero or null!",
          "P1",
          "Z"},
+        {"quantities at the limit",
+         {R"(1;"P1";"Pump";1E15;"pcs";"")"},
+         {R"("P1";1;"X";"Part X";-1E15;"pcs";"")"},
+         TModalResult::OK,
+         true,
+         "",
+         "P1",
+         "X"},
+        {"base quantity beyond the limit",
+         {p1, R"(2;"P3";"Huge";2E16;"pcs";"")"},
+         {p1Line},
+         TModalResult::OK,
+         false,
+         "Product base quantity is invalid!\r\n-->The quantity 2E16 in the field "
+         "\"ProductBaseQuantity\" is beyond 1E15, the largest quantity Mervane calculates with. "
+         "Product: P3, row ID:2.\r\nPlease, correct the \"ProductBaseQuantity\" field!",
+         "P3",
+         ""},
+        {"component quantity beyond the limit",
+         {p1},
+         {R"("P1";7;"Z";"Part Z";-2E16;"pcs";"")", p1Line},
+         TModalResult::OK,
+         false,
+         "Component base quantity is invalid, in the bill of materials for the product: P1, row "
+         "ID:1!\r\n-->The quantity -2E16 in the field \"ComponentBaseQuantity\" is beyond 1E15, "
+         "the largest quantity Mervane calculates with. Component: Z, row ID:7.\r\nPlease, "
+         "correct the \"ComponentBaseQuantity\" field!",
+         "P1",
+         "Z"},
+        // Not adjacent, and the first row is not the smallest code.
+        {"duplicate products",
+         {R"(1;"P2";"Valve";1;"pcs";"")", R"(2;"P1";"Pump";5;"pcs";"")",
+          R"(3;"P2";"Valve again";1;"pcs";"")", R"(4;"P9";"Other";1;"pcs";"")",
+          R"(5;"P1";"Pump again";5;"pcs";"")", R"(6;"P2";"Valve third";1;"pcs";"")"},
+         {p1Line},
+         TModalResult::OK,
+         false,
+         "Duplicate products!\r\n-->These product codes are entered more than once in the table "
+         "\"Products\": P2 (row IDs: 1, 3, 6), P1 (row IDs: 2, 5).\r\nPlease, keep one record "
+         "for each product and remove the others!",
+         "P2",
+         ""},
+        {"duplicate bill lines",
+         {p1},
+         {p1Line, R"("P1";2;"Y";"Part Y";1;"pcs";"")", R"("P1";3;"X";"Part X";4;"pcs";"")"},
+         TModalResult::OK,
+         false,
+         "Duplicate lines in the bill of materials for the product: P1, row ID:1!\r\n-->These "
+         "components are listed more than once: X (row IDs: 1, 3).\r\nPlease, keep one line for "
+         "each component of the product in the table \"Boms\"!",
+         "P1",
+         ""},
         {"cycle",
          {R"(1;"A";"Frame";1;"pcs";"")", R"(2;"B";"Tube";1;"pcs";"")"},
          {R"("A";1;"C";"Cap";1;"pcs";"")", R"("A";2;"B";"Tube";1;"pcs";"")",
