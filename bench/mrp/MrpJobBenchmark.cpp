@@ -78,9 +78,9 @@ int RunJob(const std::string& folder) {
     std::cout << "startup=" << Seconds(start, startedUp)
               << " append=" << Seconds(startedUp, appended)
               << " calculation=" << Seconds(appended, calculatedAt)
-              << " save=" << Seconds(calculatedAt, saved) << " total=" << Seconds(start, saved) << " cpu=" << cpu
-              << " peak_mb=" << usage.ru_maxrss / 1024.0 << " log_lines=" << sink.Lines
-              << " calculated=" << (calculated ? 1 : 0) << "\n";
+              << " save=" << Seconds(calculatedAt, saved) << " total=" << Seconds(start, saved)
+              << " cpu=" << cpu << " peak_mb=" << usage.ru_maxrss / 1024.0
+              << " log_lines=" << sink.Lines << " calculated=" << (calculated ? 1 : 0) << "\n";
     return calculated ? 0 : 1;
 }
 
@@ -150,7 +150,8 @@ TSizeResult RunSize(const std::string& self, const std::string& size, const fs::
         if (std::system(job.c_str()) != 0) std::cerr << size << ": the job reported a failure\n";
         for (const auto& [name, value] : ParseFigures(ReadFile(out))) {
             const auto known = result.Figures.find(name);
-            if (known == result.Figures.end() || value < known->second) result.Figures[name] = value;
+            if (known == result.Figures.end() || value < known->second)
+                result.Figures[name] = value;
         }
 
         FreshCopy(plantFolder, cliFolder);
@@ -188,9 +189,9 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::map<std::string, TSizeResult> results;
     std::printf("runs per size: %d (each figure the best of them)\n", repeat);
-    std::printf("%-7s %9s %9s %8s %8s | %8s %8s %11s %8s %8s %8s %8s | %10s\n", "size",
-                "products", "bomlines", "orders", "stocks", "startup", "append", "calculation",
-                "save", "total", "cpu", "peakMB", "cli(2 cmd)");
+    std::printf("%-7s %9s %9s %8s %8s | %8s %8s %11s %8s %8s %8s %8s | %10s\n", "size", "products",
+                "bomlines", "orders", "stocks", "startup", "append", "calculation", "save", "total",
+                "cpu", "peakMB", "cli(2 cmd)");
     for (const std::string& size : sizes) {
         const TSizeResult result = RunSize(self, size, work, repeat);
         results[size] = result;

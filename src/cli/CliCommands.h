@@ -10,7 +10,7 @@ struct TCliCommand {
     const char* Name;
     const char* Arguments;  // usage of the command's arguments, for --help
     const char* Summary;
-    bool UsesSession;       // starts up and saves the session around the command
+    bool UsesSession;  // starts up and saves the session around the command
     int (*Run)(TCliContext& context);
 };
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct TCliContext {
-    std::string DataFolder;  // --data, or the folder "Data" beside the program
-    bool AnswerYes = true;   // --answer yes|no
+    std::string DataFolder;              // --data, or the folder "Data" beside the program
+    bool AnswerYes = true;               // --answer yes|no
     std::vector<std::string> Arguments;  // the command's own arguments
     std::ostream* Out = nullptr;         // results and log lines
     std::ostream* Err = nullptr;         // messages, questions and errors

@@ -2,12 +2,12 @@
 // in priority order (ascending MultipleMRPProductsId); each order sees as
 // available what the orders before it left over.
 
+#include <string>
+#include <unordered_map>
+
 #include "mrp/MultipleMRP.h"
 #include "mrp/MultipleMRPInternal.h"
 #include "platform/Error.h"
-
-#include <string>
-#include <unordered_map>
 
 using namespace mrp_internal;
 

@@ -18,7 +18,7 @@ inline bool ImportInProgress = false;
 // after an exception (it clears, it does not restore: the flag is not a
 // counter).
 class TCalculationInProgressGuard {
-public:
+  public:
     TCalculationInProgressGuard() { CalculationInProgress = true; }
     ~TCalculationInProgressGuard() { CalculationInProgress = false; }
     TCalculationInProgressGuard(const TCalculationInProgressGuard&) = delete;

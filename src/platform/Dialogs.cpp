@@ -5,7 +5,7 @@ namespace {
 // Answers every question affirmatively and cancels input boxes, showing
 // nothing: the dialogs of a run without any user.
 class TSilentDialogs : public IDialogs {
-public:
+  public:
     void ShowMessage(const std::string&) override {}
     TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons buttons) override {
         if (buttons & mbOK) return TModalResult::OK;
@@ -22,7 +22,9 @@ IDialogs* currentDialogs = &silentDialogs;
 
 IDialogs& Dialogs() { return *currentDialogs; }
 
-void SetDialogs(IDialogs* dialogs) { currentDialogs = dialogs != nullptr ? dialogs : &silentDialogs; }
+void SetDialogs(IDialogs* dialogs) {
+    currentDialogs = dialogs != nullptr ? dialogs : &silentDialogs;
+}
 
 TDialogsScope::TDialogsScope(IDialogs& dialogs) : saved_(&Dialogs()) { SetDialogs(&dialogs); }
 

@@ -22,7 +22,7 @@ using TMsgDlgButtons = uint32_t;
 enum class TModalResult { None, OK, Cancel, Abort, Retry, Ignore, Yes, No };
 
 class IDialogs {
-public:
+  public:
     virtual ~IDialogs() = default;
     // Information box with one OK button.
     virtual void ShowMessage(const std::string& text) = 0;
@@ -43,13 +43,13 @@ void SetDialogs(IDialogs* dialogs);
 
 // Installs an implementation for the lifetime of the object.
 class TDialogsScope {
-public:
+  public:
     explicit TDialogsScope(IDialogs& dialogs);
     ~TDialogsScope();
     TDialogsScope(const TDialogsScope&) = delete;
     TDialogsScope& operator=(const TDialogsScope&) = delete;
 
-private:
+  private:
     IDialogs* saved_;
 };
 

@@ -1,10 +1,11 @@
 #include "platform/Encoding.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -126,7 +127,8 @@ std::string ConvertToUtf8(std::string_view bytes) {
 
 std::string_view StripUtf8Bom(std::string_view text) {
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+        static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF) {
         return text.substr(3);
     }
     return text;

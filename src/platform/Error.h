@@ -6,7 +6,7 @@
 #include <string>
 
 class EMervaneError : public std::runtime_error {
-public:
+  public:
     explicit EMervaneError(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
 };
@@ -14,18 +14,18 @@ public:
 // The silent abort signal: stops an operation (a post, a command) without a
 // message. Handlers that show errors must let it pass silently.
 class EAbort : public EMervaneError {
-public:
+  public:
     EAbort() : EMervaneError("Operation aborted") {}
 };
 
 // Floating-point division by zero (x / 0 with x not 0).
 class EZeroDivide : public EMervaneError {
-public:
+  public:
     EZeroDivide() : EMervaneError("Floating point division by zero") {}
 };
 
 // Invalid floating-point operation (0 / 0, NaN operands).
 class EInvalidOp : public EMervaneError {
-public:
+  public:
     EInvalidOp() : EMervaneError("Invalid floating point operation") {}
 };

@@ -3,13 +3,27 @@
 void AppendWithEscapePairs(std::string& out, std::string_view text) {
     for (const char character : text) {
         switch (character) {
-            case '\\': out += "\\\\"; break;
-            case '\r': out += "\\n"; break;
-            case '\n': out += "\\l"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            case '"': out += "\\\""; break;
-            default: out.push_back(character); break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\r':
+                out += "\\n";
+                break;
+            case '\n':
+                out += "\\l";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            default:
+                out.push_back(character);
+                break;
         }
     }
 }
@@ -23,12 +37,24 @@ std::string WithEscapePairs(std::string_view text) {
 
 void AppendEscapePairDecoded(std::string& out, char code) {
     switch (code) {
-        case '\\': out.push_back('\\'); break;
-        case 'n': out.push_back('\r'); break;
-        case 'l': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        case '0': out.push_back('\0'); break;
-        case '"': out.push_back('"'); break;
+        case '\\':
+            out.push_back('\\');
+            break;
+        case 'n':
+            out.push_back('\r');
+            break;
+        case 'l':
+            out.push_back('\n');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case '0':
+            out.push_back('\0');
+            break;
+        case '"':
+            out.push_back('"');
+            break;
         default:
             out.push_back('\\');
             out.push_back(code);

@@ -49,7 +49,7 @@ uint64_t OwnWriteCount(const std::string& path) {
 }
 
 std::optional<TFileStamp> FileStampOf(const std::string& path) {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     // The count is read before the file: a write in between makes the stamp
     // older than the file, never newer.

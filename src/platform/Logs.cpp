@@ -1,4 +1,5 @@
 #include "platform/Logs.h"
+
 #include "platform/RecordingLogSink.h"
 
 namespace {

@@ -8,7 +8,7 @@
 enum class TLogKind { MRP, BackupRestore, DataImport };
 
 class ILogSink {
-public:
+  public:
     virtual ~ILogSink() = default;
     virtual void AppendLine(TLogKind kind, const std::string& line) = 0;
     virtual void ClearLog(TLogKind kind) = 0;
@@ -26,12 +26,12 @@ ILogSink* CurrentLogSink();
 
 // Installs a sink for the lifetime of the object.
 class TLogSinkScope {
-public:
+  public:
     explicit TLogSinkScope(ILogSink& sink);
     ~TLogSinkScope();
     TLogSinkScope(const TLogSinkScope&) = delete;
     TLogSinkScope& operator=(const TLogSinkScope&) = delete;
 
-private:
+  private:
     ILogSink* saved_;
 };

@@ -1,8 +1,9 @@
 #include "platform/NumberFormat.h"
 
-#include <clocale>
 #include <langinfo.h>
 #include <locale.h>
+
+#include <clocale>
 
 TNumberFormat& ProgramNumberFormat() {
     static TNumberFormat format;

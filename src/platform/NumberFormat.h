@@ -23,12 +23,12 @@ bool ApplyDecimalSeparatorOption(const std::string& value);
 
 // Sets the format for the lifetime of the object and restores the old one.
 class TNumberFormatScope {
-public:
+  public:
     explicit TNumberFormatScope(char decimalSeparator);
     ~TNumberFormatScope();
     TNumberFormatScope(const TNumberFormatScope&) = delete;
     TNumberFormatScope& operator=(const TNumberFormatScope&) = delete;
 
-private:
+  private:
     TNumberFormat saved_;
 };

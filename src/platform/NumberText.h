@@ -50,9 +50,9 @@ std::optional<bool> StrToBoolField(std::string_view text);
 
 // The field conversion errors, with the texts the record buffer raises.
 // Each raises EMervaneError when the text does not convert.
-double FieldTextToFloat(std::string_view text);  // "\"%s\" is not a valid float"
+double FieldTextToFloat(std::string_view text);     // "\"%s\" is not a valid float"
 int32_t FieldTextToInteger(std::string_view text);  // "\"%s\" is not a valid integer"
-bool FieldTextToBoolean(std::string_view text);  // "\"%s\" is not a valid boolean"
+bool FieldTextToBoolean(std::string_view text);     // "\"%s\" is not a valid boolean"
 
 // Checked division: raises EZeroDivide for x / 0 (x not 0) and EInvalidOp for
 // 0 / 0 and NaN operands. All divisions of the datasets and the calculation

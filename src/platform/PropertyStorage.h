@@ -17,7 +17,7 @@
 #include <vector>
 
 class TPropertyStorage {
-public:
+  public:
     // Reads the file. A missing file gives an empty storage and true; a file
     // that cannot be read or parsed gives an empty storage, false, and the
     // reason in error.
@@ -37,7 +37,7 @@ public:
     bool IsEmpty() const { return names_.empty(); }
     const std::vector<std::string>& Names() const { return names_; }
 
-private:
+  private:
     std::vector<std::string> names_;  // in the order first set
     std::map<std::string, std::string> values_;
 };

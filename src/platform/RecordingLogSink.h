@@ -7,7 +7,7 @@
 #include "platform/Logs.h"
 
 class TRecordingLogSink : public ILogSink {
-public:
+  public:
     std::vector<std::string> MRP;
     std::vector<std::string> BackupRestore;
     std::vector<std::string> DataImport;

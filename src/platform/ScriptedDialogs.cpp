@@ -28,8 +28,8 @@ TModalResult TScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType t
 
 bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt,
                                   std::string& value) {
-    Events.push_back({TDialogEvent::TKind::Input, prompt, TMsgDlgType::Custom, mbOK | mbCancel,
-                      caption});
+    Events.push_back(
+        {TDialogEvent::TKind::Input, prompt, TMsgDlgType::Custom, mbOK | mbCancel, caption});
     if (InputAnswers.empty()) return false;
     const std::optional<std::string> answer = InputAnswers.front();
     InputAnswers.pop_front();

@@ -18,7 +18,7 @@ struct TDialogEvent {
 };
 
 class TScriptedDialogs : public IDialogs {
-public:
+  public:
     // Answers for questions, used in order. When none is left, the default
     // answer applies: the affirmative button (OK, else Yes) when affirmative
     // is true, otherwise the negative one (Cancel, else No).

@@ -1,10 +1,11 @@
 #include "platform/TextCompare.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <locale.h>
 
 namespace {
 
@@ -145,8 +146,7 @@ void InitCollationFromSystem() {
     if (locale == static_cast<locale_t>(0)) return;
     const char* name = CollationLocaleName();
     const bool byCodePoint = name == nullptr || name[0] == '\0' || std::strcmp(name, "C") == 0 ||
-                             std::strcmp(name, "POSIX") == 0 ||
-                             std::strncmp(name, "C.", 2) == 0;
+                             std::strcmp(name, "POSIX") == 0 || std::strncmp(name, "C.", 2) == 0;
     if (byCodePoint) {
         freelocale(locale);
         return;

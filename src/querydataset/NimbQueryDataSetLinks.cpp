@@ -230,7 +230,8 @@ void TNimbQueryDataSet::CopyOldValues() {
         oldValues_.Edit();
         for (int index = 0; index < FieldCount(); ++index) {
             const TField& field = Fields(index);
-            if (TField* copy = OldValueField(oldValues_, index, field)) copy->SetValue(field.Value());
+            if (TField* copy = OldValueField(oldValues_, index, field))
+                copy->SetValue(field.Value());
         }
         oldValues_.Post();
         return;

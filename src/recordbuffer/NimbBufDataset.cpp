@@ -342,8 +342,10 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
     bool leading = index.Sorted() && index.Plan.size() >= cells.size();
     for (size_t position = 0; leading && position < cells.size(); ++position) {
         const auto at = std::find(cells.begin(), cells.end(), index.Plan[position].Cell);
-        if (at == cells.end()) leading = false;
-        else keyInPlan.push_back(&keys[static_cast<size_t>(at - cells.begin())]);
+        if (at == cells.end())
+            leading = false;
+        else
+            keyInPlan.push_back(&keys[static_cast<size_t>(at - cells.begin())]);
     }
     if (!leading) {
         bucket = &KeyBucket(cells, keys);
@@ -413,11 +415,20 @@ std::string BucketKey(const TVariant* values, const std::vector<int>* cells) {
         const TVariant& value = values[(*cells)[position]];
         key.push_back(static_cast<char>('A' + static_cast<int>(value.Kind())));
         switch (value.Kind()) {
-            case TVariant::TKind::Text: key += value.Text(); break;
-            case TVariant::TKind::Integer: key += std::to_string(value.Integer()); break;
-            case TVariant::TKind::Float: key += std::to_string(value.Float()); break;
-            case TVariant::TKind::Boolean: key.push_back(value.Boolean() ? '1' : '0'); break;
-            default: break;
+            case TVariant::TKind::Text:
+                key += value.Text();
+                break;
+            case TVariant::TKind::Integer:
+                key += std::to_string(value.Integer());
+                break;
+            case TVariant::TKind::Float:
+                key += std::to_string(value.Float());
+                break;
+            case TVariant::TKind::Boolean:
+                key.push_back(value.Boolean() ? '1' : '0');
+                break;
+            default:
+                break;
         }
         key.push_back('\x1f');
     }
@@ -439,7 +450,8 @@ const std::vector<TBufRecord*>& TNimbCustomBufDataset::KeyBucket(
         bucketStamp_ = changeStamp_;
     }
     std::vector<int> positions(cells.size());
-    for (size_t position = 0; position < cells.size(); ++position) positions[position] = static_cast<int>(position);
+    for (size_t position = 0; position < cells.size(); ++position)
+        positions[position] = static_cast<int>(position);
     const auto found = buckets_.find(BucketKey(keys.data(), &positions));
     return found == buckets_.end() ? kNone : found->second;
 }

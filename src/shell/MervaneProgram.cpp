@@ -42,8 +42,7 @@ void BindCalculationCommands(TFormMain& form) {
     form.SetCommand("BitBtnMoveProductOrderUpwardsClick", MoveProductOrderUpwards);
     form.SetCommand("BitBtnMoveProductOrderDownwardsClick", MoveProductOrderDownwards);
     form.SetCommand("BitBtnMoveProductOrderToEndClick", MoveProductOrderToEnd);
-    form.SetCommand("ButtonValidateMultipleMRPProductsClick",
-                    []() { RunValidateOrdersCommand(); });
+    form.SetCommand("ButtonValidateMultipleMRPProductsClick", []() { RunValidateOrdersCommand(); });
     form.SetCommand("ButtonValidateProductsAndBomsClick", []() { RunValidateDataCommand(); });
     form.SetCommand("ButtonCalculateMRPClick", []() { RunFullMRPCommand(); });
     form.SetCommand("ButtonRecalculateMultipleProductsMRPClick",

@@ -104,8 +104,8 @@ void AppendEscapedValue(std::string& out, std::string_view value) {
 }
 
 std::string EscapeValue(std::string_view value) {
-    const bool quoted = HasEdgeBlank(value) ||
-                        value.find_first_of("\";'`") != std::string_view::npos;
+    const bool quoted =
+        HasEdgeBlank(value) || value.find_first_of("\";'`") != std::string_view::npos;
     std::string out;
     out.reserve(value.size() + 2);
     if (quoted) out.push_back('"');

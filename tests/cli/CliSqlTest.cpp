@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "cli/CliMain.h"
 #include "platform/FileSystem.h"
@@ -10,7 +10,7 @@
 namespace {
 
 class CliSqlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
                   ("mervane-cli-sql-" + std::to_string(::getpid()));

@@ -13,15 +13,15 @@
 // with every time replaced by "hh:mm:ss". With MERVANE_UPDATE_GOLDEN=1 in the
 // environment the expected files are rewritten from the run (review the diff).
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 

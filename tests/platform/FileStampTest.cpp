@@ -2,7 +2,6 @@
 // writes give it, and when a stamp may vouch for an unchanged file.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -78,7 +77,8 @@ TEST_F(FileStampTest, SettledNeedsBothTimesWellBeforeTheStamp) {
     for (const auto& testCase : cases) {
         stamp.ModifiedNs = testCase.Modified;
         stamp.ChangedNs = testCase.Changed;
-        EXPECT_EQ(IsSettled(stamp), testCase.Settled) << testCase.Modified << " " << testCase.Changed;
+        EXPECT_EQ(IsSettled(stamp), testCase.Settled)
+            << testCase.Modified << " " << testCase.Changed;
     }
 }
 

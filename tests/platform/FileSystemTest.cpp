@@ -1,16 +1,16 @@
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "platform/PropertyStorage.h"
 #include "platform/MainWindowSwitches.h"
+#include "platform/PropertyStorage.h"
 
 namespace {
 
 class FileSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
                   ("mervane-fs-" + std::to_string(::getpid()) + "-" +

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -54,11 +54,21 @@ TEST(StrToFloatTest, StrictConversion) {
         char Separator;
         std::optional<double> Expected;
     } cases[] = {
-        {" 12.5 ", '.', 12.5}, {"12,5", ',', 12.5},   {"12.5", ',', std::nullopt},
-        {"1,234.5", '.', std::nullopt}, {".5", '.', 0.5}, {"5.", '.', 5.0},
-        {"-3e2", '.', -300.0}, {"1E-3", '.', 0.001}, {"", '.', std::nullopt},
-        {"abc", '.', std::nullopt}, {"1e", '.', std::nullopt}, {"inf", '.', std::nullopt},
-        {"nan", '.', std::nullopt}, {"1e999", '.', std::nullopt}, {"+7", '.', 7.0},
+        {" 12.5 ", '.', 12.5},
+        {"12,5", ',', 12.5},
+        {"12.5", ',', std::nullopt},
+        {"1,234.5", '.', std::nullopt},
+        {".5", '.', 0.5},
+        {"5.", '.', 5.0},
+        {"-3e2", '.', -300.0},
+        {"1E-3", '.', 0.001},
+        {"", '.', std::nullopt},
+        {"abc", '.', std::nullopt},
+        {"1e", '.', std::nullopt},
+        {"inf", '.', std::nullopt},
+        {"nan", '.', std::nullopt},
+        {"1e999", '.', std::nullopt},
+        {"+7", '.', 7.0},
         {"12 5", '.', std::nullopt},
     };
     for (const TCase& testCase : cases) {

@@ -27,15 +27,22 @@ TEST(TextHelpersTest, SplitTrimAndIndexOfText) {
 }
 
 TEST(EncodingTest, KeepsUtf8AndConvertsEightBitText) {
-    const std::string utf8 = "Stra\xC3\x9F" "e";
+    const std::string utf8 =
+        "Stra\xC3\x9F"
+        "e";
     EXPECT_TRUE(IsValidUtf8(utf8));
     EXPECT_EQ(ConvertToUtf8(utf8), utf8);
     // "Straße" and the euro sign in Windows-1252.
-    EXPECT_FALSE(IsValidUtf8("Stra\xDF" "e"));
-    EXPECT_EQ(ConvertToUtf8("Stra\xDF" "e \x80"), "Stra\xC3\x9F" "e \xE2\x82\xAC");
-    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));           // overlong
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));       // surrogate
-    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));           // cut short
+    EXPECT_FALSE(
+        IsValidUtf8("Stra\xDF"
+                    "e"));
+    EXPECT_EQ(ConvertToUtf8("Stra\xDF"
+                            "e \x80"),
+              "Stra\xC3\x9F"
+              "e \xE2\x82\xAC");
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));      // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));      // cut short
     EXPECT_EQ(Windows1252ToUtf8("\x81"), "\xEF\xBF\xBD");
     EXPECT_EQ(StripUtf8Bom("\xEF\xBB\xBFx"), "x");
     EXPECT_EQ(CutUtf8("a\xC3\x9F", 2), "a");

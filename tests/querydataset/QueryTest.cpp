@@ -169,8 +169,7 @@ TEST_F(QueryTest, NameParametersAcceptOnlyPlainNames) {
 
 TEST_F(QueryTest, AwkwardTextsSurviveTheEngineAndCommit) {
     const std::vector<std::string> texts = {"semi;colon", "dq\"in\"side", "it's `x`", "a\\\\\\b",
-                                            "end\\",      "cr\rlf\n",     "tab\t",
-                                            " padded "};
+                                            "end\\",      "cr\rlf\n",     "tab\t",    " padded "};
     TNimbQueryDataSet awkward;
     DefineBoms(awkward);
     awkward.FieldDefs()[2].Size = 40;

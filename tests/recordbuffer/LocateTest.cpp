@@ -251,7 +251,8 @@ TEST(FilterKeyRange, BoundsFoundFromInsideTheRangeMatchThePlainWalk) {
     for (const std::string& product : products) check(product);
     // A record leaves the largest group and one joins the smallest.
     dataSet.SetIndexFieldNames("Product;Stock");
-    ASSERT_TRUE(dataSet.Locate("Product;Stock", {TVariant("Pi"), TVariant(static_cast<int64_t>(8))}));
+    ASSERT_TRUE(
+        dataSet.Locate("Product;Stock", {TVariant("Pi"), TVariant(static_cast<int64_t>(8))}));
     dataSet.Edit();
     dataSet.FieldByName("Product").SetAsString("Pk");
     dataSet.Post();

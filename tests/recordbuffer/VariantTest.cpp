@@ -57,7 +57,8 @@ TEST(Variant, CopiesMovesAndAssignmentsKeepTheValue) {
 TEST(Variant, TextsKeepEveryByte) {
     for (const size_t length : {0u, 1u, 13u, 14u, 15u, 16u, 255u, 256u, 70000u}) {
         std::string text;
-        for (size_t index = 0; index < length; ++index) text.push_back(static_cast<char>(index % 251));
+        for (size_t index = 0; index < length; ++index)
+            text.push_back(static_cast<char>(index % 251));
         const TVariant value(text);
         ASSERT_TRUE(value.IsText());
         EXPECT_EQ(value.Text(), text) << length;

@@ -46,7 +46,6 @@ std::vector<std::string> ParseHeaderLine(std::string_view line) {
     return names;
 }
 
-
 void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
     values.clear();
     if (line.empty()) return;

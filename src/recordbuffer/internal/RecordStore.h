@@ -37,7 +37,7 @@ struct TBufRecord {
     int32_t OrderPos;  // position in the current order while that view is valid
     int32_t RowPos;    // visible row while that view is valid, -1 when hidden
     bool Live;
-    uint32_t Serial;   // the block's number in the store (chunk * records per chunk + place)
+    uint32_t Serial;  // the block's number in the store (chunk * records per chunk + place)
 
     TRecordLink* Links() { return reinterpret_cast<TRecordLink*>(this + 1); }
     TVariant* Cells(int inlineSlots) { return reinterpret_cast<TVariant*>(Links() + inlineSlots); }
