@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "sql/internal/qelSQLExpression2.h"
 #include "sql/qelRecordSet.h"
-#include "sql/qelSQLExpression2.h"
 
 namespace {
 

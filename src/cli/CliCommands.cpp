@@ -1,8 +1,8 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliSession.h"
-#include "cli/MrpCalculationCommands.h"
-#include "cli/MrpPreparationCommands.h"
+#include "cli/MRPCalculationCommands.h"
+#include "cli/MRPPreparationCommands.h"
 #include "cli/OptionsExportCommands.h"
 #include "cli/SqlCommand.h"
 

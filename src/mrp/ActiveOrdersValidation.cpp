@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "mrp/MultipleMRPInternal.h"
 #include "mrp/ProductLookup.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/QuantityLimit.h"
 #include "planning/SharedState.h"

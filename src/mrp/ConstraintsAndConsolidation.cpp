@@ -6,7 +6,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "mrp/MultipleMRPInternal.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Error.h"
 #include "platform/Logs.h"
 #include "platform/NumberText.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "mrp/MultipleMRPInternal.h"
 #include "mrp/ProductLookup.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"

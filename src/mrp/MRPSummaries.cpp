@@ -1,6 +1,6 @@
 #include "mrp/MRPSummaries.h"
 
-#include "mrp/MultipleMRPInternal.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 
 using namespace mrp_internal;
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "mrp/MultipleMRP.h"
-#include "mrp/MultipleMRPInternal.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Error.h"
 
 using namespace mrp_internal;

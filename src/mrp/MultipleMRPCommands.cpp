@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "mrp/ConstraintsAndConsolidation.h"
+#include "mrp/MaterialsUsageList.h"
 #include "mrp/MultipleMRP.h"
-#include "mrp/MultipleMRPInternal.h"
-#include "mrp/PurchaseList.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Dialogs.h"
 #include "platform/Logs.h"
 #include "platform/TimeFormat.h"

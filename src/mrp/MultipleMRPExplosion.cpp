@@ -10,7 +10,7 @@
 
 #include "mrp/BomCycles.h"
 #include "mrp/MultipleMRP.h"
-#include "mrp/MultipleMRPInternal.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Error.h"
 #include "platform/Logs.h"
 #include "platform/NumberText.h"

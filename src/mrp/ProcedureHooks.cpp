@@ -1,6 +1,6 @@
 #include "mrp/ProcedureHooks.h"
 
-#include "mrp/PurchaseList.h"
+#include "mrp/MaterialsUsageList.h"
 #include "mrp/SingleMRP.h"
 #include "planning/CalculationHooks.h"
 

@@ -1,6 +1,6 @@
 #include "mrp/SingleMRP.h"
 
-#include "mrp/MultipleMRPInternal.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 #include "planning/CalculationHooks.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/SharedState.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mrp/BomCycles.h"
-#include "mrp/MultipleMRPInternal.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/QuantityLimit.h"
 #include "planning/SharedState.h"

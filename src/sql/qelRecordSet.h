@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/qelSQLToken.h"
+#include "sql/internal/qelSQLToken.h"
 
 // One cell: its text and nothing else. Grouping keeps its running sums
 // beside the rows it merges, so the cells of every table (and of every table

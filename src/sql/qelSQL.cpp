@@ -7,8 +7,8 @@
 #include "platform/FileSystem.h"
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
+#include "sql/internal/qelTableCache.h"
 #include "sql/internal/qelTableCacheStore.h"
-#include "sql/qelTableCache.h"
 #include "sql/qelTableText.h"
 
 namespace {

@@ -12,7 +12,6 @@
 // Catalog indexes are 1-based; removing a table renumbers those behind it.
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,8 +19,8 @@
 #include <vector>
 
 #include "platform/FileStamp.h"
+#include "sql/internal/qelSQLExpression2.h"
 #include "sql/qelRecordSet.h"
-#include "sql/qelSQLExpression2.h"
 
 struct TqelSQLQuery;
 
@@ -47,7 +46,7 @@ class TqelSQL : public TqelVariableResolver {
     // Catalog index of name (letter case ignored), opening the table from
     // its file when it is not in the catalog yet; -1 when not found. A file
     // that an earlier engine read and left unchanged is not read again
-    // (qelTableCache.h); the destructor leaves this engine's unchanged file
+    // (internal/qelTableCache.h); the destructor leaves this engine's unchanged file
     // tables the same way.
     int FindTable(const std::string& name);
     bool OpenTable(const std::string& name, bool fromFile);
@@ -137,15 +136,3 @@ class TqelSQL : public TqelVariableResolver {
 // The engine's last message, one text for the whole process.
 const std::string& ErrorText();
 void SetErrorText(const std::string& text);
-
-// The `sql` command: creates one engine, runs "connect to '<dataFolder>'"
-// (quotes in the folder doubled) and then the script, and prints
-//   result: N
-//   message: TEXT
-// and, when N > 0, the result table in the engine's file format (header line,
-// then one line per record) with LF line ends, to out; returns 0. When the
-// engine raises an error, prints "error: MESSAGE" and "message: TEXT" to err
-// and returns 1. A failing connect prints its result 0 and message and
-// returns 0 without running the script.
-int RunSqlScriptCommand(const std::string& dataFolder, const std::string& scriptText,
-                        std::ostream& out, std::ostream& err);

@@ -1,4 +1,4 @@
-#include "sql/qelSQLExpression2.h"
+#include "sql/internal/qelSQLExpression2.h"
 
 #include "platform/Error.h"
 #include "platform/NumberText.h"

@@ -1,4 +1,4 @@
-#include "sql/qelSQLTokenizer.h"
+#include "sql/internal/qelSQLTokenizer.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "sql/qelSQLValue.h"
+#include "sql/internal/qelSQLValue.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sql/qelTableCache.h"
+#include "sql/internal/qelTableCache.h"
 
 #include <algorithm>
 #include <iterator>

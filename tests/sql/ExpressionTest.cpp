@@ -9,8 +9,8 @@
 #include "platform/Error.h"
 #include "platform/NumberFormat.h"
 #include "platform/NumberText.h"
+#include "sql/internal/qelSQLExpression2.h"
 #include "sql/qelRecordSet.h"
-#include "sql/qelSQLExpression2.h"
 
 namespace {
 

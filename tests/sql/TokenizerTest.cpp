@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "platform/NumberFormat.h"
-#include "sql/qelSQLTokenizer.h"
+#include "sql/internal/qelSQLTokenizer.h"
 
 namespace {
 

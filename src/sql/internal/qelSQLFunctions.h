@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "sql/qelSQLToken.h"
-#include "sql/qelSQLValue.h"
+#include "sql/internal/qelSQLToken.h"
+#include "sql/internal/qelSQLValue.h"
 
 // Thrown inside the evaluator for an evaluation error; never leaves it.
 struct TqelEvalError {};

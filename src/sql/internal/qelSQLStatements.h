@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "sql/internal/qelSQLExpression2.h"
 #include "sql/internal/qelSQLFunctions.h"
+#include "sql/internal/qelSQLToken.h"
 #include "sql/qelSQL.h"
-#include "sql/qelSQLExpression2.h"
-#include "sql/qelSQLToken.h"
 
 // One running statement: its tokens and its condition evaluator.
 struct TqelSQLQuery {

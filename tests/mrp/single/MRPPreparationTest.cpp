@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MrpSingleFixture.h"
+#include "MRPSingleFixture.h"
 #include "mrp/MRPPreparation.h"
 #include "platform/Error.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "MrpSingleFixture.h"
+#include "MRPSingleFixture.h"
 #include "mrp/Validation.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/MrpPreparationCommands.h"
+#include "cli/MRPPreparationCommands.h"
 
 #include <optional>
 #include <ostream>

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "TestFolder.h"
+#include "cli/SqlCommand.h"
 #include "platform/FileSystem.h"
-#include "sql/qelSQL.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mrp/MultipleMRPInternal.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 
 #include "platform/Error.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sql/qelSQLValue.h"
+#include "sql/internal/qelSQLValue.h"
 
 enum TTokenOperator : uint8_t {
     toNone,

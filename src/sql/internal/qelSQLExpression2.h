@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "sql/qelSQLToken.h"
-#include "sql/qelSQLTokenizer.h"
+#include "sql/internal/qelSQLToken.h"
+#include "sql/internal/qelSQLTokenizer.h"
 
 class TqelRecordSet;
 

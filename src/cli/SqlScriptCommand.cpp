@@ -1,7 +1,9 @@
-// The `sql` command of the command-line front end.
+// The `sql` command of the command-line front end: one engine, the result
+// code, the message and the result table.
 
 #include <ostream>
 
+#include "cli/SqlCommand.h"
 #include "platform/Error.h"
 #include "sql/qelSQL.h"
 #include "sql/qelTableText.h"

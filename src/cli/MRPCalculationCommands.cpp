@@ -1,4 +1,4 @@
-#include "cli/MrpCalculationCommands.h"
+#include "cli/MRPCalculationCommands.h"
 
 #include <string>
 

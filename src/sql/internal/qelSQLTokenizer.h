@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/qelSQLToken.h"
+#include "sql/internal/qelSQLToken.h"
 
 // Runs an IN sub-query (text starting with "select "). Returns true when it
 // produced a result table and fills items with its first column, in order.

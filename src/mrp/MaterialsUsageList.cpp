@@ -1,0 +1,52 @@
+#include "mrp/MaterialsUsageList.h"
+
+#include "mrp/internal/MultipleMRPInternal.h"
+#include "platform/Dialogs.h"
+
+using namespace mrp_internal;
+
+void CalculateUniqueComponents() {
+    try {
+        FillUniqueComponents();
+    } catch (const std::exception&) {
+        Dialogs().ShowMessage("Error: I could not calculate UniqueComponents dataset.");
+    }
+    try {
+        CalculateUniqueComponentsProducts();
+    } catch (const std::exception&) {
+        Dialogs().ShowMessage("Error: I could not calculate UniqueComponentsProducts dataset.");
+    }
+}
+
+void FillUniqueComponents() {
+    TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
+    TNimbQueryDataSet& components = module.UniqueComponents;
+    TNimbQueryDataSet& stocks = module.NimbQueryDataSetQryStocks2;
+    TCloseAtEnd closeStocks(stocks);
+    components.ExecuteQuery();
+    RequireOpenResult(components);
+    components.First();
+    stocks.Close();
+    stocks.ExecuteQuery();
+    RequireOpenResult(stocks);
+    TField& component = components.FieldByName("Component");
+    TField& stock = components.FieldByName("Stock");
+    while (!components.Eof()) {
+        components.Edit();
+        double total = 0;
+        if (stocks.Locate("Material", TVariant(component.AsString()))) {
+            total = stocks.FieldByName("Stock").AsFloat();
+        }
+        stock.SetAsFloat(total);
+        components.Post();
+        components.Next();
+    }
+    components.First();
+}
+
+void CalculateUniqueComponentsProducts() {
+    TNimbQueryDataSet& products = DataModuleMervaneDatabase().UniqueComponentsProducts;
+    products.ExecuteQuery();
+    RequireOpenResult(products);
+    products.First();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The materials usage list: every distinct component of the bills of
+// materials with its total stock, and the products using each.
+
+// Rebuilds UniqueComponents (every distinct component of the bills of
+// materials with its total stock) and UniqueComponentsProducts (the products
+// using each component). Each step reports its own failure through
+// Dialogs() and the other step still runs; nothing propagates.
+void CalculateUniqueComponents();
+void FillUniqueComponents();
+void CalculateUniqueComponentsProducts();
