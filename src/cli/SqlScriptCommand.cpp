@@ -24,7 +24,7 @@ int RunSqlScriptCommand(const std::string& dataFolder, const std::string& script
         if (connected == 0) {
             out << "result: 0\n"
                 << "message: " << ErrorText() << "\n";
-            return 0;
+            return 1;
         }
         const int result = engine.ExecuteSQL(scriptText);
         out << "result: " << result << "\n"
@@ -33,7 +33,8 @@ int RunSqlScriptCommand(const std::string& dataFolder, const std::string& script
             if (const TqelRecordSet* table = engine.RecordSet(result))
                 out << table->SaveToText("\n");
         }
-        return 0;
+        // Result 0 is the engine's failure (unknown table, parse error, ...).
+        return result == 0 ? 1 : 0;
     } catch (const std::exception& error) {
         err << "error: " << error.what() << "\n"
             << "message: " << ErrorText() << "\n";

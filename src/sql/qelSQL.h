@@ -80,6 +80,11 @@ class TqelSQL : public TqelVariableResolver {
     // running (practically) forever. Default 1e12.
     void SetMaxJoinCombinations(double limit) { maxJoinCombinations_ = limit; }
     double MaxJoinCombinations() const { return maxJoinCombinations_; }
+    // A join whose result reaches more rows than this fails with "SELECT: the
+    // result has more than N rows" and frees the rows it made, instead of
+    // taking the machine's memory. Default 50 million.
+    void SetMaxResultRows(size_t limit) { maxResultRows_ = limit; }
+    size_t MaxResultRows() const { return maxResultRows_; }
     // Whether the last join SELECT went through the hash (for tests).
     bool LastJoinUsedHash() const { return lastJoinUsedHash_; }
     void SetLastJoinUsedHash(bool used) { lastJoinUsedHash_ = used; }
@@ -125,6 +130,7 @@ class TqelSQL : public TqelVariableResolver {
     bool hashJoinEnabled_ = true;
     bool lastJoinUsedHash_ = false;
     double maxJoinCombinations_ = 1e12;
+    size_t maxResultRows_ = 50000000;
     // Tables read from files that may go back to the store, and the tables
     // a statement that writes tables named (all of them after a statement
     // whose table could not be told).

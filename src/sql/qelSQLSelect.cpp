@@ -3,6 +3,7 @@
 // one side when the condition requires equal keys of the two tables).
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -293,12 +294,16 @@ TqelRecordSet* CreateResult(TqelSQL& engine, const std::string* targetName,
     return result;
 }
 
-void AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output) {
+// Adds the output row; false (adding nothing) when the result already holds
+// the most rows a result may have.
+bool AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output, size_t maxRows) {
+    if (result.Records.size() >= maxRows) return false;
     TqelRecord record;
     record.Fields.resize(output.size());
     for (size_t column = 0; column < output.size(); ++column)
         record.Fields[column].value = output[column].Value();
     result.Records.push_back(std::move(record));
+    return true;
 }
 
 // Finds, at the top level of the condition (alone or under AND), an equality
@@ -440,37 +445,45 @@ class TJoinIndex {
 // Two-table join through a hash of the inner table's key: the rows, values
 // and order are those of the nested loop, because a combination whose keys
 // differ makes the equality, and so the whole condition, false.
-void HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, int outerField,
+// Both joins return false when the result grew beyond the row limit.
+bool HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, int outerField,
               int innerField, TqelRecordSet& result, TqelSQLOutput& output) {
     const TJoinIndex index(*inner, innerField);
-    for (int row = 0; row < outer->RecordCount(); ++row) {
+    const size_t maxRows = query.Engine.MaxResultRows();
+    bool complete = true;
+    for (int row = 0; complete && row < outer->RecordCount(); ++row) {
         const TqelRecord& record = outer->Records[static_cast<size_t>(row)];
         if (outerField >= record.FieldCount()) continue;
         index.ForEachMatch(record.Fields[static_cast<size_t>(outerField)].value, [&](int innerRow) {
             outer->Cursor = row;
             inner->Cursor = innerRow;
-            if (query.Condition.EvaluateCondition()) {
-                AppendResultRow(result, output);
+            if (complete && query.Condition.EvaluateCondition()) {
+                complete = AppendResultRow(result, output, maxRows);
             }
         });
     }
     outer->Cursor = outer->RecordCount() - 1;
     inner->Cursor = inner->RecordCount() - 1;
+    return complete;
 }
 
-void NestedLoop(TqelSQLQuery& query, bool hasWhere, const std::vector<TqelRecordSet*>& tables,
+bool NestedLoop(TqelSQLQuery& query, bool hasWhere, const std::vector<TqelRecordSet*>& tables,
                 TqelRecordSet& result, TqelSQLOutput& output) {
+    const size_t maxRows = query.Engine.MaxResultRows();
     std::vector<int> rows(tables.size(), 0);
     for (;;) {
         for (size_t table = 0; table < tables.size(); ++table) tables[table]->Cursor = rows[table];
-        if (!hasWhere || query.Condition.EvaluateCondition()) AppendResultRow(result, output);
+        if ((!hasWhere || query.Condition.EvaluateCondition()) &&
+            !AppendResultRow(result, output, maxRows)) {
+            return false;
+        }
         // Next combination; the last table runs fastest.
         size_t table = tables.size();
         while (table > 0) {
             --table;
             if (++rows[table] < tables[table]->RecordCount()) break;
             rows[table] = 0;
-            if (table == 0) return;
+            if (table == 0) return true;
         }
     }
 }
@@ -531,7 +544,8 @@ int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
     for (int row = 0; row < source->RecordCount(); ++row) {
         source->Cursor = row;
         if (parts.HasWhere && !query.Condition.EvaluateCondition()) continue;
-        AppendResultRow(*result, output);
+        // One table's result never has more rows than the table.
+        AppendResultRow(*result, output, std::numeric_limits<size_t>::max());
     }
     return FinishResult(query, result, parts, false);
 }
@@ -581,11 +595,12 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
     if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
     int outerField = -1;
     int innerField = -1;
+    bool complete = true;
     if (engine.HashJoinEnabled() && parts.HasWhere && tables.size() == 2 &&
         tables[0] != tables[1] &&
         FindJoinKeys(query.Condition, tables[0], tables[1], outerField, innerField)) {
         engine.SetLastJoinUsedHash(true);
-        HashJoin(query, tables[0], tables[1], outerField, innerField, *result, output);
+        complete = HashJoin(query, tables[0], tables[1], outerField, innerField, *result, output);
     } else {
         engine.SetLastJoinUsedHash(false);
         double combinations = 1;
@@ -594,7 +609,17 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
             SetErrorText("SELECT: too many row combinations");
             return 0;
         }
-        NestedLoop(query, parts.HasWhere, tables, *result, output);
+        // Without a condition every combination is a row: refused before
+        // any is made.
+        complete =
+            (parts.HasWhere || combinations <= static_cast<double>(engine.MaxResultRows())) &&
+            NestedLoop(query, parts.HasWhere, tables, *result, output);
+    }
+    if (!complete) {
+        result->Records = std::vector<TqelRecord>();
+        SetErrorText("SELECT: the result has more than " + std::to_string(engine.MaxResultRows()) +
+                     " rows");
+        return 0;
     }
     return FinishResult(query, result, parts, true);
 }

@@ -52,8 +52,21 @@ TEST_F(CliSqlTest, ScriptOverSeveralLinesRunsAsOneText) {
 }
 
 TEST_F(CliSqlTest, EngineFailureIsReportedByResultZero) {
-    EXPECT_EQ(Run("SELECT x FROM Nope;"), 0);
+    EXPECT_EQ(Run("SELECT x FROM Nope;"), 1);
     EXPECT_EQ(out_, "result: 0\nmessage: SELECT: can not find table Nope\n");
+}
+
+// Two 50,000-row tables joined without a condition would make 2.5 billion
+// rows; the command stops at once with a message and status 1.
+TEST_F(CliSqlTest, HugeJoinStopsWithAMessage) {
+    std::string rows = "x\r\n";
+    for (int row = 0; row < 50000; ++row) rows += std::to_string(row) + "\r\n";
+    Write("A.csv", rows);
+    Write("B.csv", rows);
+    EXPECT_EQ(Run("SELECT A.x AS a, B.x AS b FROM A, B;"), 1);
+    EXPECT_EQ(out_, "result: 0\nmessage: SELECT: the result has more than 50000000 rows\n");
+    EXPECT_EQ(Run("SELECT A.x AS a FROM A, B WHERE A.x = B.x AND A.x < 3;"), 0);
+    EXPECT_EQ(out_, "result: 3\nmessage: OK\na\n0\n1\n2\n");
 }
 
 TEST_F(CliSqlTest, MissingScriptIsAUsageError) {

@@ -37,10 +37,24 @@ TEST(SqlCommand, PrintsResultMessageAndTable) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "result: -1\nmessage: OK\n");
     EXPECT_EQ(ReadWholeFile(folder.File("t.csv")), "a;b\r\n2;cr\\nlf\\l\r\n");
+}
 
-    run = RunCommand(folder.Path(), "SELECT x FROM nope");
-    EXPECT_EQ(run.status, 0);
+// Result 0, the engine's failure, exits with status 1 after the same output.
+TEST(SqlCommand, EngineFailuresExitWithStatusOne) {
+    TTestFolder folder("cli-failure");
+    folder.Write("t.csv", "a\r\n1\r\n");
+    TRun run = RunCommand(folder.Path(), "SELECT x FROM nope");
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "result: 0\nmessage: SELECT: can not find table nope\n");
+    run = RunCommand(folder.Path(), "SELECT a FROM");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.rfind("result: 0\n", 0), 0u) << run.out;
+    run = RunCommand(folder.Path(), "FROB t");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.rfind("result: 0\n", 0), 0u) << run.out;
+    // A failure in the middle of a script fails the script.
+    run = RunCommand(folder.Path(), "DELETE FROM nope; SELECT a FROM t");
+    EXPECT_EQ(run.status, 1) << run.out;
 }
 
 TEST(SqlCommand, RaisedErrorsGoToStandardErrorWithStatusOne) {
@@ -59,7 +73,7 @@ TEST(SqlCommand, FolderNamesAreQuotedAndChecked) {
     folder.Write("t.csv", "a\r\n1\r\n");
     EXPECT_EQ(RunCommand(folder.Path(), "SELECT a FROM t").out, "result: 2\nmessage: OK\na\n1\n");
     const TRun missing = RunCommand("/no/such/folder", "SELECT a FROM t");
-    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "result: 0\nmessage: Catalog /no/such/folder does not exist\n");
 }
 

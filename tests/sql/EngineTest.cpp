@@ -234,4 +234,30 @@ TEST_F(EngineTest, BareDateAndTimeAreTheClock) {
     EXPECT_TRUE(time <= timeAfter || date != dateAfter) << time << " after " << timeAfter;
 }
 
+TEST_F(EngineTest, JoinResultsStopAtTheRowLimit) {
+    // t has 3 rows, u 2: 6 combinations, 2 of them with equal keys.
+    engine_.SetMaxResultRows(5);
+    EXPECT_EQ(engine_.ExecuteSQL("SELECT t.a, u.c FROM t, u"), 0);
+    EXPECT_EQ(ErrorText(), "SELECT: the result has more than 5 rows");
+    EXPECT_EQ(engine_.ExecuteSQL("SELECT t.a, u.c FROM t, u WHERE t.a <> '9'"), 0);
+    EXPECT_EQ(ErrorText(), "SELECT: the result has more than 5 rows");
+    engine_.SetMaxResultRows(1);
+    for (const bool hash : {true, false}) {
+        engine_.SetHashJoinEnabled(hash);
+        EXPECT_EQ(engine_.ExecuteSQL("SELECT t.a FROM t, u WHERE t.a = u.c"), 0);
+        EXPECT_EQ(ErrorText(), "SELECT: the result has more than 1 rows");
+    }
+    engine_.SetMaxResultRows(2);
+    for (const bool hash : {true, false}) {
+        engine_.SetHashJoinEnabled(hash);
+        const int result = engine_.ExecuteSQL("SELECT t.a FROM t, u WHERE t.a = u.c");
+        ASSERT_GT(result, 0) << ErrorText();
+        EXPECT_EQ(Result(result), "t.a\n2\n3\n");
+    }
+    engine_.SetMaxResultRows(6);
+    const int all = engine_.ExecuteSQL("SELECT t.a, u.c FROM t, u");
+    ASSERT_GT(all, 0) << ErrorText();
+    EXPECT_EQ(engine_.RecordSet(all)->RecordCount(), 6);
+}
+
 }  // namespace
