@@ -1,0 +1,102 @@
+// Fuzz target of the dBase table reader: any bytes as a table file either
+// open or are refused with EMervaneError, never read outside the file or
+// crash; every value of a table that opens decodes or raises; and a table
+// that opened, after an appended record, a deletion and a pack, is written
+// back as a file that opens again with the same number of records (checked
+// for one input in sixteen: every write flushes to disk).
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dbf/Dbf.h"
+#include "dbf/internal/DbfFormat.h"
+#include "platform/Error.h"
+
+namespace {
+
+struct TScratchFolder {
+    TScratchFolder()
+        : Path((std::filesystem::temp_directory_path() /
+                ("mervane-fuzz-dbf-" + std::to_string(getpid())))
+                   .string()) {
+        std::filesystem::create_directories(Path);
+    }
+    ~TScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    std::string Path;
+};
+
+const std::string& Folder() {
+    static const TScratchFolder folder;
+    return folder.Path;
+}
+
+void ReadEveryValue(TDbf& table) {
+    for (table.First(); !table.Eof(); table.Next()) {
+        for (int field = 0; field < table.FieldCount(); ++field) {
+            try {
+                table.Fields(field).Value();
+            } catch (const EMervaneError&) {
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    {
+        // A plain write: the input needs no flush to disk, and flushing
+        // every input would slow the run a hundredfold.
+        std::ofstream file(Folder() + "/Fuzz.dbf", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    TDbf table;
+    table.SetFilePath(Folder());
+    table.SetTableName("Fuzz.dbf");
+    try {
+        table.Open();
+    } catch (const EMervaneError&) {
+        return 0;
+    }
+    ReadEveryValue(table);
+    int expected = table.PhysicalRecordCount();
+    try {
+        table.SetFilter(table.Fields(0).FieldName() + "<>" +
+                        (table.Fields(0).DataType() == TDbfFieldType::Character ? "'x'" : "1"));
+        table.SetFiltered(true);
+        ReadEveryValue(table);
+        table.SetFiltered(false);
+    } catch (const EMervaneError&) {
+        // Date and logical fields take no such comparison.
+    }
+    // The write-back flushes to disk; it runs for one input in sixteen
+    // (chosen by the input's last byte, so a run repeats).
+    if (size == 0 || data[size - 1] % 16 != 0) return 0;
+    try {
+        table.Append();
+        table.Post();
+        table.First();
+        table.Delete();
+        table.Pack();
+    } catch (const EMervaneError&) {
+        // An AutoInc field whose counter is used up refuses the new record.
+        return 0;
+    }
+    expected = table.PhysicalRecordCount();
+    table.Close();
+    TDbf reopened;
+    reopened.SetFilePath(Folder());
+    reopened.SetTableName("Fuzz.dbf");
+    reopened.Open();  // a file this driver wrote must open: an exception aborts
+    if (reopened.PhysicalRecordCount() != expected) std::abort();
+    ReadEveryValue(reopened);
+    return 0;
+}

@@ -1,0 +1,304 @@
+// The table component: cursor order by the active index, filters, deletion
+// and packing, unique keys, AutoInc numbering, exclusive use and what a
+// failed write leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dbf/Dbf.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+class DbfTableTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "mervane-dbft-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        SetWriteFaultHook(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // A backup-like table: BACKUPSID, ITEMID, NAME, with an index on each
+    // number.
+    void Describe(TDbf& table) {
+        table.SetFilePath(folder);
+        table.SetTableName("Items.dbf");
+        table.SetOpenMode(TDbfOpenMode::omAutoCreate);
+        table.FieldDefs() = {{"BACKUPSID", TDbfFieldType::Integer},
+                             {"ITEMID", TDbfFieldType::Integer},
+                             {"NAME", TDbfFieldType::Character, 10}};
+        table.IndexDefs() = {{"BACKUPSID", "BACKUPSID"}, {"ITEMID", "ITEMID"}};
+    }
+
+    // Appended out of key order, with equal keys apart.
+    void Fill(TDbf& table) {
+        const struct {
+            int Backup;
+            int Item;
+            const char* Name;
+        } rows[] = {{2, 30, "c"}, {1, 10, "a"}, {2, 10, "x"}, {2, 20, "b"}, {1, 5, "z"}};
+        for (const auto& row : rows) {
+            table.Append();
+            table.FieldByName("BACKUPSID").SetValue(TDbfValue::OfInteger(row.Backup));
+            table.FieldByName("ITEMID").SetValue(TDbfValue::OfInteger(row.Item));
+            table.FieldByName("NAME").SetValue(TDbfValue::OfText(row.Name));
+            table.Post();
+        }
+    }
+
+    static std::string Walk(TDbf& table) {
+        std::string names;
+        for (table.First(); !table.Eof(); table.Next())
+            names += table.FieldByName("NAME").AsString();
+        return names;
+    }
+
+    static std::string WalkBack(TDbf& table) {
+        std::string names;
+        for (table.Last(); !table.Bof(); table.Prior())
+            names += table.FieldByName("NAME").AsString();
+        return names;
+    }
+
+    std::string folder;
+};
+
+TEST_F(DbfTableTest, ActiveIndexAndFilterDecideTheWalk) {
+    TDbf table;
+    Describe(table);
+    table.Open();
+    Fill(table);
+    EXPECT_EQ(Walk(table), "caxbz") << "file order without an index";
+    table.SetIndexName("ITEMID");
+    EXPECT_EQ(table.IndexFieldNames(), "ITEMID");
+    EXPECT_EQ(Walk(table), "zaxbc") << "5, 10 (a before x: file order breaks the tie), 20, 30";
+    EXPECT_EQ(WalkBack(table), "cbxaz");
+    table.SetFilter("BACKUPSID=2");
+    table.SetFiltered(true);
+    EXPECT_EQ(Walk(table), "xbc");
+    EXPECT_EQ(table.RecordCount(), 3);
+    table.SetFilter("backupsid = 1 .OR. NAME='c'");
+    EXPECT_EQ(Walk(table), "zac");
+    table.SetFilter("NOT (ITEMID < 10) AND ITEMID <> 30");
+    EXPECT_EQ(Walk(table), "axb");
+    table.SetFiltered(false);
+    EXPECT_EQ(table.RecordCount(), 5);
+    EXPECT_TRUE(table.Locate("NAME", TDbfValue::OfText("b")));
+    EXPECT_EQ(table.FieldByName("ITEMID").AsInteger(), 20);
+    EXPECT_FALSE(table.Locate("NAME", TDbfValue::OfText("q")));
+    EXPECT_EQ(table.FieldByName("ITEMID").AsInteger(), 20) << "position kept";
+}
+
+TEST_F(DbfTableTest, FiltersThatDoNotParseAreRefusedAndKeepTheOldOne) {
+    TDbf table;
+    Describe(table);
+    table.Open();
+    Fill(table);
+    table.SetFilter("BACKUPSID=1");
+    table.SetFiltered(true);
+    const struct {
+        const char* Text;
+        const char* Reason;
+    } cases[] = {
+        {"BACKUPSID=", "Filter \"BACKUPSID=\": BACKUPSID needs a number"},
+        {"NOSUCH=1", "Filter \"NOSUCH=1\": there is no field NOSUCH"},
+        {"NAME=1", "Filter \"NAME=1\": NAME needs a text"},
+        {"NAME='a", "Filter \"NAME='a\": a text constant is not closed"},
+        {"(ITEMID=1", "Filter \"(ITEMID=1\": \")\" is missing"},
+        {"ITEMID 1", "Filter \"ITEMID 1\": a comparison operator is missing"},
+        {"ITEMID=1 ITEMID=2", "Filter \"ITEMID=1 ITEMID=2\": unexpected \"ITEMID\""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.Text);
+        try {
+            table.SetFilter(entry.Text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EMervaneError& error) {
+            EXPECT_EQ(std::string(error.what()), entry.Reason);
+        }
+        EXPECT_EQ(table.Filter(), "BACKUPSID=1");
+        EXPECT_EQ(Walk(table), "az");
+    }
+}
+
+TEST_F(DbfTableTest, DeletingAFilteredSetLeavesTheOthersAndPackRemovesIt) {
+    TDbf table;
+    Describe(table);
+    table.Open();
+    Fill(table);
+    table.SetIndexName("BACKUPSID");
+    table.SetFilter("BACKUPSID=2");
+    table.SetFiltered(true);
+    table.First();
+    while (!table.IsEmpty()) table.Delete();
+    table.SetFiltered(false);
+    table.SetIndexName("");
+    EXPECT_EQ(Walk(table), "az");
+    EXPECT_EQ(table.PhysicalRecordCount(), 5);
+    table.Pack();
+    EXPECT_EQ(table.PhysicalRecordCount(), 2);
+    table.Close();
+    table.Open();
+    EXPECT_EQ(Walk(table), "az");
+    table.EmptyTable();
+    EXPECT_TRUE(table.IsEmpty());
+    table.Close();
+    EXPECT_EQ(ReadWholeFile(folder + "/Items.dbf").size(), 68u + 3 * 48 + 1 + 1);
+}
+
+TEST_F(DbfTableTest, DeleteMovesToTheNextRecordOrThePreviousAtTheEnd) {
+    TDbf table;
+    Describe(table);
+    table.Open();
+    Fill(table);
+    table.SetIndexName("ITEMID");  // z a x b c
+    ASSERT_TRUE(table.Locate("NAME", TDbfValue::OfText("x")));
+    table.Delete();
+    EXPECT_EQ(table.FieldByName("NAME").AsString(), "b");
+    table.Last();
+    table.Delete();
+    EXPECT_EQ(table.FieldByName("NAME").AsString(), "b");
+    EXPECT_FALSE(table.Eof());
+    EXPECT_EQ(Walk(table), "zab");
+}
+
+TEST_F(DbfTableTest, UniqueIndexRefusesARepeatedKey) {
+    TDbf table;
+    Describe(table);
+    table.IndexDefs().push_back({"NAME", "NAME", dbfUnique});
+    table.Open();
+    Fill(table);
+    table.Append();
+    table.FieldByName("NAME").SetValue(TDbfValue::OfText("b"));
+    try {
+        table.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Key violation: index NAME of table Items.dbf already holds b");
+    }
+    table.Cancel();
+    EXPECT_EQ(table.RecordCount(), 5);
+}
+
+TEST_F(DbfTableTest, AutoIncNeverHandsOutANumberTwice) {
+    TDbf table;
+    table.SetFilePath(folder);
+    table.SetTableName("Numbered.dbf");
+    table.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    table.FieldDefs() = {{"ID", TDbfFieldType::AutoInc}, {"NAME", TDbfFieldType::Character, 5}};
+    table.Open();
+    for (const char* name : {"a", "b", "c"}) {
+        table.Append();
+        table.FieldByName("NAME").SetValue(TDbfValue::OfText(name));
+        table.Post();
+        EXPECT_EQ(table.FieldByName("ID").AsInteger(), name[0] - 'a' + 1);
+    }
+    table.Close();
+    // A writer that left the descriptor's counter at 0.
+    std::string bytes = ReadWholeFile(folder + "/Numbered.dbf");
+    ASSERT_EQ(bytes[68 + 42], 4);
+    bytes[68 + 42] = 0;
+    ReplaceFileAtomically(folder + "/Numbered.dbf", bytes);
+    table.Open();
+    table.Last();
+    table.Delete();  // c (3) goes, its number stays used
+    table.Append();
+    table.Post();
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 4);
+}
+
+TEST_F(DbfTableTest, FailedWritesLeaveTheFileAndTheTableAsTheyWere) {
+    TDbf table;
+    Describe(table);
+    table.FieldDefs().push_back({"ID", TDbfFieldType::AutoInc});
+    table.Open();
+    Fill(table);
+    table.Close();
+    const std::string before = ReadWholeFile(folder + "/Items.dbf");
+
+    table.WriteThrough = true;
+    table.Open();
+    SetWriteFaultHook([](const std::string&) { return true; });
+    table.Append();
+    table.FieldByName("NAME").SetValue(TDbfValue::OfText("new"));
+    EXPECT_THROW(table.Post(), EMervaneError);
+    EXPECT_EQ(table.RecordCount(), 5);
+    table.First();
+    EXPECT_THROW(table.Delete(), EMervaneError);
+    EXPECT_EQ(table.RecordCount(), 5);
+    SetWriteFaultHook(nullptr);
+    EXPECT_EQ(ReadWholeFile(folder + "/Items.dbf"), before);
+    table.Append();
+    table.Post();
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 6) << "the failed post used no number";
+    table.Close();
+
+    table.WriteThrough = false;
+    table.Open();
+    table.Append();
+    table.Post();
+    const std::string written = ReadWholeFile(folder + "/Items.dbf");
+    SetWriteFaultHook([](const std::string&) { return true; });
+    EXPECT_THROW(table.Close(), EMervaneError);
+    SetWriteFaultHook(nullptr);
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(ReadWholeFile(folder + "/Items.dbf"), written);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename(), "Items.dbf") << "no temporary file is left";
+    }
+}
+
+TEST_F(DbfTableTest, ExclusiveUseRefusesASecondExclusiveOpenAndACreate) {
+    TDbf first;
+    Describe(first);
+    first.SetExclusive(true);
+    first.Open();
+    Fill(first);
+    first.Flush();  // the file is replaced: the lock follows it
+    TDbf second;
+    Describe(second);
+    second.SetExclusive(true);
+    const std::string inUse = "Table " + folder + "/Items.dbf is in use (opened for exclusive use)";
+    try {
+        second.Open();
+        ADD_FAILURE() << "opened twice";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(std::string(error.what()), inUse);
+    }
+    try {
+        second.CreateTable();
+        ADD_FAILURE() << "created over an open table";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(std::string(error.what()), inUse);
+    }
+    first.Close();
+    second.Open();
+    EXPECT_EQ(second.RecordCount(), 5);
+}
+
+TEST_F(DbfTableTest, MissingFileIsCreatedOnlyInAutoCreateMode) {
+    TDbf table;
+    Describe(table);
+    table.SetOpenMode(TDbfOpenMode::omNormal);
+    EXPECT_THROW(table.Open(), EMervaneError);
+    EXPECT_FALSE(FileExists(folder + "/Items.dbf"));
+    table.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    table.Open();
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.FieldCount(), 3);
+    table.Close();
+    table.SetTableLevel(4);
+    EXPECT_THROW(table.Open(), EMervaneError);
+}
+
+}  // namespace
