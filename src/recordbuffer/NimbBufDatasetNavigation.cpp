@@ -1,0 +1,315 @@
+// TNimbCustomBufDataset: moving through the visible records, the key ranges of
+// derived datasets, and bookmarks.
+
+#include <algorithm>
+
+#include "platform/Error.h"
+#include "recordbuffer/NimbBufDataset.h"
+#include "recordbuffer/internal/BufIndex.h"
+#include "recordbuffer/internal/RecordStore.h"
+
+using recordbuffer_internal::CompareCells;
+using recordbuffer_internal::TBufIndex;
+using recordbuffer_internal::TBufRecord;
+using recordbuffer_internal::TKeyField;
+
+// ---- navigation ----------------------------------------------------------
+
+// The positions [first, last) of order_ that a derived dataset's key range
+// (FilterKeyRange) leaves to test; false when there is none to use.
+// When bucket is set, the records to test are its entries (in the current
+// order) instead of a range of order_.
+// near, when given, is a record the caller starts from. When it holds the
+// key, the bounds are found by galloping outwards from its position, which
+// reads a few neighbours instead of two binary searches over the whole
+// order: walking a filtered detail record by record otherwise paid both
+// searches at every step, each a chain of cache misses on a large table.
+// Otherwise one binary search finds the first bound and the end of the
+// (usually short) range is galloped to from there. The bounds are the same
+// either way.
+bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
+                                            const std::vector<TBufRecord*>*& bucket,
+                                            TBufRecord* near) const {
+    bucket = nullptr;
+    if (!Filtered() || indexes_.empty()) return false;
+    std::vector<int> cells;
+    std::vector<TVariant> keys;
+    if (!FilterKeyRange(cells, keys) || cells.empty() || cells.size() != keys.size()) return false;
+    ResolveDeferred();
+    const TBufIndex& index = CurrentIndex();
+    std::vector<const TVariant*> keyInPlan;
+    bool leading = index.Sorted() && index.Plan.size() >= cells.size();
+    for (size_t position = 0; leading && position < cells.size(); ++position) {
+        const auto at = std::find(cells.begin(), cells.end(), index.Plan[position].Cell);
+        if (at == cells.end())
+            leading = false;
+        else
+            keyInPlan.push_back(&keys[static_cast<size_t>(at - cells.begin())]);
+    }
+    if (!leading) {
+        bucket = &KeyBucket(cells, keys);
+        return true;
+    }
+    const auto compareToKey = [&](TBufRecord* record) {
+        const TVariant* recordCells = store_->Cells(record);
+        for (size_t position = 0; position < keyInPlan.size(); ++position) {
+            const TKeyField& planField = index.Plan[position];
+            const int result = CompareCells(recordCells[planField.Cell], *keyInPlan[position],
+                                            planField.Type, planField.CaseInsensitive);
+            if (result != 0) return planField.Descending ? -result : result;
+        }
+        return 0;
+    };
+    EnsurePositions();  // callers read OrderPos
+    const auto before = [&](TBufRecord* record) { return compareToKey(record) < 0; };
+    const auto notAfter = [&](TBufRecord* record) { return compareToKey(record) <= 0; };
+    const size_t count = order_.size();
+    // The first position not before the key, galloping backwards from a
+    // position that is not before it.
+    const auto lowerFrom = [&](size_t from) {
+        size_t high = from;
+        size_t step = 1;
+        while (step <= high && !before(order_[high - step])) {
+            high -= step;
+            step *= 2;
+        }
+        const size_t low = step <= high ? high - step + 1 : 0;
+        return static_cast<size_t>(
+            std::partition_point(order_.begin() + low, order_.begin() + high, before) -
+            order_.begin());
+    };
+    // The first position after the key, galloping forwards from a position
+    // with nothing after the key before it.
+    const auto upperFrom = [&](size_t from) {
+        size_t low = from;
+        size_t step = 1;
+        while (step <= count - low && notAfter(order_[low + step - 1])) {
+            low += step;
+            step *= 2;
+        }
+        const size_t high = std::min(count, low + step - 1);
+        return static_cast<size_t>(
+            std::partition_point(order_.begin() + low, order_.begin() + high, notAfter) -
+            order_.begin());
+    };
+    if (near != nullptr && compareToKey(near) == 0) {
+        const size_t at = static_cast<size_t>(near->OrderPos);
+        first = lowerFrom(at);
+        last = upperFrom(at + 1);
+        return true;
+    }
+    first = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(), before) -
+                                order_.begin());
+    last = upperFrom(first);
+    return true;
+}
+
+namespace {
+
+// The exact stored values of some cells as one map key.
+std::string BucketKey(const TVariant* values, const std::vector<int>* cells) {
+    std::string key;
+    const size_t count = cells != nullptr ? cells->size() : 0;
+    for (size_t position = 0; position < count; ++position) {
+        const TVariant& value = values[(*cells)[position]];
+        key.push_back(static_cast<char>('A' + static_cast<int>(value.Kind())));
+        switch (value.Kind()) {
+            case TVariant::TKind::Text:
+                key += value.Text();
+                break;
+            case TVariant::TKind::Integer:
+                key += std::to_string(value.Integer());
+                break;
+            case TVariant::TKind::Float:
+                key += std::to_string(value.Float());
+                break;
+            case TVariant::TKind::Boolean:
+                key.push_back(value.Boolean() ? '1' : '0');
+                break;
+            default:
+                break;
+        }
+        key.push_back('\x1f');
+    }
+    return key;
+}
+
+}  // namespace
+
+const std::vector<TBufRecord*>& TNimbCustomBufDataset::KeyBucket(
+    const std::vector<int>& cells, const std::vector<TVariant>& keys) const {
+    static const std::vector<TBufRecord*> kNone;
+    EnsurePositions();  // callers read OrderPos
+    if (bucketStamp_ != changeStamp_ || bucketCells_ != cells) {
+        buckets_.clear();
+        bucketCells_ = cells;
+        for (TBufRecord* record : order_) {
+            buckets_[BucketKey(store_->Cells(record), &bucketCells_)].push_back(record);
+        }
+        bucketStamp_ = changeStamp_;
+    }
+    std::vector<int> positions(cells.size());
+    for (size_t position = 0; position < cells.size(); ++position)
+        positions[position] = static_cast<int>(position);
+    const auto found = buckets_.find(BucketKey(keys.data(), &positions));
+    return found == buckets_.end() ? kNone : found->second;
+}
+
+TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
+    size_t first = 0;
+    size_t last = 0;
+    const std::vector<TBufRecord*>* bucket = nullptr;
+    const bool ranged = record != nullptr && VisibleKeyRange(first, last, bucket, record);
+    if (ranged && bucket != nullptr) {
+        const int32_t from = record->OrderPos;
+        auto at = std::partition_point(bucket->begin(), bucket->end(),
+                                       [&](TBufRecord* entry) { return entry->OrderPos < from; });
+        for (; at != bucket->end(); ++at) {
+            if (Accepts(*at)) return *at;
+        }
+        return nullptr;
+    }
+    if (ranged) {
+        for (size_t position = std::max(first, static_cast<size_t>(record->OrderPos));
+             position < last; ++position) {
+            if (Accepts(order_[position])) return order_[position];
+        }
+        return nullptr;
+    }
+    const TBufIndex& index = CurrentIndex();
+    while (record != nullptr && !Accepts(record)) record = index.Next(record);
+    return record;
+}
+
+TBufRecord* TNimbCustomBufDataset::LastVisibleFrom(TBufRecord* record) const {
+    size_t first = 0;
+    size_t last = 0;
+    const std::vector<TBufRecord*>* bucket = nullptr;
+    const bool ranged = record != nullptr && VisibleKeyRange(first, last, bucket, record);
+    if (ranged && bucket != nullptr) {
+        const int32_t from = record->OrderPos;
+        auto at = std::partition_point(bucket->begin(), bucket->end(),
+                                       [&](TBufRecord* entry) { return entry->OrderPos <= from; });
+        while (at != bucket->begin()) {
+            --at;
+            if (Accepts(*at)) return *at;
+        }
+        return nullptr;
+    }
+    if (ranged) {
+        size_t position = std::min(last, static_cast<size_t>(record->OrderPos) + 1);
+        while (position > first) {
+            --position;
+            if (Accepts(order_[position])) return order_[position];
+        }
+        return nullptr;
+    }
+    const TBufIndex& index = CurrentIndex();
+    while (record != nullptr && !Accepts(record)) record = index.Prev(record);
+    return record;
+}
+
+void TNimbCustomBufDataset::DoAfterScroll() {
+    CallEvent(AfterScroll);
+    AfterScrollStep();
+}
+
+void TNimbCustomBufDataset::MoveTo(TBufRecord* record) {
+    CallEvent(BeforeScroll);
+    current_ = record;
+    eof_ = bof_ = false;
+    if (NotificationsActive()) Notify(TDataNotificationKind::Scrolled, CurrentVisibleRow());
+    DoAfterScroll();
+}
+
+void TNimbCustomBufDataset::First() {
+    CheckBrowsable();
+    ResolveDeferred();
+    TBufRecord* target = FirstVisibleFrom(CurrentIndex().Head());
+    CallEvent(BeforeScroll);
+    current_ = target;
+    bof_ = true;
+    eof_ = target == nullptr;
+    if (NotificationsActive()) Notify(TDataNotificationKind::Scrolled, CurrentVisibleRow());
+    DoAfterScroll();
+}
+
+void TNimbCustomBufDataset::Last() {
+    CheckBrowsable();
+    ResolveDeferred();
+    TBufRecord* target = LastVisibleFrom(CurrentIndex().Tail());
+    CallEvent(BeforeScroll);
+    current_ = target;
+    eof_ = true;
+    bof_ = target == nullptr;
+    if (NotificationsActive()) Notify(TDataNotificationKind::Scrolled, CurrentVisibleRow());
+    DoAfterScroll();
+}
+
+void TNimbCustomBufDataset::Next() {
+    CheckBrowsable();
+    if (current_ == nullptr || eof_) {
+        eof_ = true;
+        return;
+    }
+    ResolveDeferred();
+    TBufRecord* target = FirstVisibleFrom(CurrentIndex().Next(current_));
+    if (target == nullptr) {
+        eof_ = true;
+        bof_ = false;
+        return;
+    }
+    MoveTo(target);
+}
+
+void TNimbCustomBufDataset::Prior() {
+    CheckBrowsable();
+    if (current_ == nullptr || bof_) {
+        bof_ = true;
+        return;
+    }
+    ResolveDeferred();
+    TBufRecord* target = LastVisibleFrom(CurrentIndex().Prev(current_));
+    if (target == nullptr) {
+        bof_ = true;
+        eof_ = false;
+        return;
+    }
+    MoveTo(target);
+}
+
+bool TNimbCustomBufDataset::IsEmpty() const { return !Active() || current_ == nullptr; }
+
+int TNimbCustomBufDataset::RecNo() const {
+    if (!Active() || State() == TDataSetState::Insert || current_ == nullptr) return 0;
+    EnsurePositions();
+    return current_->OrderPos + 1;
+}
+
+void TNimbCustomBufDataset::SetRecNo(int recNo) {
+    CheckBrowsable();
+    EnsureOrder();
+    if (recNo < 1 || recNo > static_cast<int>(order_.size())) {
+        throw EMervaneError("Could not find the requested record.");
+    }
+    MoveTo(order_[recNo - 1]);
+}
+
+// ---- bookmarks -----------------------------------------------------------
+
+TBookmark TNimbCustomBufDataset::GetBookmark() const {
+    if (!Active() || current_ == nullptr) return TBookmark();
+    return TBookmark{current_, current_->Generation, openSerial_};
+}
+
+bool TNimbCustomBufDataset::BookmarkValid(const TBookmark& bookmark) const {
+    if (!Active() || bookmark.IsEmpty() || bookmark.OpenSerial != openSerial_) return false;
+    return store_->IsLive(bookmark.Record, bookmark.Generation);
+}
+
+void TNimbCustomBufDataset::GotoBookmark(const TBookmark& bookmark) {
+    CheckBrowsable();
+    if (!BookmarkValid(bookmark)) throw EMervaneError("Could not find the requested record.");
+    ResolveDeferred();
+    MoveTo(static_cast<TBufRecord*>(const_cast<void*>(bookmark.Record)));
+}

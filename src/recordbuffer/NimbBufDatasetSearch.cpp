@@ -1,0 +1,222 @@
+// TNimbCustomBufDataset: the filter, Locate and Lookup.
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/Error.h"
+#include "recordbuffer/FilterParser.h"
+#include "recordbuffer/NimbBufDataset.h"
+#include "recordbuffer/internal/BufIndex.h"
+#include "recordbuffer/internal/RecordStore.h"
+#include "recordbuffer/internal/TextUtil.h"
+
+using recordbuffer_internal::CompareCells;
+using recordbuffer_internal::SplitFieldNames;
+using recordbuffer_internal::TBufIndex;
+using recordbuffer_internal::TBufRecord;
+using recordbuffer_internal::TKeyField;
+
+// ---- filter --------------------------------------------------------------
+
+void TNimbCustomBufDataset::ParseFilterText(const std::string& text,
+                                            std::unique_ptr<TNimbBufDatasetParser>& parser) {
+    std::vector<TFilterField> fields;
+    for (int index = 0; index < FieldCount(); ++index) {
+        const TField& field = Fields(index);
+        if (!field.IsBound()) continue;
+        fields.push_back(
+            TFilterField{field.FieldName(), field.DataType(), field.Size(), field.FieldDefIndex()});
+    }
+    auto fresh = std::make_unique<TNimbBufDatasetParser>(
+        std::move(fields), (FilterOptions() & foNoPartialCompare) == 0,
+        (FilterOptions() & foCaseInsensitive) != 0);
+    fresh->ParseExpression(text);
+    parser = std::move(fresh);
+}
+
+bool TNimbCustomBufDataset::Accepts(TBufRecord* record) const {
+    if (!Filtered()) return true;
+    // The record test runs in filter state, with the tested record as the
+    // record every field reads.
+    auto* self = const_cast<TNimbCustomBufDataset*>(this);
+    TBufRecord* const savedRecord = filterRecord_;
+    const TDataSetState savedState = State();
+    const auto restore = [&]() {
+        self->filterRecord_ = savedRecord;
+        self->SetState(savedState);
+    };
+    self->filterRecord_ = record;
+    self->SetState(TDataSetState::Filter);
+    bool accept = true;
+    try {
+        if (OnFilterRecord) OnFilterRecord(*self, accept);
+        if (accept && filterParser_ != nullptr && filterParser_->HasExpression()) {
+            accept = filterParser_->Evaluate(store_->Cells(record));
+        }
+        if (accept) accept = self->AcceptRecordStep();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return accept;
+}
+
+void TNimbCustomBufDataset::SetFilter(const std::string& text) {
+    if (text == filterText_) return;
+    if (!Active()) {
+        filterText_ = text;
+        return;
+    }
+    std::unique_ptr<TNimbBufDatasetParser> parser;
+    if (!text.empty()) ParseFilterText(text, parser);
+    filterParser_ = std::move(parser);
+    filterText_ = text;
+    if (Filtered()) ReReadVisible();
+}
+
+void TNimbCustomBufDataset::SetFiltered(bool value) {
+    if (value == filtered_) return;
+    filtered_ = value;
+    if (Active()) ReReadVisible();
+}
+
+// ---- searching -----------------------------------------------------------
+
+TBufRecord* TNimbCustomBufDataset::FindFirstMatch(const std::vector<int>& defIndexes,
+                                                  const std::vector<TVariant>& keys,
+                                                  TLocateOptions options) const {
+    const bool caseInsensitive = (options & loCaseInsensitive) != 0;
+    const bool partial = (options & loPartialKey) != 0;
+    std::vector<TFieldType> types;
+    for (int cell : defIndexes) types.push_back(FieldDefs()[cell].DataType);
+    const auto matches = [&](TBufRecord* record) {
+        const TVariant* cells = store_->Cells(record);
+        for (size_t key = 0; key < defIndexes.size(); ++key) {
+            size_t partialChars = 0;
+            if (partial && IsTextFieldType(types[key]) && keys[key].IsText()) {
+                partialChars = recordbuffer_internal::Utf8Length(keys[key].Text());
+                if (partialChars == 0) continue;  // an empty partial key matches any text
+            }
+            if (CompareCells(cells[defIndexes[key]], keys[key], types[key], caseInsensitive,
+                             partialChars) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    ResolveDeferred();
+    const TBufIndex& index = CurrentIndex();
+    // A binary search is possible when the index's leading key fields are
+    // exactly the searched fields and index equality includes the searched
+    // equality (a case-insensitive search needs case-insensitive key fields).
+    bool ordered = index.Sorted() && !partial && index.Plan.size() >= defIndexes.size();
+    std::vector<const TVariant*> keyInPlan;
+    for (size_t position = 0; ordered && position < defIndexes.size(); ++position) {
+        const TKeyField& planField = index.Plan[position];
+        const auto at = std::find(defIndexes.begin(), defIndexes.end(), planField.Cell);
+        if (at == defIndexes.end()) {
+            ordered = false;
+            break;
+        }
+        if (caseInsensitive && IsTextFieldType(planField.Type) && !planField.CaseInsensitive) {
+            ordered = false;
+        }
+        keyInPlan.push_back(&keys[at - defIndexes.begin()]);
+    }
+    // An exact, case-sensitive search on text keys matches exactly the
+    // records whose stored texts are byte-equal to the keys (the locale
+    // comparison ranks only byte-equal texts equal), so the value-to-records
+    // map answers it without a walk over every record; its entries are in
+    // the current order, so the first accepted one is the scan's answer.
+    bool exactText = !ordered && !caseInsensitive && !partial;
+    for (size_t key = 0; exactText && key < defIndexes.size(); ++key) {
+        exactText = IsTextFieldType(types[key]) && keys[key].IsText();
+    }
+    if (exactText) {
+        for (TBufRecord* record : KeyBucket(defIndexes, keys)) {
+            if (Accepts(record)) return record;
+        }
+        return nullptr;
+    }
+    if (!ordered) {
+        for (TBufRecord* record = index.Head(); record != nullptr; record = index.Next(record)) {
+            if (matches(record) && Accepts(record)) return record;
+        }
+        return nullptr;
+    }
+    const auto compareToKey = [&](TBufRecord* record) {
+        const TVariant* cells = store_->Cells(record);
+        for (size_t position = 0; position < keyInPlan.size(); ++position) {
+            const TKeyField& planField = index.Plan[position];
+            int result = CompareCells(cells[planField.Cell], *keyInPlan[position], planField.Type,
+                                      planField.CaseInsensitive);
+            if (result != 0) return planField.Descending ? -result : result;
+        }
+        return 0;
+    };
+    EnsureOrder();
+    auto at = std::partition_point(order_.begin(), order_.end(),
+                                   [&](TBufRecord* record) { return compareToKey(record) < 0; });
+    for (; at != order_.end() && compareToKey(*at) == 0; ++at) {
+        if (matches(*at) && Accepts(*at)) return *at;
+    }
+    return nullptr;
+}
+
+bool TNimbCustomBufDataset::Locate(std::string_view keyFields,
+                                   const std::vector<TVariant>& keyValues, TLocateOptions options) {
+    CheckActive();
+    CheckBrowseMode();
+    const std::vector<std::string> names = SplitFieldNames(keyFields);
+    std::vector<TVariant> values = keyValues;
+    if (values.size() == 1 && values[0].Kind() == TVariant::TKind::Array)
+        values = values[0].Items();
+    std::vector<int> cells;
+    std::vector<TVariant> keys;
+    for (size_t position = 0; position < names.size(); ++position) {
+        const TField& field = FieldByName(names[position]);
+        if (!field.IsBound()) {
+            throw EMervaneError("Missing (compatible) underlying dataset, can not open");
+        }
+        cells.push_back(field.FieldDefIndex());
+        const TVariant value = position < values.size() ? values[position] : TVariant();
+        if (IsTextFieldType(field.DataType()) || value.IsNull()) {
+            keys.push_back(value.IsNull() ? TVariant() : TVariant(value.ToString()));
+            continue;
+        }
+        try {
+            keys.push_back(field.ConvertForStore(value));
+        } catch (const EMervaneError&) {
+            return false;  // a value the field cannot hold matches no record
+        }
+    }
+    if (names.empty() || recordCount_ == 0) return false;
+    TBufRecord* found = FindFirstMatch(cells, keys, options);
+    if (found == nullptr) return false;
+    MoveTo(found);
+    return true;
+}
+
+TVariant TNimbCustomBufDataset::Lookup(std::string_view keyFields,
+                                       const std::vector<TVariant>& keyValues,
+                                       std::string_view resultFields) {
+    CheckActive();
+    CheckBrowseMode();
+    std::vector<const TField*> results;
+    for (const std::string& name : SplitFieldNames(resultFields))
+        results.push_back(&FieldByName(name));
+    const TBookmark remembered = GetBookmark();
+    if (!Locate(keyFields, keyValues, 0)) return TVariant();
+    TVariant value;
+    if (results.size() == 1) {
+        value = results[0]->Value();
+    } else {
+        std::vector<TVariant> items;
+        for (const TField* field : results) items.push_back(field->Value());
+        value = TVariant::Array(std::move(items));
+    }
+    if (BookmarkValid(remembered)) GotoBookmark(remembered);
+    return value;
+}
