@@ -61,6 +61,30 @@ std::string ExponentForm(const std::string& digits, int exponent, char separator
     return text;
 }
 
+// The largest double written with 15 significant digits, 1.79769313486232E308,
+// lies above the largest double, so it overflows when read. A number that
+// overflows but is not above that text is the largest double, which every
+// written number then reads back. number: a valid plain number (sign
+// removed or '-'), mantissaEnd: where its exponent part starts.
+std::optional<double> LargestDoubleOrNothing(std::string_view number, size_t mantissaEnd) {
+    int exponent = 0;
+    if (mantissaEnd < number.size()) {
+        std::string_view digits = number.substr(mantissaEnd + 1);
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        if (read.ec != std::errc() || exponent == std::numeric_limits<int>::min()) {
+            return std::nullopt;
+        }
+    }
+    // A tenth of the number against a tenth of the written largest double.
+    const std::string tenth =
+        std::string(number.substr(0, mantissaEnd)) + "e" + std::to_string(exponent - 1);
+    double value = 0;
+    const auto read = std::from_chars(tenth.data(), tenth.data() + tenth.size(), value);
+    if (read.ec != std::errc() || std::fabs(value) > 1.79769313486232e307) return std::nullopt;
+    return value < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+}
+
 // Reads a plain decimal number with '.' as the decimal point: optional sign,
 // digits with at most one point (at least one digit), optional exponent. The
 // whole text must be used.
@@ -81,6 +105,7 @@ std::optional<double> ParsePlainNumber(std::string_view text) {
         }
     }
     if (mantissaDigits == 0) return std::nullopt;
+    const size_t mantissaEnd = position;
     if (position < length && (text[position] == 'e' || text[position] == 'E')) {
         ++position;
         if (position < length && (text[position] == '+' || text[position] == '-')) ++position;
@@ -93,9 +118,16 @@ std::optional<double> ParsePlainNumber(std::string_view text) {
     }
     if (position != length) return std::nullopt;
     std::string_view number = text;
-    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    size_t numberMantissaEnd = mantissaEnd;
+    if (!number.empty() && number.front() == '+') {
+        number.remove_prefix(1);
+        --numberMantissaEnd;
+    }
     double value = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        return LargestDoubleOrNothing(number, numberMantissaEnd);
+    }
     if (result.ec != std::errc() || result.ptr != number.data() + number.size()) {
         return std::nullopt;  // out of range
     }

@@ -77,6 +77,47 @@ TEST(StrToFloatTest, StrictConversion) {
     }
 }
 
+// Every finite number written reads back: as itself when it has at most 15
+// significant digits, and the extremes of the double range as themselves.
+TEST(StrToFloatTest, WrittenNumbersReadBack) {
+    const double max = std::numeric_limits<double>::max();
+    const double exact[] = {max,
+                            -max,
+                            std::numeric_limits<double>::denorm_min(),
+                            1e15,
+                            -1e15,
+                            0.1,
+                            123456.789012345,
+                            1e-300,
+                            7.5e300,
+                            0};
+    for (const char separator : {'.', ','}) {
+        for (const double value : exact) {
+            const std::string text = FloatToStr(value, separator);
+            SCOPED_TRACE(text);
+            EXPECT_EQ(StrToFloatStrict(text, separator), value);
+        }
+        // Written with 15 digits, the smallest normal double reads back as
+        // the nearest value to those digits, just below it.
+        const std::string smallest = FloatToStr(std::numeric_limits<double>::min(), separator);
+        const std::optional<double> read = StrToFloatStrict(smallest, separator);
+        ASSERT_TRUE(read.has_value()) << smallest;
+        EXPECT_NEAR(*read / std::numeric_limits<double>::min(), 1, 1e-14);
+    }
+    EXPECT_EQ(FloatToStr(max, '.'), "1.79769313486232E308");
+    // The largest double in any written form, and nothing beyond it.
+    EXPECT_EQ(StrToFloatStrict("1.79769313486232e+308", '.'), max);
+    EXPECT_EQ(StrToFloatStrict("+1.79769313486232E308", '.'), max);
+    EXPECT_EQ(StrToFloatStrict("0.179769313486232E309", '.'), max);
+    EXPECT_EQ(StrToFloatStrict("179769313486232" + std::string(294, '0'), '.'), max);
+    EXPECT_EQ(StrToFloatStrict("-1,79769313486232E308", ','), -max);
+    EXPECT_EQ(StrToFloatStrict("1.79769313486233E308", '.'), std::nullopt);
+    EXPECT_EQ(StrToFloatStrict("2E308", '.'), std::nullopt);
+    EXPECT_EQ(StrToFloatStrict("1E2147483647", '.'), std::nullopt);
+    EXPECT_EQ(StrToFloatStrict("1E-2147483648", '.'), std::nullopt);
+    EXPECT_EQ(StrToFloatStrict("1E-400", '.'), std::nullopt);
+}
+
 TEST(StrToFloatTest, VariantConversionDropsThousandsSeparators) {
     {
         TNumberFormatScope scope('.');

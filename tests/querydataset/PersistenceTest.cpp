@@ -521,3 +521,29 @@ TEST_F(QueryDataSetTest, CopyFromDatasetTakesAllRecordsAndDefinitions) {
     EXPECT_EQ(source.FieldByName("Name").AsString(), "z");
     EXPECT_THROW(copy.CopyFromDataset(copy), EMervaneError);
 }
+
+TEST_F(QueryDataSetTest, ExtremeFloatsRoundTrip) {
+    const double values[] = {std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(), 1e15, 0.1};
+    TNimbQueryDataSet table;
+    table.SetName("Extremes");
+    table.SetNimbConnection(&connection);
+    table.SetTableName("Extremes");
+    table.FieldDefs().Add("Id", TFieldType::AutoInc);
+    table.FieldDefs().Add("Amount", TFieldType::Float);
+    ASSERT_TRUE(table.OpenEmpty());
+    for (const double value : values) {
+        table.Append();
+        table.FieldByName("Amount").SetAsFloat(value);
+        table.Post();
+    }
+    table.SaveTable();
+    table.Close();
+    ASSERT_TRUE(table.LoadTable()) << table.LastErrorText();
+    table.First();
+    for (const double value : values) {
+        EXPECT_EQ(table.FieldByName("Amount").AsFloat(), value);
+        table.Next();
+    }
+}
