@@ -4,6 +4,7 @@
 #include "cli/MRPCalculationCommands.h"
 #include "cli/MRPPreparationCommands.h"
 #include "cli/OptionsExportCommands.h"
+#include "cli/ReportCommand.h"
 #include "cli/SqlCommand.h"
 
 namespace {
@@ -46,6 +47,10 @@ const std::vector<TCliCommand> kCommands = {
     {"options", "[set FIELD VALUE]",
      "print the program options; set one (empty VALUE: null) and apply them", true,
      RunOptionsCommand},
+    {"report", "NAME --pdf FILE [--current KEY]",
+     "print a report or grid printout to a PDF file (KEY: the current product, order or "
+     "component)",
+     true, RunReportCommand},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/CliArguments.h"
 #include "cli/CliTables.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/DatasetExport.h"
@@ -11,17 +12,6 @@
 #include "querydataset/CSVExporter.h"
 
 namespace {
-
-// Takes the value of "--name VALUE" or "--name=VALUE" at index; nothing
-// when the argument is not that option.
-std::optional<std::string> OptionArgument(const std::vector<std::string>& arguments, size_t& index,
-                                          const std::string& name) {
-    const std::string& argument = arguments[index];
-    if (argument.rfind(name + "=", 0) == 0) return argument.substr(name.size() + 1);
-    if (argument != name) return std::nullopt;
-    if (index + 1 >= arguments.size()) throw TCliUsageError{name + " needs a value"};
-    return arguments[++index];
-}
 
 TNimbQueryDataSet& DatasetNamed(const std::string& name) {
     for (TNimbQueryDataSet* dataset : DataModuleMervaneDatabase().AllDatasets()) {

@@ -1,0 +1,48 @@
+#pragma once
+// Helpers of the report tests: temporary data folders, the sample plant
+// after a full calculation, mervane-cli run in process, and PDF files read
+// back with pdftotext and pictured with pdftoppm (poppler-utils).
+
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed on destruction.
+class TTempFolder {
+  public:
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+struct TCliRun {
+    int Status = 0;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs mervane-cli in this process.
+TCliRun RunMervaneCli(const std::vector<std::string>& arguments);
+
+// Copies the CSV tables of one folder into another.
+void CopyTables(const std::string& from, const std::string& to);
+
+// A copy of examples/bicycle-workshop on which "append-orders", "mrp" and
+// "usage" have run, made once per test program; copy it before changing it.
+const std::string& CalculatedSamplePlant();
+std::string SamplePlantSource();
+
+// The text of every page of the PDF (pdftotext -layout), one entry per page.
+std::vector<std::string> PdfPages(const std::string& pdf);
+
+// Writes the first page of the PDF as "<name>.png" into the folder
+// "screenshots" beside the test program.
+void ScreenshotFirstPage(const std::string& pdf, const std::string& name);
+
+// The number of times part occurs in text.
+int Occurrences(const std::string& text, const std::string& part);
