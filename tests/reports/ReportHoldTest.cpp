@@ -70,7 +70,7 @@ class ReportHoldTest : public ::testing::Test {
         EXPECT_FALSE(CalculationInProgress);
     }
 
-    TTempFolder folder;
+    TTestFolder folder{"reports-hold"};
     TScriptedDialogs dialogs;
     TDialogsScope dialogsScope{dialogs};
     TSilentLog log;

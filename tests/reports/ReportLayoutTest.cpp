@@ -284,7 +284,7 @@ TEST_F(ReportLayoutTest, PdfHoldsTheTextAndIsReplacedOnlyWhenWritten) {
     for (int number = 1; number <= 90; ++number) Add({"P", number * 1000.5, number, true});
     displayFormat = "#,##0.0";
     const TReportDefinition definition = Definition(kListBand);
-    TTempFolder folder;
+    TTestFolder folder{"reports-layout-pdf"};
     TReportRun run;
     run.Definition = &definition;
     run.Source = [this](const std::string&) { return TReportSourceBinding{&items, false}; };

@@ -1,7 +1,6 @@
 #include "ReportTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cstdio>
@@ -36,17 +35,6 @@ std::string CommandOutput(const std::vector<std::string>& command) {
 
 }  // namespace
 
-TTempFolder::TTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "mervane-reports-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-    path_ = pattern;
-}
-
-TTempFolder::~TTempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 TCliRun RunMervaneCli(const std::vector<std::string>& arguments) {
     std::ostringstream out;
     std::ostringstream err;
@@ -69,17 +57,16 @@ void CopyTables(const std::string& from, const std::string& to) {
 std::string SamplePlantSource() { return MERVANE_SOURCE_DIR "/examples/bicycle-workshop"; }
 
 const std::string& CalculatedSamplePlant() {
-    static TTempFolder folder;
-    static const bool calculated = [] {
+    static TTestFolder folder("reports-calculated-plant");
+    static const std::string path = [] {
         CopyTables(SamplePlantSource(), folder.Path());
         for (const char* command : {"append-orders", "mrp", "usage"}) {
             const TCliRun run = RunMervaneCli({"--data", folder.Path(), command});
             if (run.Status != 0) ADD_FAILURE() << command << ": " << run.Err;
         }
-        return true;
+        return folder.Path();
     }();
-    (void)calculated;
-    return folder.Path();
+    return path;
 }
 
 std::vector<std::string> PdfPages(const std::string& pdf) {

@@ -6,19 +6,7 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed on destruction.
-class TTempFolder {
-  public:
-    TTempFolder();
-    ~TTempFolder();
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+#include "TestFolder.h"
 
 struct TCliRun {
     int Status = 0;

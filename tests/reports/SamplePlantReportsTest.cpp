@@ -326,7 +326,7 @@ TEST(SamplePlantReportsTest, MultiPageListsRepeatTheirHeadings) {
 }
 
 TEST(SamplePlantReportsTest, NumbersFollowTheDisplayFormatOption) {
-    TTempFolder folder;
+    TTestFolder folder{"reports-display-format"};
     CopyTables(CalculatedSamplePlant(), folder.Path());
     struct TCase {
         const char* Format;  // "" sets the option null: the general format
@@ -353,7 +353,7 @@ TEST(SamplePlantReportsTest, NumbersFollowTheDisplayFormatOption) {
 
 TEST(SamplePlantReportsTest, ReportsOfEmptyDatasetsPrintTheirHeadingsAndNoRows) {
     // The plant before any calculation: every result table is empty.
-    TTempFolder folder;
+    TTestFolder folder{"reports-empty-plant"};
     CopyTables(SamplePlantSource(), folder.Path());
     struct TCase {
         const char* Name;
