@@ -16,6 +16,11 @@ std::string SourceLineMessage(const std::string& fileName, int line, const std::
     return fileName + ", line " + std::to_string(line) + ": " + problem;
 }
 
+std::string SourceValueMessage(const std::string& fileName, int line, const std::string& column,
+                               const std::string& problem) {
+    return fileName + ", line " + std::to_string(line) + ", column \"" + column + "\": " + problem;
+}
+
 TSdfFormatError::TSdfFormatError(const std::string& fileName, int line, const std::string& problem)
     : EMervaneError(SourceLineMessage(fileName, line, problem)), line_(line) {}
 

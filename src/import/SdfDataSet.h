@@ -56,6 +56,9 @@ class TSdfFormatError : public EMervaneError {
 // "<file>, line <N>: <problem>": how every message about a place in a
 // source file begins.
 std::string SourceLineMessage(const std::string& fileName, int line, const std::string& problem);
+// "<file>, line <N>, column \"<column>\": <problem>": about one value.
+std::string SourceValueMessage(const std::string& fileName, int line, const std::string& column,
+                               const std::string& problem);
 
 class TSdfDataSet {
   public:

@@ -167,7 +167,7 @@ TDataModuleMervaneDatabase::TDataModuleMervaneDatabase()
       Boms1(parts_->Dataset("Boms1")),
       NimbQueryDataSetFindDuplicateRecord(parts_->Dataset("NimbQueryDataSetFindDuplicateRecord")),
       NimbQueryDataSetTemp1(parts_->Dataset("NimbQueryDataSetTemp1")),
-      MemDatasetImport(parts_->Dataset("MemDatasetImport")),
+      MemDatasetImport(&parts_->Dataset("MemDatasetImport")),
       DatasourceProducts(parts_->Source("DatasourceProducts")),
       DatasourceBoms(parts_->Source("DatasourceBoms")),
       DatasourceStocks(parts_->Source("DatasourceStocks")),

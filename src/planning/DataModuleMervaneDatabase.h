@@ -80,7 +80,10 @@ class TDataModuleMervaneDatabase {
     TNimbQueryDataSet& Boms1;
     TNimbQueryDataSet& NimbQueryDataSetFindDuplicateRecord;
     TNimbQueryDataSet& NimbQueryDataSetTemp1;
-    TNimbQueryDataSet& MemDatasetImport;
+    // The dataset being imported into. It starts out pointing at the empty
+    // working dataset "MemDatasetImport"; the import of a table points it at
+    // the destination and resets it to nullptr when it ends.
+    TNimbQueryDataSet* MemDatasetImport;
 
     // Data sources, one per shown dataset.
     TDataSource& DatasourceProducts;

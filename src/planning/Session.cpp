@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "planning/CalculationHooks.h"
+#include "planning/ControlsSuspension.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/MervaneOptions.h"
 #include "planning/SharedState.h"
@@ -15,23 +16,6 @@
 #include "platform/TimeFormat.h"
 
 namespace {
-
-// Suspends the grid updates of the datasets for its lifetime.
-class TControlsSuspension {
-  public:
-    explicit TControlsSuspension(const std::vector<TNimbQueryDataSet*>& datasets)
-        : datasets_(datasets) {
-        for (TNimbQueryDataSet* dataset : datasets_) dataset->DisableControls();
-    }
-    ~TControlsSuspension() {
-        for (TNimbQueryDataSet* dataset : datasets_) dataset->EnableControls();
-    }
-    TControlsSuspension(const TControlsSuspension&) = delete;
-    TControlsSuspension& operator=(const TControlsSuspension&) = delete;
-
-  private:
-    std::vector<TNimbQueryDataSet*> datasets_;
-};
 
 void RefreshIfOpen(TNimbQueryDataSet& dataset) {
     try {

@@ -239,7 +239,7 @@ TEST_F(DataModuleTest, DatasetsAreBuiltAsDesigned) {
     // Named references point at the datasets of the same name.
     EXPECT_EQ(&module->Products, &module->DatasetByName("Products"));
     EXPECT_EQ(&module->Boms1, &module->DatasetByName("Boms1"));
-    EXPECT_EQ(&module->MemDatasetImport, &module->DatasetByName("MemDatasetImport"));
+    EXPECT_EQ(module->MemDatasetImport, &module->DatasetByName("MemDatasetImport"));
     EXPECT_THROW(module->DatasetByName("NoSuchDataset"), EMervaneError);
 }
 

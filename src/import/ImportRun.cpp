@@ -1,0 +1,228 @@
+#include "import/ImportRun.h"
+
+#include <exception>
+
+#include "import/ImportVariants.h"
+#include "import/SdfDataSet.h"
+#include "import/internal/DestinationSuspension.h"
+#include "import/internal/SourceTable.h"
+#include "planning/ControlsSuspension.h"
+#include "planning/DataModuleMervaneDatabase.h"
+#include "planning/SharedState.h"
+#include "platform/Dialogs.h"
+#include "platform/Logs.h"
+#include "platform/TextCompare.h"
+#include "platform/TimeFormat.h"
+
+namespace {
+
+TDataModuleMervaneDatabase& Module() { return DataModuleMervaneDatabase(); }
+
+std::string Text(const TDataSet& dataset, const char* field) {
+    return dataset.FieldByName(field).AsString();
+}
+
+// Sets both flags of the run for its lifetime; clears them at the end (they
+// are flags, not counters).
+class TImportInProgressGuard {
+  public:
+    TImportInProgressGuard() {
+        ImportInProgress = true;
+        CalculationInProgress = true;
+    }
+    ~TImportInProgressGuard() {
+        ImportInProgress = false;
+        CalculationInProgress = false;
+    }
+    TImportInProgressGuard(const TImportInProgressGuard&) = delete;
+    TImportInProgressGuard& operator=(const TImportInProgressGuard&) = delete;
+};
+
+// The faults that keep a marked ImportToTables row from being imported, as
+// the endings of its log lines; none when it can run.
+std::vector<std::string> RowFaults(const TDataSet& tables) {
+    std::vector<std::string> faults;
+    const std::string destination = Text(tables, "DestinationTable");
+    if (destination.empty()) faults.push_back(", because Destination table name is missing!");
+    if (Text(tables, "SourceTable").empty()) {
+        faults.push_back(", because Source table name is missing!");
+    }
+    if (Text(tables, "SourceTablePath").empty()) {
+        faults.push_back(", because Source table path is missing!");
+    }
+    if (!destination.empty() && IndexOfText(destination, ImportDestinationTables()) < 0) {
+        faults.push_back(", because Destination table " + destination +
+                         " is not one of the tables Products, Boms, Stocks, Orders, "
+                         "QuantityConstraints!");
+    }
+    return faults;
+}
+
+void LogRowFaults(const std::vector<std::string>& faults) {
+    TDataModuleMervaneDatabase& module = Module();
+    const std::string prefix =
+        "Error: I could not perform import for the import variant id: " +
+        Text(module.ImportVariants, "ImportVariantsId") +
+        ", import variant name: " + Text(module.ImportVariants, "Name") +
+        ", item in the ImportToTables, ID: " + Text(module.ImportToTables, "ImportToTablesId");
+    for (const std::string& fault : faults) AppendToImportLog(prefix + fault);
+}
+
+// Opens the current row's source file; false, after the two log lines that
+// end the run, when it does not open.
+bool OpenCurrentSource(const TDataSet& tables) {
+    const std::string table = Text(tables, "SourceTable");
+    const std::string folder = Text(tables, "SourceTablePath");
+    try {
+        import_internal::OpenSourceTable(
+            SdfDataSetTemporary(),
+            import_internal::DelimiterOfText(Text(tables, "SourceTableDelimiter")), folder, table);
+        return true;
+    } catch (const std::exception& error) {
+        AppendToImportLog("Error: Source table " + table + " could not be found." +
+                          "Import procedure stopped. Please, check the source table path: " +
+                          folder + " " + error.what());
+        AppendToImportLog("Exiting because of the error...");
+        return false;
+    }
+}
+
+// A mapped field: the destination field and the source column that feeds it.
+struct TFieldMapping {
+    TField* Field;
+    int Column;
+    std::string SourceField;
+};
+
+// The mappings of the current destination table, in ImportToFields order;
+// rows without a source field are left out. Raises for a destination field
+// or a source column that does not exist.
+std::vector<TFieldMapping> MappedFields(TNimbQueryDataSet& destination, const TSdfDataSet& reader) {
+    std::vector<TFieldMapping> mappings;
+    TNimbQueryDataSet& fields = Module().ImportToFields;
+    for (fields.First(); !fields.Eof(); fields.Next()) {
+        const std::string source = Text(fields, "SourceField");
+        if (source.empty()) continue;
+        TField& field = destination.FieldByName(Text(fields, "DestinationField"));
+        const int column = reader.FieldIndex(source);
+        if (column < 0) {
+            throw EMervaneError(SourceLineMessage(
+                reader.FileName(), 1, "no column \"" + source + "\" in the first line"));
+        }
+        mappings.push_back({&field, column, source});
+    }
+    return mappings;
+}
+
+// Appends and posts the destination row of the reader's current record.
+void ImportRecord(TNimbQueryDataSet& destination, const TSdfDataSet& reader,
+                  const std::vector<TFieldMapping>& mappings) {
+    destination.Append();
+    for (const TFieldMapping& mapping : mappings) {
+        try {
+            mapping.Field->SetAsString(reader.Value(mapping.Column));
+        } catch (const EMervaneError& error) {
+            throw EMervaneError(SourceValueMessage(reader.FileName(), reader.LineNumber(),
+                                                   mapping.SourceField, error.what()));
+        }
+    }
+    try {
+        destination.Post();
+    } catch (const EMervaneError& error) {
+        throw EMervaneError(
+            SourceLineMessage(reader.FileName(), reader.LineNumber(), error.what()));
+    }
+}
+
+// Resets MemDatasetImport to no dataset when the scope ends.
+struct TImportTargetReset {
+    ~TImportTargetReset() { Module().MemDatasetImport = nullptr; }
+};
+
+}  // namespace
+
+TImportOutcome RunImportDataCommand() {
+    const TModalResult answer = Dialogs().MessageDlg(
+        "This action will irreversibly delete current data and you will loose all data, unless "
+        "you make backup.\r\n Are you sure you want to start new data import?",
+        TMsgDlgType::Warning, mbOK | mbCancel);
+    if (!IsAffirmative(answer)) return TImportOutcome::Cancelled;
+    Dialogs().ShowMessage(
+        "I am going to import data according to import matrix. Please, be patient...");
+    const bool imported = ImportData();
+    Dialogs().ShowMessage("Data importing finished!");
+    return imported ? TImportOutcome::Imported : TImportOutcome::Failed;
+}
+
+bool ImportData() {
+    TDataModuleMervaneDatabase& module = Module();
+    const TClockReading start = ClockNow();
+    AppendToImportLog("Data import started at: " + FormatLongTime(start) + ".");
+    const TImportInProgressGuard flags;
+    const TControlsSuspension controls(
+        {&module.ImportVariants, &module.ImportToTables, &module.ImportToFields});
+    const import_internal::TReaderClosing closing(SdfDataSetTemporary());
+    bool allImported = true;
+    TNimbQueryDataSet& tables = module.ImportToTables;
+    for (tables.First(); !tables.Eof(); tables.Next()) {
+        if (!tables.FieldByName("ToBeImported").AsBoolean()) continue;
+        const std::vector<std::string> faults = RowFaults(tables);
+        if (!faults.empty()) {
+            LogRowFaults(faults);
+            allImported = false;
+            continue;
+        }
+        if (!OpenCurrentSource(tables)) return false;
+        if (!ImportDataset()) allImported = false;
+    }
+    AppendToImportLog("Data import finished at: " + NowLongTime() + ".");
+    AppendToImportLog("Time used for data import: " + FormatElapsed(start, ClockNow()) + ".");
+    return allImported;
+}
+
+bool ImportDataset() {
+    TDataModuleMervaneDatabase& module = Module();
+    const TSdfDataSet& reader = SdfDataSetTemporary();
+    const std::string name = Text(module.ImportToTables, "DestinationTable");
+    const int index = IndexOfText(name, ImportDestinationTables());
+    if (index < 0) throw EMervaneError("There is no destination table " + name + " to import into");
+    TNimbQueryDataSet& destination = module.DatasetByName(ImportDestinationTables()[index]);
+    const TImportTargetReset reset;
+    module.MemDatasetImport = &destination;
+    const import_internal::TDestinationSuspension suspension(destination);
+    bool imported = false;
+    std::exception_ptr failure;
+    try {
+        AppendToImportLog("Starting import of dataset: " + destination.Name() +
+                          " from external CSV table: " + reader.FileName());
+        imported = DoImportATable();
+        AppendToImportLog("Finished import of dataset: " + destination.Name() +
+                          " from external CSV table: " + reader.FileName());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!destination.TableName().empty()) destination.SaveTable();
+    if (failure) std::rethrow_exception(failure);
+    return imported;
+}
+
+bool DoImportATable() {
+    TNimbQueryDataSet& destination = *Module().MemDatasetImport;
+    TSdfDataSet& reader = SdfDataSetTemporary();
+    try {
+        destination.Close();
+        if (!destination.OpenEmpty()) throw EMervaneError(destination.LastErrorText());
+        if (!reader.HeaderError().empty()) throw EMervaneError(reader.HeaderError());
+        const std::vector<TFieldMapping> mappings = MappedFields(destination, reader);
+        while (reader.Next()) ImportRecord(destination, reader, mappings);
+        return true;
+    } catch (const std::exception& error) {
+        if (destination.State() == TDataSetState::Insert ||
+            destination.State() == TDataSetState::Edit) {
+            destination.Cancel();
+        }
+        AppendToImportLog("Error in procedure DoImportATable: " + std::string(error.what()));
+        AppendToImportLog("Exiting because of the error....");
+        return false;
+    }
+}
