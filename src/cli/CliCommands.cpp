@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliSession.h"
+#include "cli/ImportCommands.h"
 #include "cli/MRPCalculationCommands.h"
 #include "cli/MRPPreparationCommands.h"
 #include "cli/OptionsExportCommands.h"
@@ -51,6 +52,24 @@ const std::vector<TCliCommand> kCommands = {
      "print a report or grid printout to a PDF file (KEY: the current product, order or "
      "component)",
      true, RunReportCommand},
+    {"import-variant", "NAME",
+     "create an import variant with its five destination tables; prints its id", true,
+     RunImportVariantCommand},
+    {"import-variants", "",
+     "list the import variants: source files, destination tables, field assignments", true,
+     RunImportVariantsCommand},
+    {"import-add-file", "VARIANT FILE [--delimiter C]",
+     "add a source file (delimiter guessed and taken as --answer says, or C, or tab)", true,
+     RunImportAddFileCommand},
+    {"import-assign", "VARIANT DEST_TABLE SOURCE_TABLE",
+     "feed a destination table from a source file (its name as listed, e.g. items.csv)", true,
+     RunImportAssignCommand},
+    {"import-assign-field", "VARIANT DEST_TABLE DEST_FIELD SOURCE_FIELD",
+     "feed a destination field from a column of its table's source file", true,
+     RunImportAssignFieldCommand},
+    {"import", "[VARIANT]",
+     "run an import variant (by id or name; default the current one), print the import log", true,
+     RunImportCommand},
 };
 
 }  // namespace

@@ -2,12 +2,10 @@
 // above planning to the hooks the record rules and the session call.
 
 #include "cli/CliSession.h"
+#include "import/ImportVariants.h"
 #include "mrp/ProcedureHooks.h"
-#include "planning/CalculationHooks.h"
 
 void InstallProcedureHooks() {
-    // The import layer fills ImportRuleHooks() here once it exists; until
-    // then those hooks stay empty and nothing runs.
     InstallCalculationProcedureHooks();
-    (void)ImportRuleHooks();
+    InstallImportProcedureHooks();
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/CliArguments.h"
 #include "cli/CliTables.h"
 #include "mrp/MRPPreparation.h"
 #include "mrp/SingleMRP.h"
@@ -15,29 +16,10 @@
 
 namespace {
 
-void RequireArgumentCount(const TCliContext& context, size_t least, size_t most,
-                          const char* command) {
-    const size_t count = context.Arguments.size();
-    if (count < least || count > most) {
-        throw TCliUsageError{std::string(command) + " takes " +
-                             (least == most
-                                  ? std::to_string(least)
-                                  : std::to_string(least) + " or " + std::to_string(most)) +
-                             " argument" + (most == 1 ? "" : "s")};
-    }
-}
-
 int32_t WholeNumberArgument(const std::string& text, const char* name) {
     const std::optional<int32_t> value = StrToIntStrict(text);
     if (!value) throw TCliUsageError{std::string(name) + " must be a whole number: " + text};
     return *value;
-}
-
-// Makes the first row whose field equals the code current; raises the
-// message when there is none.
-void LocateOrFail(TDataSet& dataset, const char* field, const TVariant& key,
-                  const std::string& message) {
-    if (!dataset.Active() || !dataset.Locate(field, key)) throw EMervaneError(message);
 }
 
 int ValidationExit(const std::optional<bool>& result) {

@@ -191,7 +191,9 @@ void AssignImportFromTables() {
 bool AssignImportFromFields() {
     TDataModuleMervaneDatabase& module = Module();
     const std::string assigned = Text(module.ImportToTables, "SourceTable");
-    if (assigned != Text(module.ImportFromTables, "SourceTable")) {
+    // With no source table assigned there is nothing to assign from, also
+    // when the current source row happens to have no name either.
+    if (assigned.empty() || assigned != Text(module.ImportFromTables, "SourceTable")) {
         Dialogs().ShowMessage(
             assigned.empty()
                 ? "Source table is not assigned to the destination table. You must assign a "

@@ -66,7 +66,7 @@ void AssignImportFromTables();
 
 // "=" beside the fields: SourceField of the current ImportToFields row :=
 // that of the current ImportFromFields row, when the current destination
-// table's SourceTable is the current source table's. Otherwise shows
+// table has a SourceTable and it is the current source table's. Otherwise shows
 // "Source table is not assigned to the destination table. You must assign a
 // source table to the destination table in order to be able to assign
 // fields." (no source table) or "Another source table is already assigned
