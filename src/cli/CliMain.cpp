@@ -8,6 +8,7 @@
 #include "cli/ConsoleDialogs.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -60,14 +61,9 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& arguments
 int RunCommand(const TCliCommand& command, TCliContext& context) {
     if (!command.UsesSession) return command.Run(context);
     TCliSession session(context);
-    int status = kExitFailure;
-    try {
-        status = command.Run(context);
-    } catch (...) {
-        session.Close();
-        throw;
-    }
-    session.Close();
+    TScopeExit close([&] { session.Close(); });
+    const int status = command.Run(context);
+    close.Run();
     return status;
 }
 

@@ -18,9 +18,8 @@
 #include "platform/Logs.h"
 #include "platform/TimeFormat.h"
 
+using mrp_internal::CodeFilter;
 using mrp_internal::MultipleMRPResultDatasets;
-using mrp_internal::TCodeFilter;
-using mrp_internal::TControlsFreeze;
 
 namespace {
 
@@ -166,7 +165,7 @@ class TOrderCheck {
     }
 
     bool CheckBillOfMaterials() {
-        TCodeFilter filter(boms1_, "Product", product_);
+        TFilterGuard filter = CodeFilter(boms1_, "Product", product_);
         boms1_.First();
         if (boms1_.Bof() && boms1_.Eof()) {
             ReportFault(named_ + "--->There are no corresponding records for the product: " +
@@ -276,7 +275,7 @@ bool ValidateActiveOrders() {
     const TClockReading start = ClockNow();
     AppendToMRPLog("Validation of active production orders started at: " + FormatLongTime(start) +
                    ".");
-    TControlsFreeze grids(MultipleMRPResultDatasets(module));
+    TControlsGuard grids(MultipleMRPResultDatasets(module));
     TBookmark bookmark;
     {
         TValidationCleanup cleanup(module.Boms1);

@@ -238,7 +238,7 @@ void Consolidate(const TConsolidationTarget& target) {
         double sum = 0;
         double first = 0;
         {
-            TCodeFilter group(copy, target.KeyField, code);
+            TFilterGuard group = CodeFilter(copy, target.KeyField, code);
             copy.First();
             first = quantity.AsFloat();
             const int deleted = FuseGroup(copy, quantity, sum);

@@ -13,9 +13,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeExit.h"
 
 using mrp_internal::MultipleMRPResultDatasets;
-using mrp_internal::TControlsFreeze;
 
 namespace {
 
@@ -209,8 +209,8 @@ class TAllProducts {
 void AppendOrderToCalculation(const std::string& product) {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     TNimbQueryDataSet& helper = module.NimbQueryDataSetQryProductToMultipleMRPProducts;
-    TControlsFreeze grids(MultipleMRPResultDatasets(module));
-    mrp_internal::TCloseAtEnd closeHelper(helper);
+    TControlsGuard grids(MultipleMRPResultDatasets(module));
+    TCloseGuard closeHelper(helper);
     helper.ParamByName("pProduct").SetAsString(product);
     helper.ExecuteQuery();
     mrp_internal::RequireOpenResult(helper);
@@ -227,7 +227,12 @@ void AppendAllOrdersToCalculation() {
     TDataSet& orders = module.Orders;
     CalculationInProgress = true;
     TBookmark bookmark;
-    try {
+    TScopeExit finish([&] {
+        CalculationInProgress = false;
+        orders.FreeBookmark(bookmark);
+        Dialogs().ShowMessage("Appending finished. Review the list of active orders.");
+    });
+    {
         Dialogs().ShowMessage(
             "I will append all orders to the list of active productions orders." + kLineBreak +
             "In order to prevent invalid data that could crash application, Mervane will "
@@ -235,7 +240,7 @@ void AppendAllOrdersToCalculation() {
             kLineBreak + "Please, be patient...");
         std::vector<TDataSet*> grids = MultipleMRPResultDatasets(module);
         grids.push_back(&orders);
-        TControlsFreeze freeze(std::move(grids));
+        TControlsGuard freeze(std::move(grids));
         bookmark = orders.GetBookmark();
         // One statement over all products answers every order's look-up, the
         // same rows that one statement per order would return.
@@ -243,7 +248,7 @@ void AppendAllOrdersToCalculation() {
         orders.First();
         while (!orders.Eof()) {
             if (products.Ready()) {
-                TControlsFreeze appending(MultipleMRPResultDatasets(module));
+                TControlsGuard appending(MultipleMRPResultDatasets(module));
                 AppendOrderUsing(
                     module, [&products](const std::string& code) { return products.Find(code); });
             } else {
@@ -252,15 +257,8 @@ void AppendAllOrdersToCalculation() {
             orders.Next();
         }
         if (orders.BookmarkValid(bookmark)) orders.GotoBookmark(bookmark);
-    } catch (...) {
-        CalculationInProgress = false;
-        orders.FreeBookmark(bookmark);
-        Dialogs().ShowMessage("Appending finished. Review the list of active orders.");
-        throw;
     }
-    CalculationInProgress = false;
-    orders.FreeBookmark(bookmark);
-    Dialogs().ShowMessage("Appending finished. Review the list of active orders.");
+    finish.Run();
 }
 
 bool RunAppendAllOrdersCommand() {
@@ -275,7 +273,7 @@ bool RunAppendAllOrdersCommand() {
 
 void AppendProductToCalculation() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
-    TControlsFreeze grids(MultipleMRPResultDatasets(module));
+    TControlsGuard grids(MultipleMRPResultDatasets(module));
     const TDataSet& products = module.Products;
     TNewOrder row;
     row.Product = products.FieldByName("Product").AsString();
@@ -382,7 +380,7 @@ void MoveProductOrder(int position) {
     if (!active.Active() || active.RecNo() <= 0) return;
     const std::vector<TNimbQueryDataSet*> linked = LinkedResults(module);
     TMoveCleanup cleanup(module.MultipleMRPProducts1, linked);
-    TControlsFreeze grids(MultipleMRPResultDatasets(module));
+    TControlsGuard grids(MultipleMRPResultDatasets(module));
     for (TNimbQueryDataSet* dataset : linked) dataset->Close();
     ReorderThroughCopy(active, module.MultipleMRPProducts1, active.RecNo(), position);
 }

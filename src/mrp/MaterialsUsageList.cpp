@@ -22,7 +22,7 @@ void FillUniqueComponents() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     TNimbQueryDataSet& components = module.UniqueComponents;
     TNimbQueryDataSet& stocks = module.NimbQueryDataSetQryStocks2;
-    TCloseAtEnd closeStocks(stocks);
+    TCloseGuard closeStocks(stocks);
     components.ExecuteQuery();
     RequireOpenResult(components);
     components.First();

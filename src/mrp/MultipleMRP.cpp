@@ -54,7 +54,7 @@ class TCalculationFrame {
 
   private:
     TDataModuleMervaneDatabase& module_;
-    TControlsFreeze freeze_;  // released last, after the moves above
+    TControlsGuard freeze_;  // released last, after the moves above
 };
 
 void LogFinish(const char* finishedText, TClockReading start) {
@@ -175,8 +175,8 @@ void CalculateMaterialsFull() {
         if (!switches.CheckBoxExplodeDependent) break;
         bool added = false;
         {
-            TCloseAtEnd closeExplodable(module.NimbQueryDataSetFindExplodable);
-            TCloseAtEnd closeExploded(module.NimbQueryDataSetFindExploded);
+            TCloseGuard closeExplodable(module.NimbQueryDataSetFindExplodable);
+            TCloseGuard closeExploded(module.NimbQueryDataSetFindExploded);
             added = ExplodeDependentRequirements(firstPass);
         }
         firstPass = false;
@@ -194,7 +194,7 @@ void AppendComponentsFromBoms() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     SaveIfNotPersistent(module.MultipleMRPProducts);
     CheckOrderBaseQuantities(module.MultipleMRPProducts);
-    TCloseAtEnd closeAppend(module.NimbQueryDataSetQryAppendMultipleMRPComponents);
+    TCloseGuard closeAppend(module.NimbQueryDataSetQryAppendMultipleMRPComponents);
     module.NimbQueryDataSetQryDeleteMultipleMRPComponents.ExecuteQuery();
     module.NimbQueryDataSetQryAppendMultipleMRPComponents.ExecuteQuery();
 }

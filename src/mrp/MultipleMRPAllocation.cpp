@@ -8,6 +8,7 @@
 #include "mrp/MultipleMRP.h"
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Error.h"
+#include "platform/ScopeExit.h"
 
 using namespace mrp_internal;
 
@@ -91,9 +92,9 @@ void CalculateComponentAvailability() {
     TNimbQueryDataSet& components = module.MultipleMRPComponents1;
     TNimbQueryDataSet& stocks = module.NimbQueryDataSetQryStocks2;
     TNimbQueryDataSet& totals = module.NimbQueryDataSetQrySummaryRequirements;
-    TCloseAtEnd closeStocks(stocks);
-    TCloseAtEnd closeTotals(totals);
-    TCloseAtEnd closeComponents(components);
+    TCloseGuard closeStocks(stocks);
+    TCloseGuard closeTotals(totals);
+    TCloseGuard closeComponents(components);
 
     stocks.Close();
     stocks.ExecuteQuery();
@@ -109,25 +110,17 @@ void CalculateComponentAvailability() {
     // Codes are matched as whole texts: a code ending in "*" is no wildcard.
     const TFilterOptions savedOptions = components.FilterOptions();
     components.SetFilterOptions(savedOptions | foNoPartialCompare);
-    const auto releaseFilter = [&]() {
+    // Also after a failure the component table keeps what the allocation
+    // reached.
+    TScopeExit releaseAndSave([&] {
         components.SetFilter(std::string());
         components.SetFiltered(false);
         components.SetFilterOptions(savedOptions);
-    };
-    try {
-        totals.Close();
-        totals.ExecuteQuery();
-        RequireOpenResult(totals);
-        AllocateStock(components, totals);
-    } catch (...) {
-        // The component table keeps what the allocation reached.
-        try {
-            releaseFilter();
-            components.SaveTable();
-        } catch (...) {
-        }
-        throw;
-    }
-    releaseFilter();
-    components.SaveTable();
+        components.SaveTable();
+    });
+    totals.Close();
+    totals.ExecuteQuery();
+    RequireOpenResult(totals);
+    AllocateStock(components, totals);
+    releaseAndSave.Run();
 }

@@ -8,6 +8,7 @@
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Dialogs.h"
 #include "platform/Logs.h"
+#include "platform/ScopeExit.h"
 #include "platform/TimeFormat.h"
 
 using namespace mrp_internal;
@@ -30,7 +31,7 @@ TCommandOutcome RunOrderListCommand(const std::string& question, const std::stri
     ClearLog(TLogKind::MRP);
     const TClockReading start = ClockNow();
     {
-        TControlsFreeze freeze(MultipleMRPResultDatasets(DataModuleMervaneDatabase()));
+        TControlsGuard freeze(MultipleMRPResultDatasets(DataModuleMervaneDatabase()));
         TCalculationInProgressGuard busy;
         procedure();
         AppendToMRPLog(elapsedLine + FormatElapsed(start, ClockNow()));
@@ -96,28 +97,20 @@ void RunUniqueComponentsCommand() {
     TNimbReferentialKey& key = module.NimbReferentialKey_UniqueComponents_UniqueComponentsProducts;
     TCalculationInProgressGuard busy;
     Dialogs().ShowMessage("I am going to calculate materials usage list. Please, be patient...");
-    TControlsFreeze freeze({&components, &products});
+    TControlsGuard freeze({&components, &products});
     components.Close();
     products.Close();
     const bool savedDisable = components.DisableMasterDetailFiltration();
     const bool savedKey = key.Enabled();
     components.SetDisableMasterDetailFiltration(true);
     key.SetEnabled(false);
-    const auto resume = [&]() {
+    TScopeExit resume([&] {
         CalculationInProgress = false;
         components.SetDisableMasterDetailFiltration(savedDisable);
         key.SetEnabled(savedKey);
         if (components.Active()) components.Refresh();
         if (products.Active()) products.Refresh();
-    };
-    try {
-        CalculateUniqueComponents();
-    } catch (...) {
-        try {
-            resume();
-        } catch (...) {
-        }
-        throw;
-    }
-    resume();
+    });
+    CalculateUniqueComponents();
+    resume.Run();
 }

@@ -50,8 +50,8 @@ std::vector<TBomLine> ReachableLines(const std::vector<TBomLine>& lines,
 void StopOnBomCycle(TDataModuleMervaneDatabase& module) {
     std::vector<TBomLine> lines;
     {
-        TQuietScope quiet;
-        TCloseAtEnd closeCopy(module.Boms1);
+        TFlagGuard quiet(CalculationInProgress, true);
+        TCloseGuard closeCopy(module.Boms1);
         module.Boms1.CopyFromDataset(module.Boms);
         lines = ReadBomLines(module.Boms1);
     }
@@ -100,7 +100,8 @@ void AppendOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& explodab
     }
     TNimbQueryDataSet& orders = module.MultipleMRPProducts;
     orders.Append();
-    try {
+    {
+        TEditGuard unposted(orders);
         orders.FieldByName("Product").SetAsString(product);
         orders.FieldByName("ProductDescription")
             .SetAsString(explodable.FieldByName("ProductDescription").AsString());
@@ -113,9 +114,6 @@ void AppendOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& explodab
         orders.FieldByName("Order").SetAsString(
             "Auto" + orders.FieldByName("MultipleMRPProductsId").AsString());
         orders.Post();
-    } catch (...) {
-        if (orders.State() == TDataSetState::Insert) orders.Cancel();
-        throw;
     }
     AppendToMRPLog(
         "New item appended to the active list of production orders. Product: " + product +

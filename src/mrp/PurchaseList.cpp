@@ -11,7 +11,7 @@ void CalculatePurchaseList() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     TNimbQueryDataSet& productList = module.NimbQueryDataSetListOfProducts;
     TNimbQueryDataSet& purchases = module.PurchaseList;
-    TCloseAtEnd closeProducts(productList);
+    TCloseGuard closeProducts(productList);
     productList.ExecuteQuery();
     RequireOpenResult(productList);
     purchases.ExecuteQuery();
@@ -26,7 +26,7 @@ void CalculatePurchaseList() {
         std::vector<TBookmark> madeNotBought;
         productList.First();
         while (!productList.Eof()) {
-            TCodeFilter own(purchases, "Component", product.AsString());
+            TFilterGuard own = CodeFilter(purchases, "Component", product.AsString());
             purchases.First();
             while (!purchases.Eof()) {
                 madeNotBought.push_back(purchases.GetBookmark());

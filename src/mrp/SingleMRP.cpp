@@ -9,7 +9,6 @@
 #include "platform/NumberText.h"
 
 using mrp_internal::RequireOpenResult;
-using mrp_internal::TControlsFreeze;
 
 namespace {
 
@@ -191,7 +190,7 @@ void AppendProductsToSingleMRPProducts() {
     bool failed = false;
     CalculationInProgress = true;
     try {
-        TControlsFreeze grids(Grids(data));
+        TControlsGuard grids(Grids(data));
         data.Products.ExecuteQuery();
         data.Products.Refresh();
     } catch (const std::exception&) {
@@ -207,7 +206,7 @@ TSingleMRPOutcome RunSingleMRPCalculation() {
     outcome.Ran = true;
     const TSingleDatasets data = SingleDatasets();
     TSingleCleanup cleanup(data, true);
-    TControlsFreeze grids(Grids(data));
+    TControlsGuard grids(Grids(data));
     try {
         CalculateCurrentProduct(data);
     } catch (const std::exception& error) {
@@ -232,7 +231,7 @@ void RecalculateSingleMRP() {
     if (CalculationInProgress) return;
     const TSingleDatasets data = SingleDatasets();
     TSingleCleanup cleanup(data, false);
-    TControlsFreeze grids(Grids(data));
+    TControlsGuard grids(Grids(data));
     RequireProduct(data.Products);
     const double base = RequireBaseQuantity(data.Products);
     const double target = FloatOf(data.Products, "ProductTargetQuantity");

@@ -17,7 +17,6 @@
 #include "platform/Logs.h"
 
 using mrp_internal::MultipleMRPResultDatasets;
-using mrp_internal::TControlsFreeze;
 
 namespace {
 
@@ -160,8 +159,8 @@ bool CheckCurrentProduct(TDataSet& products, TDataSet& boms) {
 // link of Boms show: copied into the working dataset Boms1 with the record
 // rules silent, read, and the copy closed again.
 std::vector<TBomLine> AllBomLines(TDataModuleMervaneDatabase& module) {
-    mrp_internal::TQuietScope quiet;
-    mrp_internal::TCloseAtEnd closeCopy(module.Boms1);
+    TFlagGuard quiet(CalculationInProgress, true);
+    TCloseGuard closeCopy(module.Boms1);
     module.Boms1.CopyFromDataset(module.Boms);
     return ReadBomLines(module.Boms1);
 }
@@ -193,7 +192,7 @@ bool ValidateProductsAndBoms() {
     TBookmark productsMark = products.GetBookmark();
     TBookmark bomsMark = boms.GetBookmark();
     {
-        TControlsFreeze grids({&products, &boms});
+        TControlsGuard grids({&products, &boms});
         result = CheckDuplicateProducts(products);
         products.First();
         while (result && !products.Eof()) {
@@ -222,7 +221,7 @@ std::optional<bool> RunValidateOrdersCommand() {
     bool valid = false;
     {
         TCalculationInProgressGuard calculating;
-        TControlsFreeze grids(MultipleMRPResultDatasets(module));
+        TControlsGuard grids(MultipleMRPResultDatasets(module));
         valid = ValidateActiveOrders();
         Dialogs().ShowMessage(valid ? "Validation was successful." : "Validation failed!");
     }

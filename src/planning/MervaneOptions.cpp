@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/NumberFormat.h"
+#include "recordbuffer/DataSetGuards.h"
 
 namespace {
 
@@ -77,16 +78,12 @@ void SetMervaneOption(TDataModuleMervaneDatabase& module, const std::string& fie
         options.First();
         options.Edit();
     }
-    try {
-        if (value.empty())
-            field.Clear();
-        else
-            field.SetAsString(value);
-        options.Post();
-    } catch (...) {
-        if (options.State() != TDataSetState::Browse) options.Cancel();
-        throw;
-    }
+    TEditGuard edit(options);
+    if (value.empty())
+        field.Clear();
+    else
+        field.SetAsString(value);
+    options.Post();
 }
 
 void ApplyOptions(TDataModuleMervaneDatabase& module) {

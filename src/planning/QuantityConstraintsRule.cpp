@@ -9,6 +9,7 @@
 #include "planning/internal/RecordRuleHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "recordbuffer/DataSetGuards.h"
 
 using namespace planning_internal;
 
@@ -30,12 +31,6 @@ void AssumeStandardBatch(TDataSet& dataset, const std::string& message, double b
     FieldOf(dataset, "MaxQuantity").SetAsFloat(baseQuantity);
     AppendNote(dataset, BatchNote);
 }
-
-// Closes the working copy of the bills of materials when the rule ends.
-struct TCloseOnExit {
-    TDataSet& Dataset;
-    ~TCloseOnExit() { Dataset.Close(); }
-};
 
 }  // namespace
 
@@ -83,7 +78,7 @@ void TDataModuleMervaneDatabase::QuantityConstraintsBeforePost(TDataSet& dataset
 
     std::optional<TMaterialData> component;
     {
-        TCloseOnExit closeCopy{Boms1};
+        TCloseGuard closeCopy(Boms1);
         {
             // The copy is a private working table: its own post rule must not
             // warn about every bill-of-materials line while it is filled.

@@ -13,7 +13,9 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/Logs.h"
+#include "platform/ScopeExit.h"
 #include "platform/TimeFormat.h"
+#include "recordbuffer/DataSetGuards.h"
 
 namespace {
 
@@ -121,7 +123,7 @@ void SaveSession(TDataModuleMervaneDatabase& module) {
     AppendToBackupLog(
         "Saving session to persistent CSV files, started at: " + FormatLongTime(start) + ".");
     {
-        TControlsSuspension grids(module.SessionDatasetList);
+        TControlsGuard grids({module.SessionDatasetList.begin(), module.SessionDatasetList.end()});
         {
             TCalculationInProgressGuard saving;
             for (TNimbQueryDataSet* dataset : module.SessionDatasetList) {
@@ -180,7 +182,7 @@ void RestoreCalculatedDatasets(TDataModuleMervaneDatabase& module) {
     TNimbQueryDataSet& products = module.UniqueComponentsProducts;
     TNimbReferentialKey& key = module.NimbReferentialKey_UniqueComponents_UniqueComponentsProducts;
     {
-        TControlsSuspension grids({&components, &products});
+        TControlsGuard grids({&components, &products});
         components.Close();
         products.Close();
         const bool savedDisable = components.DisableMasterDetailFiltration();
@@ -188,20 +190,15 @@ void RestoreCalculatedDatasets(TDataModuleMervaneDatabase& module) {
         const bool savedKey = key.Enabled();
         components.SetDisableMasterDetailFiltration(true);
         key.SetEnabled(false);
-        const auto resume = [&]() {
+        TScopeExit resume([&] {
             components.SetDisableMasterDetailFiltration(savedDisable);
             components.SetFiltered(savedFiltered);
             key.SetEnabled(savedKey);
             RefreshIfOpen(components);
             RefreshIfOpen(products);
-        };
-        try {
-            RunHook(CalculationHooks().CalculateUniqueComponents);
-        } catch (...) {
-            resume();
-            throw;
-        }
-        resume();
+        });
+        RunHook(CalculationHooks().CalculateUniqueComponents);
+        resume.Run();
     }
     AppendToBackupLog("Calculated datasets restored at: " + NowLongTime() + ".");
     AppendToBackupLog(

@@ -5,15 +5,14 @@
 #include <optional>
 
 #include "platform/Error.h"
+#include "platform/ScopeExit.h"
 #include "querydataset/NimbQueryDataSet.h"
 #include "querydataset/NimbReferentialKey.h"
 #include "querydataset/internal/FieldPairs.h"
 #include "querydataset/internal/FilterEquality.h"
-#include "querydataset/internal/Guards.h"
+#include "recordbuffer/DataSetGuards.h"
 
 using querydataset_internal::ResolvePair;
-using querydataset_internal::TControlsGuard;
-using querydataset_internal::TFlagGuard;
 using querydataset_internal::TResolvedPair;
 
 namespace {
@@ -29,15 +28,8 @@ bool ValuesMatch(const TVariant& left, const TVariant& right) {
 // Writes through a field that the window may have made read-only: the
 // dataset's own numbering must still reach it.
 void SetIntegerIgnoringReadOnly(TField& field, int32_t value) {
-    const bool readOnly = field.ReadOnly();
-    field.SetReadOnly(false);
-    try {
-        field.SetAsInteger(value);
-    } catch (...) {
-        field.SetReadOnly(readOnly);
-        throw;
-    }
-    field.SetReadOnly(readOnly);
+    TReadOnlyLift lift(field);
+    field.SetAsInteger(value);
 }
 
 // The field of the old-values copy that holds field's value. The copy's
@@ -439,66 +431,53 @@ void TNimbQueryDataSet::CascadeUpdate(TNimbReferentialKey& key) {
     if (!JoinedFieldsChanged(key, slave, *this)) return;
     cascadingUpdate_ = true;
     std::optional<TSlaveScope> scope;
-    try {
-        scope.emplace(slave);
-        scope->Lift();
-        std::vector<const TField*> slaveFields;
-        std::vector<TField*> masterFields;
-        std::vector<std::string> oldTexts;
-        JoinedOldTexts(key, slave, *this, slaveFields, masterFields, oldTexts);
-        std::vector<TVariant> newValues;
-        for (const TField* field : masterFields) newValues.push_back(field->Value());
-        // Collected first, so that a record whose new values move it in the
-        // slave's order is updated exactly once.
-        for (const TBookmark& bookmark : scope->Matching(slaveFields, oldTexts)) {
-            if (!slave.BookmarkValid(bookmark)) continue;
-            slave.GotoBookmark(bookmark);
-            slave.Edit();
-            for (size_t index = 0; index < slaveFields.size(); ++index) {
-                slave.Fields(slaveFields[index]->Index()).SetValue(newValues[index]);
-            }
-            slave.Post();
-        }
-        scope->ReturnToRemembered();
-    } catch (...) {
-        if (scope) {
-            scope->Restore();
-            cascadingUpdate_ = false;
-            scope->RefreshSlave();
-        }
+    TScopeExit finish([&] {
+        if (scope) scope->Restore();
         cascadingUpdate_ = false;
-        throw;
+        if (scope) scope->RefreshSlave();
+    });
+    scope.emplace(slave);
+    scope->Lift();
+    std::vector<const TField*> slaveFields;
+    std::vector<TField*> masterFields;
+    std::vector<std::string> oldTexts;
+    JoinedOldTexts(key, slave, *this, slaveFields, masterFields, oldTexts);
+    std::vector<TVariant> newValues;
+    for (const TField* field : masterFields) newValues.push_back(field->Value());
+    // Collected first, so that a record whose new values move it in the
+    // slave's order is updated exactly once.
+    for (const TBookmark& bookmark : scope->Matching(slaveFields, oldTexts)) {
+        if (!slave.BookmarkValid(bookmark)) continue;
+        slave.GotoBookmark(bookmark);
+        slave.Edit();
+        for (size_t index = 0; index < slaveFields.size(); ++index) {
+            slave.Fields(slaveFields[index]->Index()).SetValue(newValues[index]);
+        }
+        slave.Post();
     }
-    scope->Restore();
-    cascadingUpdate_ = false;
-    scope->RefreshSlave();
+    scope->ReturnToRemembered();
 }
 
 void TNimbQueryDataSet::CascadeDelete(TNimbReferentialKey& key) {
     TNimbQueryDataSet& slave = *key.SlaveDataSet();
     cascadingDelete_ = true;
     std::optional<TSlaveScope> scope;
-    try {
-        scope.emplace(slave);
-        scope->Lift();
-        std::vector<const TField*> slaveFields;
-        std::vector<TField*> masterFields;
-        std::vector<std::string> oldTexts;
-        JoinedOldTexts(key, slave, *this, slaveFields, masterFields, oldTexts);
-        for (const TBookmark& bookmark : scope->Matching(slaveFields, oldTexts)) {
-            if (!slave.BookmarkValid(bookmark)) continue;
-            slave.GotoBookmark(bookmark);
-            slave.Delete();
-        }
-    } catch (...) {
+    TScopeExit finish([&] {
         if (scope) {
             scope->Restore();
             scope->RefreshSlave();
         }
         cascadingDelete_ = false;
-        throw;
+    });
+    scope.emplace(slave);
+    scope->Lift();
+    std::vector<const TField*> slaveFields;
+    std::vector<TField*> masterFields;
+    std::vector<std::string> oldTexts;
+    JoinedOldTexts(key, slave, *this, slaveFields, masterFields, oldTexts);
+    for (const TBookmark& bookmark : scope->Matching(slaveFields, oldTexts)) {
+        if (!slave.BookmarkValid(bookmark)) continue;
+        slave.GotoBookmark(bookmark);
+        slave.Delete();
     }
-    scope->Restore();
-    scope->RefreshSlave();
-    cascadingDelete_ = false;
 }

@@ -13,14 +13,13 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextCompare.h"
 #include "querydataset/NimbConnection.h"
 #include "querydataset/NimbQueryDataSet.h"
-#include "querydataset/internal/Guards.h"
 #include "querydataset/internal/QueryDataSetParts.h"
 #include "querydataset/internal/TableCsv.h"
-
-using querydataset_internal::TControlsGuard;
+#include "recordbuffer/DataSetGuards.h"
 
 namespace {
 
@@ -36,21 +35,6 @@ std::map<std::string, TFieldDisplay> DisplaysByName(const TDataSet& dataSet) {
     }
     return displays;
 }
-
-// Loads and copies fill every field, also those the window made read-only.
-class TReadOnlyLift {
-  public:
-    explicit TReadOnlyLift(TField& field) : field_(field), saved_(field.ReadOnly()) {
-        field_.SetReadOnly(false);
-    }
-    ~TReadOnlyLift() { field_.SetReadOnly(saved_); }
-    TReadOnlyLift(const TReadOnlyLift&) = delete;
-    TReadOnlyLift& operator=(const TReadOnlyLift&) = delete;
-
-  private:
-    TField& field_;
-    bool saved_;
-};
 
 EMervaneError InvalidValue(const TField& field) {
     return EMervaneError("Invalid value for field '" + field.DisplayName() + "'");
@@ -342,15 +326,11 @@ bool TNimbQueryDataSet::LoadTable() {
         for (size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
             if (!storedNumbers.empty()) SetAutoIncCounter(storedNumbers[rowIndex] - 1);
             Append();
-            try {
-                for (int column = 0; column < columns; ++column)
-                    CopyRowValue(column, rows[rowIndex][static_cast<size_t>(column)]);
-                if (!storedNumbers.empty()) SetNextAutoIncValue(storedNumbers[rowIndex]);
-                Post();
-            } catch (...) {
-                Cancel();
-                throw;
-            }
+            TEditGuard unposted(*this);
+            for (int column = 0; column < columns; ++column)
+                CopyRowValue(column, rows[rowIndex][static_cast<size_t>(column)]);
+            if (!storedNumbers.empty()) SetNextAutoIncValue(storedNumbers[rowIndex]);
+            Post();
         }
         if (!storedNumbers.empty()) {
             const int32_t highest = *std::max_element(storedNumbers.begin(), storedNumbers.end());
@@ -372,67 +352,49 @@ bool TNimbQueryDataSet::LoadTable() {
 void TNimbQueryDataSet::SaveTable() {
     TControlsGuard controls(*this);
     const bool savedDisable = disableMasterDetailFiltration_;
-    const auto restoreDisable = [&]() {
+    TScopeExit restoreDisable([&] {
         SetDisableMasterDetailFiltration(savedDisable);
         if (Active()) Refresh();
-    };
-    try {
-        SetDisableMasterDetailFiltration(true);
-        if (!Active()) throw EMervaneError("Dataset not in browse mode");
-        if (tableName_.empty()) {
-            throw EMervaneError("Dataset " + Name() +
-                                " can not be saved because TableName property is not set");
-        }
-        if (connection_ == nullptr)
-            throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
-        if (connection_->DataFolder().empty()) connection_->SetConnected(true);
-        TBookmark remembered = GetBookmark();
-        const bool savedFiltered = Filtered();
-        const auto restoreView = [&]() {
-            SetFiltered(savedFiltered);
-            if (BookmarkValid(remembered)) GotoBookmark(remembered);
-            FreeBookmark(remembered);
-        };
-        try {
-            SetFiltered(false);
-            Refresh();  // posts a pending insert or edit first
-            First();
-            std::string contents;
-            const int fieldCount = FieldCount();
-            for (int index = 0; index < fieldCount; ++index) {
-                if (index > 0) contents.push_back(';');
-                contents += Fields(index).FieldName();
-            }
-            contents += "\r\n";
-            std::vector<TFieldType> types;
-            for (int index = 0; index < fieldCount; ++index)
-                types.push_back(Fields(index).DataType());
-            const int rows = VisibleRecordCount();
-            for (int row = 0; row < rows; ++row) {
-                for (int index = 0; index < fieldCount; ++index) {
-                    if (index > 0) contents.push_back(';');
-                    contents += querydataset_internal::FormatCsvValue(ReadVisibleField(row, index),
-                                                                      types[index]);
-                }
-                contents += "\r\n";
-            }
-            ReplaceFileAtomically(TableFilePath(), contents);
-        } catch (...) {
-            try {
-                restoreView();
-            } catch (...) {
-            }
-            throw;
-        }
-        restoreView();
-    } catch (...) {
-        try {
-            restoreDisable();
-        } catch (...) {
-        }
-        throw;
+    });
+    SetDisableMasterDetailFiltration(true);
+    if (!Active()) throw EMervaneError("Dataset not in browse mode");
+    if (tableName_.empty()) {
+        throw EMervaneError("Dataset " + Name() +
+                            " can not be saved because TableName property is not set");
     }
-    restoreDisable();
+    if (connection_ == nullptr) throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
+    if (connection_->DataFolder().empty()) connection_->SetConnected(true);
+    TBookmark remembered = GetBookmark();
+    const bool savedFiltered = Filtered();
+    TScopeExit restoreView([&] {
+        SetFiltered(savedFiltered);
+        if (BookmarkValid(remembered)) GotoBookmark(remembered);
+        FreeBookmark(remembered);
+    });
+    SetFiltered(false);
+    Refresh();  // posts a pending insert or edit first
+    First();
+    std::string contents;
+    const int fieldCount = FieldCount();
+    for (int index = 0; index < fieldCount; ++index) {
+        if (index > 0) contents.push_back(';');
+        contents += Fields(index).FieldName();
+    }
+    contents += "\r\n";
+    std::vector<TFieldType> types;
+    for (int index = 0; index < fieldCount; ++index) types.push_back(Fields(index).DataType());
+    const int rows = VisibleRecordCount();
+    for (int row = 0; row < rows; ++row) {
+        for (int index = 0; index < fieldCount; ++index) {
+            if (index > 0) contents.push_back(';');
+            contents +=
+                querydataset_internal::FormatCsvValue(ReadVisibleField(row, index), types[index]);
+        }
+        contents += "\r\n";
+    }
+    ReplaceFileAtomically(TableFilePath(), contents);
+    restoreView.Run();
+    restoreDisable.Run();
 }
 
 // ---- OpenEmpty and the field set-up flag -------------------------------------------------
@@ -518,7 +480,6 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     const bool savedDisable = disableMasterDetailFiltration_;
     const std::string savedFilter = Filter();
     const bool savedFiltered = Filtered();
-    const bool savedInternal = internalOperation_;
     auto* sourceQuery = dynamic_cast<TNimbQueryDataSet*>(&source);
     const std::string sourceFilter = source.Filter();
     const bool sourceFiltered = source.Filtered();
@@ -526,69 +487,52 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
         sourceQuery != nullptr && sourceQuery->DisableMasterDetailFiltration();
     bool sourceLifted = false;
 
-    const auto restore = [&]() {
-        if (sourceLifted) {
-            try {
-                if (sourceQuery != nullptr)
-                    sourceQuery->SetDisableMasterDetailFiltration(sourceDisable);
-                source.SetFilter(sourceFilter);
-                source.SetFiltered(sourceFiltered);
-            } catch (...) {
-            }
-        }
-        try {
-            SetDisableMasterDetailFiltration(savedDisable);
-            SetFilter(savedFilter);
-            SetFiltered(savedFiltered);
-        } catch (...) {
-        }
-        internalOperation_ = savedInternal;
-    };
+    // Put back in this order at the end: the source's filters, this dataset's
+    // filters, the internal-operation flag.
+    TFlagGuard internal(internalOperation_, true);
+    TScopeExit restoreOwn([&] {
+        SetDisableMasterDetailFiltration(savedDisable);
+        SetFilter(savedFilter);
+        SetFiltered(savedFiltered);
+    });
+    TScopeExit restoreSource([&] {
+        if (!sourceLifted) return;
+        if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(sourceDisable);
+        source.SetFilter(sourceFilter);
+        source.SetFiltered(sourceFiltered);
+    });
+    SetDisableMasterDetailFiltration(true);
+    SetFilter(std::string());
+    SetFiltered(false);
+    ReconnectIfAny();
+    Close();
+    TFieldSource fieldSource;
+    fieldSource.Kind = TFieldSource::TKind::DataSet;
+    for (const TFieldDef& def : source.FieldDefs().Items()) fieldSource.Names.push_back(def.Name);
+    fieldSource.Definitions = &source.FieldDefs();
+    SetUpFields(fieldSource);
+    Open();
 
-    try {
-        internalOperation_ = true;
-        SetDisableMasterDetailFiltration(true);
-        SetFilter(std::string());
-        SetFiltered(false);
-        ReconnectIfAny();
-        Close();
-        TFieldSource fieldSource;
-        fieldSource.Kind = TFieldSource::TKind::DataSet;
-        for (const TFieldDef& def : source.FieldDefs().Items())
-            fieldSource.Names.push_back(def.Name);
-        fieldSource.Definitions = &source.FieldDefs();
-        SetUpFields(fieldSource);
-        Open();
-
-        sourceLifted = true;
-        source.SetFilter(std::string());
-        source.SetFiltered(false);
-        if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(true);
-        if (!source.Active())
-            throw EMervaneError("Operation cannot be performed on an inactive dataset");
-        // Read without moving the source's cursor, so its scroll events and
-        // detail refreshes do not run once per record.
-        const int rows = source.VisibleRecordCount();
-        const int columns = std::min(source.FieldCount(), FieldCount());
-        for (int row = 0; row < rows; ++row) {
-            Append();
-            try {
-                for (int column = 0; column < columns; ++column) {
-                    TField& field = Fields(column);
-                    if (field.DataType() == TFieldType::AutoInc) continue;
-                    TReadOnlyLift lift(field);
-                    field.SetValue(source.ReadVisibleField(row, column));
-                }
-                Post();
-            } catch (...) {
-                Cancel();
-                throw;
-            }
+    sourceLifted = true;
+    source.SetFilter(std::string());
+    source.SetFiltered(false);
+    if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(true);
+    if (!source.Active())
+        throw EMervaneError("Operation cannot be performed on an inactive dataset");
+    // Read without moving the source's cursor, so its scroll events and
+    // detail refreshes do not run once per record.
+    const int rows = source.VisibleRecordCount();
+    const int columns = std::min(source.FieldCount(), FieldCount());
+    for (int row = 0; row < rows; ++row) {
+        Append();
+        TEditGuard unposted(*this);
+        for (int column = 0; column < columns; ++column) {
+            TField& field = Fields(column);
+            if (field.DataType() == TFieldType::AutoInc) continue;
+            TReadOnlyLift lift(field);
+            field.SetValue(source.ReadVisibleField(row, column));
         }
-        if (Active()) First();
-    } catch (...) {
-        restore();
-        throw;
+        Post();
     }
-    restore();
+    if (Active()) First();
 }

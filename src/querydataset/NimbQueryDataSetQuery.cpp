@@ -8,13 +8,11 @@
 #include "platform/Error.h"
 #include "querydataset/NimbConnection.h"
 #include "querydataset/NimbQueryDataSet.h"
-#include "querydataset/internal/Guards.h"
 #include "querydataset/internal/QueryDataSetParts.h"
 #include "querydataset/internal/ScriptText.h"
+#include "recordbuffer/DataSetGuards.h"
 #include "sql/qelSQL.h"
 #include "sql/qelTableText.h"
-
-using querydataset_internal::TControlsGuard;
 
 namespace {
 
@@ -129,17 +127,13 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
     for (int row = 0; row < rowCount; ++row) {
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
         Append();
-        try {
-            for (int column = 0; column < fieldCount; ++column) {
-                const bool present = column < record.FieldCount();
-                CopyRowValue(column,
-                             present ? record.Fields[static_cast<size_t>(column)].value : empty);
-            }
-            Post();
-        } catch (...) {
-            Cancel();
-            throw;
+        TEditGuard unposted(*this);
+        for (int column = 0; column < fieldCount; ++column) {
+            const bool present = column < record.FieldCount();
+            CopyRowValue(column,
+                         present ? record.Fields[static_cast<size_t>(column)].value : empty);
         }
+        Post();
     }
     Refresh();
     First();

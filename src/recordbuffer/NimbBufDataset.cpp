@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Error.h"
+#include "platform/ScopeExit.h"
 #include "recordbuffer/FilterParser.h"
 #include "recordbuffer/internal/BufIndex.h"
 #include "recordbuffer/internal/RecordStore.h"
@@ -77,12 +78,9 @@ void TNimbCustomBufDataset::CreateDataset() {
         }
         nextAutoInc_ = 1;
     }
-    try {
-        Open();
-    } catch (...) {
-        nextAutoInc_ = -1;
-        throw;
-    }
+    TScopeExit numberingOff([this] { nextAutoInc_ = -1; });
+    Open();
+    numberingOff.Dismiss();
 }
 
 void TNimbCustomBufDataset::Open() {
@@ -123,21 +121,18 @@ void TNimbCustomBufDataset::OpenCursor() {
     if (!hadIndexes) currentIndex_ = 0;
     // Every index needs its link slot in each record.
     maxIndexesCount_ = std::max(maxIndexesCount_, static_cast<int>(indexes_.size()));
-    try {
-        for (size_t slot = 1; slot < indexes_.size(); ++slot) {
-            TBufIndex& index = *indexes_[slot];
-            index.Plan.clear();
-            if (slot == 1 && currentIndex_ != 1) continue;
-            BuildIndexPlan(index);
-        }
-        std::unique_ptr<TNimbBufDatasetParser> parser;
-        if (!filterText_.empty()) ParseFilterText(filterText_, parser);
-        store_ = std::make_unique<TRecordStore>(maxIndexesCount_, FieldDefs().Count());
-        filterParser_ = std::move(parser);
-    } catch (...) {
-        store_.reset();
-        throw;
+    TScopeExit noStore([this] { store_.reset(); });
+    for (size_t slot = 1; slot < indexes_.size(); ++slot) {
+        TBufIndex& index = *indexes_[slot];
+        index.Plan.clear();
+        if (slot == 1 && currentIndex_ != 1) continue;
+        BuildIndexPlan(index);
     }
+    std::unique_ptr<TNimbBufDatasetParser> parser;
+    if (!filterText_.empty()) ParseFilterText(filterText_, parser);
+    store_ = std::make_unique<TRecordStore>(maxIndexesCount_, FieldDefs().Count());
+    filterParser_ = std::move(parser);
+    noStore.Dismiss();
     for (auto& index : indexes_) index->Clear();
     recordCount_ = 0;
     ++openSerial_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Error.h"
+#include "platform/ScopeExit.h"
 #include "recordbuffer/NimbBufDataset.h"
 #include "recordbuffer/internal/BufIndex.h"
 #include "recordbuffer/internal/RecordStore.h"
@@ -33,15 +34,14 @@ void TNimbCustomBufDataset::BeginNewRecord(bool append) {
     editBuffer_.assign(static_cast<size_t>(store_->CellCount()), TVariant());
     SetModified(false);
     SetState(TDataSetState::Insert);
-    try {
-        CallEvent(OnNewRecord);
-        NewRecordStep();
-    } catch (...) {
+    TScopeExit dropRecord([this] {
         editBuffer_.clear();
         SetState(TDataSetState::Browse);
         SetModified(false);
-        throw;
-    }
+    });
+    CallEvent(OnNewRecord);
+    NewRecordStep();
+    dropRecord.Dismiss();
     SetModified(false);
     CallEvent(AfterInsert);
     AfterInsertStep();

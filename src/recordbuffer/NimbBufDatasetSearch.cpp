@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/Error.h"
+#include "platform/ScopeExit.h"
 #include "recordbuffer/FilterParser.h"
 #include "recordbuffer/NimbBufDataset.h"
 #include "recordbuffer/internal/BufIndex.h"
@@ -41,24 +42,19 @@ bool TNimbCustomBufDataset::Accepts(TBufRecord* record) const {
     auto* self = const_cast<TNimbCustomBufDataset*>(this);
     TBufRecord* const savedRecord = filterRecord_;
     const TDataSetState savedState = State();
-    const auto restore = [&]() {
+    TScopeExit restore([&] {
         self->filterRecord_ = savedRecord;
         self->SetState(savedState);
-    };
+    });
     self->filterRecord_ = record;
     self->SetState(TDataSetState::Filter);
     bool accept = true;
-    try {
-        if (OnFilterRecord) OnFilterRecord(*self, accept);
-        if (accept && filterParser_ != nullptr && filterParser_->HasExpression()) {
-            accept = filterParser_->Evaluate(store_->Cells(record));
-        }
-        if (accept) accept = self->AcceptRecordStep();
-    } catch (...) {
-        restore();
-        throw;
+    if (OnFilterRecord) OnFilterRecord(*self, accept);
+    if (accept && filterParser_ != nullptr && filterParser_->HasExpression()) {
+        accept = filterParser_->Evaluate(store_->Cells(record));
     }
-    restore();
+    if (accept) accept = self->AcceptRecordStep();
+    restore.Run();
     return accept;
 }
 

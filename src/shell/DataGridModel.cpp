@@ -7,6 +7,7 @@
 
 #include "platform/FloatFormat.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeExit.h"
 #include "recordbuffer/NimbBufDataset.h"
 #include "shell/GuardedCall.h"
 #include "shell/QtText.h"
@@ -465,13 +466,8 @@ void TDataGridModel::AppendRecord() {
 void TDataGridModel::InsertRecord() {
     if (DataSet() == nullptr) return;
     nextInsertPlace_ = TInsertPlace::BeforeCurrent;
-    try {
-        DataSet()->Insert();
-    } catch (...) {
-        nextInsertPlace_ = TInsertPlace::End;
-        throw;
-    }
-    nextInsertPlace_ = TInsertPlace::End;
+    TScopeExit atEnd([this] { nextInsertPlace_ = TInsertPlace::End; });
+    DataSet()->Insert();
 }
 
 bool TDataGridModel::SortByColumn(int column) {

@@ -31,54 +31,8 @@ std::vector<TDataSet*> MultipleMRPResultDatasets(TDataModuleMervaneDatabase& mod
             &module.PurchaseList};
 }
 
-TControlsFreeze::TControlsFreeze(std::vector<TDataSet*> datasets) : datasets_(std::move(datasets)) {
-    for (TDataSet* dataset : datasets_) dataset->DisableControls();
-}
-
-TControlsFreeze::~TControlsFreeze() {
-    for (TDataSet* dataset : datasets_) {
-        try {
-            dataset->EnableControls();
-        } catch (...) {
-            // a grid failing to repaint must not hide the calculation's own error
-        }
-    }
-}
-
-TCodeFilter::TCodeFilter(TDataSet& dataset, const std::string& field, const std::string& code)
-    : dataset_(dataset), savedOptions_(dataset.FilterOptions()) {
-    dataset_.SetFilterOptions(savedOptions_ | foNoPartialCompare);
-    try {
-        dataset_.SetFilter(field + "=" + QuotedFilterText(code));
-        dataset_.SetFiltered(true);
-    } catch (...) {
-        Release();
-        throw;
-    }
-}
-
-TCodeFilter::~TCodeFilter() {
-    try {
-        Release();
-    } catch (...) {
-        // clean-up after another failure: the first error is the one reported
-    }
-}
-
-void TCodeFilter::Release() {
-    if (!active_) return;
-    active_ = false;
-    dataset_.SetFilter(std::string());
-    dataset_.SetFiltered(false);
-    dataset_.SetFilterOptions(savedOptions_);
-}
-
-TCloseAtEnd::~TCloseAtEnd() {
-    try {
-        dataset_.Close();
-    } catch (...) {
-        // closing after another failure: the first error is the one reported
-    }
+TFilterGuard CodeFilter(TDataSet& dataset, const std::string& field, const std::string& code) {
+    return TFilterGuard(dataset, field + "=" + QuotedFilterText(code), foNoPartialCompare);
 }
 
 }  // namespace mrp_internal

@@ -9,6 +9,7 @@
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/SharedState.h"
 #include "querydataset/NimbQueryDataSet.h"
+#include "recordbuffer/DataSetGuards.h"
 
 namespace mrp_internal {
 
@@ -30,64 +31,9 @@ void RequireOpenResult(TNimbQueryDataSet& dataset);
 // MultipleMRPComponentsSummary, MultipleMRPProductsSummary, PurchaseList.
 std::vector<TDataSet*> MultipleMRPResultDatasets(TDataModuleMervaneDatabase& module);
 
-// Disables the controls of the given datasets for its lifetime and enables
-// them again at the end, also after an exception.
-class TControlsFreeze {
-  public:
-    explicit TControlsFreeze(std::vector<TDataSet*> datasets);
-    ~TControlsFreeze();
-    TControlsFreeze(const TControlsFreeze&) = delete;
-    TControlsFreeze& operator=(const TControlsFreeze&) = delete;
-
-  private:
-    std::vector<TDataSet*> datasets_;
-};
-
-// Filters a dataset by one whole code ("Field='code'") with partial matching
-// switched off, so that a code beginning or ending with "*" selects only its
-// own rows and never acts as a wildcard. The destructor clears the filter,
-// switches filtering off and puts the previous filter options back.
-class TCodeFilter {
-  public:
-    TCodeFilter(TDataSet& dataset, const std::string& field, const std::string& code);
-    ~TCodeFilter();
-    TCodeFilter(const TCodeFilter&) = delete;
-    TCodeFilter& operator=(const TCodeFilter&) = delete;
-
-    // Clears the filter and switches filtering off now (the destructor then
-    // does nothing more).
-    void Release();
-
-  private:
-    TDataSet& dataset_;
-    TFilterOptions savedOptions_;
-    bool active_ = true;
-};
-
-// Sets CalculationInProgress for its lifetime and puts the previous value
-// back. Used only by steps of our own that the calculation's fixed sequence
-// does not name (the cycle check), so they leave the flag as they found it.
-class TQuietScope {
-  public:
-    TQuietScope() : saved_(CalculationInProgress) { CalculationInProgress = true; }
-    ~TQuietScope() { CalculationInProgress = saved_; }
-    TQuietScope(const TQuietScope&) = delete;
-    TQuietScope& operator=(const TQuietScope&) = delete;
-
-  private:
-    bool saved_;
-};
-
-// Closes a dataset at the end of a scope, also after an exception.
-class TCloseAtEnd {
-  public:
-    explicit TCloseAtEnd(TDataSet& dataset) : dataset_(dataset) {}
-    ~TCloseAtEnd();
-    TCloseAtEnd(const TCloseAtEnd&) = delete;
-    TCloseAtEnd& operator=(const TCloseAtEnd&) = delete;
-
-  private:
-    TDataSet& dataset_;
-};
+// A filter by one whole code ("Field='code'") with partial matching switched
+// off, so that a code beginning or ending with "*" selects only its own rows
+// and never acts as a wildcard; undone when the guard ends (TFilterGuard).
+TFilterGuard CodeFilter(TDataSet& dataset, const std::string& field, const std::string& code);
 
 }  // namespace mrp_internal
