@@ -245,7 +245,9 @@ void TFormMain::BuildPages() {
 QWidget* TFormMain::BuildProductsBoms() {
     QWidget* products = MakeGridPanel(
         "DBGridProducts",
-        {{"ButtonValidateProductsAndBoms", "Validate data", "ButtonValidateProductsAndBomsClick"}});
+        {{"ButtonValidateProductsAndBoms", "Validate data", "ButtonValidateProductsAndBomsClick"},
+         {"ButtonReportBomsAll", "Report 1", "ButtonReportBomsAllClick"},
+         {"ButtonReportBomsCurrent", "Report 2", "ButtonReportBomsCurrentClick"}});
     QWidget* boms = MakeGridPanel("DBGridBoms", {});
     return MakeSplitter("PairSplitter1", Qt::Vertical, products, boms);
 }
@@ -261,7 +263,8 @@ QWidget* TFormMain::BuildSingleProduct() {
           "ButtonLoadInitialDataSingleMRPProductsClick"},
          {"ButtonCalculateSingleProductMRP", "Calculate", "ButtonCalculateSingleProductMRPClick"},
          {"ButtonRecalculateSingleProductMRP", kPartialCaption,
-          "ButtonRecalculateSingleProductMRPClick"}});
+          "ButtonRecalculateSingleProductMRPClick"},
+         {"ButtonReportSingleMRPProducts", "Report", "ButtonReportSingleMRPProductsClick"}});
     QWidget* components = MakeGridPanel("DBGridSingleMRPComponents", {});
     QWidget* footer = MakeGridPanel("DBGridSingleMRPFooter", {});
     QSplitter* lower = MakeSplitter("PairSplitter3", Qt::Vertical, components, footer);
@@ -347,7 +350,11 @@ QWidget* TFormMain::BuildPreparation() {
 QWidget* TFormMain::BuildResultsByProducts() {
     QWidget* products =
         MakeGridPanel("DBGridMultipleMRPProducts1",
-                      {{"ButtonRecalculateMultipleProductsMRP1", kPartialCaption,
+                      {{"ButtonReportMultipleMRPByProductsDetailed", "Report Detailed",
+                        "ButtonReportMultipleMRPByProductsDetailedClick"},
+                       {"ButtonReportMultipleMRPByProductsShort", "Report Short",
+                        "ButtonReportMultipleMRPByProductsShortClick"},
+                       {"ButtonRecalculateMultipleProductsMRP1", kPartialCaption,
                         "ButtonRecalculateMultipleProductsMRPClick"},
                        {"ButtonCalculateMRP2", kCalculateCaption, kCalculateHandler}},
                       "1");
@@ -360,11 +367,16 @@ QWidget* TFormMain::BuildResultsByProducts() {
 }
 
 QWidget* TFormMain::BuildResultsByComponents() {
-    QWidget* components =
-        MakeGridPanel("DBGridMultipleMRPComponentsSummary",
-                      {{"ButtonRecalculateMultipleMRPFooter", kPartialCaption,
-                        "ButtonRecalculateMultipleMRPFooterClick"},
-                       {"ButtonCalculateMRP4", kCalculateCaption, kCalculateHandler}});
+    QWidget* components = MakeGridPanel(
+        "DBGridMultipleMRPComponentsSummary",
+        {{"ButtonPrintMultipleMRPFooter", "Print", "ButtonPrintMultipleMRPFooterClick"},
+         {"ButtonReportMultipleMRPByComponentsShort", "Report Short",
+          "ButtonReportMultipleMRPByComponentsShortClick"},
+         {"ButtonReportMultipleMRPByComponentsDetailed", "Report Detailed",
+          "ButtonReportMultipleMRPByComponentsDetailedClick"},
+         {"ButtonRecalculateMultipleMRPFooter", kPartialCaption,
+          "ButtonRecalculateMultipleMRPFooterClick"},
+         {"ButtonCalculateMRP4", kCalculateCaption, kCalculateHandler}});
     QWidget* products =
         MakeGridPanel("DBGridMultipleMRPProductsSummary",
                       {{"ButtonRecalculateMultipleMRPProductsSummary", kPartialCaption,
@@ -376,7 +388,9 @@ QWidget* TFormMain::BuildResultsByComponents() {
 QWidget* TFormMain::BuildPurchaseList() {
     return MakeGridPanel(
         "DBGridPurchaseList",
-        {{"ButtonConsolidatePurchaseList", "Consolidate", "ButtonConsolidatePurchaseListClick"},
+        {{"ButtonPrintPurchaseList", "Print", "ButtonPrintPurchaseListClick"},
+         {"ButtonReportPurchaseList", "Report", "ButtonReportPurchaseListClick"},
+         {"ButtonConsolidatePurchaseList", "Consolidate", "ButtonConsolidatePurchaseListClick"},
          {"ButtonRecalculateMultipleMRPFooter1", kPartialCaption,
           "ButtonRecalculateMultipleMRPFooterClick"},
          {"ButtonCalculateMRP6", kCalculateCaption, kCalculateHandler}});
@@ -418,9 +432,13 @@ QWidget* TFormMain::BuildMRPLog() {
 }
 
 QWidget* TFormMain::BuildMaterialsUsage() {
-    QWidget* components =
-        MakeGridPanel("DBGridUniqueComponents", {{"ButtonRecalculateUniqueComponents", "CALCULATE",
-                                                  "ButtonRecalculateUniqueComponentsClick"}});
+    QWidget* components = MakeGridPanel("DBGridUniqueComponents",
+                                        {{"ButtonRecalculateUniqueComponents", "CALCULATE",
+                                          "ButtonRecalculateUniqueComponentsClick"},
+                                         {"ButtonReportMaterialsUsageListAll", "Report All",
+                                          "ButtonReportMaterialsUsageListAllClick"},
+                                         {"ButtonReportMaterialsUsageListCurrent", "Report Current",
+                                          "ButtonReportMaterialsUsageListCurrentClick"}});
     QWidget* products = MakeGridPanel("DBGridUniqueComponentsProducts", {});
     return MakeSplitter("PairSplitter8", Qt::Horizontal, components, products);
 }

@@ -11,6 +11,7 @@
 #include "shell/GuardedCall.h"
 #include "shell/MainWindowGrids.h"
 #include "shell/OptionsAndDialogsBinding.h"
+#include "shell/ReportCommandsBinding.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     BindFormMainToModule(*form_, *module_);
     BindCalculationCommands(*form_);
     BindOptionsCommands(*form_, *module_);
+    GuardedCall([&]() { reports_ = std::make_unique<TDataModuleLazReports>(); });
+    if (reports_ != nullptr) BindReportCommands(*form_, *reports_);
     TDataModuleMervaneDatabase* module = module_.get();
     form_->OnFormClose = [module]() { PlanningClose(*module); };
 }

@@ -7,10 +7,11 @@
 // (connect, options, string sizes, session restore; each step reports its
 // own failure and the next one runs); then the window's grids are bound to
 // the module's data sources, and the generic dataset commands and the
-// calculation commands to their operations. Binding after the restore keeps
-// the grids out of the load. The commands whose procedures do not exist yet
-// (single-product calculation, appends and moves of active orders,
-// validations) stay unbound, so their buttons are disabled.
+// calculation commands to their operations; last the report module
+// (DataModuleLazReports) is created and the Report and Print buttons bound
+// to it. Binding after the restore keeps the grids out of the load. The commands whose procedures
+// do not exist yet (single-product calculation, appends and moves of active orders, validations)
+// stay unbound, so their buttons are disabled.
 //
 // Close (the window's close step): the session is saved (its failure is
 // shown and the window closes all the same); then the window writes its
@@ -23,6 +24,7 @@
 #include <string>
 
 class TDataModuleMervaneDatabase;
+class TDataModuleLazReports;
 class TDataModuleScope;
 class TFormMain;
 
@@ -42,6 +44,7 @@ class TMervaneProgram {
   private:
     std::unique_ptr<TDataModuleMervaneDatabase> module_;
     std::unique_ptr<TDataModuleScope> scope_;
+    std::unique_ptr<TDataModuleLazReports> reports_;
     std::unique_ptr<TFormMain> form_;  // last: destroyed first
 };
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -15,25 +13,6 @@
 #endif
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Output of a command run through the shell; the arguments are quoted.
-std::string CommandOutput(const std::vector<std::string>& command) {
-    std::string line;
-    for (const std::string& part : command) line += "'" + part + "' ";
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return std::string();
-    std::string output;
-    std::array<char, 4096> buffer{};
-    size_t read = 0;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), read);
-    pclose(pipe);
-    return output;
-}
-
-}  // namespace
 
 TCliRun RunMervaneCli(const std::vector<std::string>& arguments) {
     std::ostringstream out;
@@ -67,17 +46,6 @@ const std::string& CalculatedSamplePlant() {
         return folder.Path();
     }();
     return path;
-}
-
-std::vector<std::string> PdfPages(const std::string& pdf) {
-    const std::string text = CommandOutput({"pdftotext", "-layout", pdf, "-"});
-    std::vector<std::string> pages;
-    size_t start = 0;
-    for (size_t feed = text.find('\f'); feed != std::string::npos; feed = text.find('\f', start)) {
-        pages.push_back(text.substr(start, feed - start));
-        start = feed + 1;
-    }
-    return pages;
 }
 
 void ScreenshotFirstPage(const std::string& pdf, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PdfText.h"
 #include "TestFolder.h"
 
 struct TCliRun {
@@ -24,9 +25,6 @@ void CopyTables(const std::string& from, const std::string& to);
 // "usage" have run, made once per test program; copy it before changing it.
 const std::string& CalculatedSamplePlant();
 std::string SamplePlantSource();
-
-// The text of every page of the PDF (pdftotext -layout), one entry per page.
-std::vector<std::string> PdfPages(const std::string& pdf);
 
 // Writes the first page of the PDF as "<name>.png" into the folder
 // "screenshots" beside the test program.

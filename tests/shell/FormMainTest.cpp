@@ -92,9 +92,9 @@ void TFormMainTest::PageTreeAndCaptions() {
     for (const QPushButton* button : form.findChildren<QPushButton*>()) {
         if (button->text() == "CALCULATE MRP") ++calculateButtons;
         // Commands of later subsystems are absent, not dead.
-        QVERIFY2(button->text() != "Filter" && button->text() != "Find" &&
-                     button->text() != "Export" && button->text() != "Print",
-                 qPrintable(button->objectName()));
+        QVERIFY2(
+            button->text() != "Filter" && button->text() != "Find" && button->text() != "Export",
+            qPrintable(button->objectName()));
     }
     QCOMPARE(calculateButtons, 8);
 }

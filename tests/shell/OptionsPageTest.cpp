@@ -35,16 +35,6 @@ void PressApplyOptions(TSampleProgram& program) {
              std::vector<std::string>({"Mervane will apply new options!", "New options applied!"}));
 }
 
-// Fills the result grids: every order active, a full calculation, the
-// materials usage list.
-void CalculateEverything(TSampleProgram& program) {
-    AppendAllOrdersThroughTheWindow(program.Form(), program.Dialogs);
-    program.Dialogs.Answers = {TModalResult::OK};
-    QVERIFY(program.Form().RunCommand("ButtonCalculateMRPClick"));
-    QVERIFY(program.Form().RunCommand("ButtonRecalculateUniqueComponentsClick"));
-    program.Dialogs.Clear();
-}
-
 // Calls check(text, value) for every shown cell of a Float field of every
 // grid; returns the number of grids that showed one.
 template <typename TCheck>

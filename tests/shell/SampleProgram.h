@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <string>
 
+#include "ShellTests.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "platform/FileSystem.h"
 #include "platform/ScriptedDialogs.h"
@@ -63,4 +65,14 @@ inline QStringList Texts(TDataGridModel& model, const char* field) {
 
 inline int RowOf(TDataGridModel& model, const char* field, const QString& text) {
     return static_cast<int>(Texts(model, field).indexOf(text));
+}
+
+// Fills the result grids: every order active, a full calculation, the
+// materials usage list.
+inline void CalculateEverything(TSampleProgram& program) {
+    AppendAllOrdersThroughTheWindow(program.Form(), program.Dialogs);
+    program.Dialogs.Answers = {TModalResult::OK};
+    QVERIFY(program.Form().RunCommand("ButtonCalculateMRPClick"));
+    QVERIFY(program.Form().RunCommand("ButtonRecalculateUniqueComponentsClick"));
+    program.Dialogs.Clear();
 }

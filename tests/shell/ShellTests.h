@@ -83,3 +83,11 @@ class TOptionsPageTest : public QObject {
     void DecimalCommaInEveryGridAndInSavedTables();
     void TwoDecimalDisplayFormatAndNullKeepsIt();
 };
+
+class TReportWindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void ReportButtonsPreviewTheirReportsAndKeepTheGridRows();
+    void PrintButtonPrintsTheGridAsItShowsIt();
+    void PreviewNavigatesZoomsFindsPrintsAndSaves();
+};
