@@ -1,18 +1,17 @@
 #include "import/ImportRun.h"
 
-#include <exception>
-
 #include "import/ImportVariants.h"
 #include "import/SdfDataSet.h"
 #include "import/internal/DestinationSuspension.h"
 #include "import/internal/SourceTable.h"
-#include "planning/ControlsSuspension.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/Logs.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextCompare.h"
 #include "platform/TimeFormat.h"
+#include "recordbuffer/DataSetGuards.h"
 
 namespace {
 
@@ -21,22 +20,6 @@ TDataModuleMervaneDatabase& Module() { return DataModuleMervaneDatabase(); }
 std::string Text(const TDataSet& dataset, const char* field) {
     return dataset.FieldByName(field).AsString();
 }
-
-// Sets both flags of the run for its lifetime; clears them at the end (they
-// are flags, not counters).
-class TImportInProgressGuard {
-  public:
-    TImportInProgressGuard() {
-        ImportInProgress = true;
-        CalculationInProgress = true;
-    }
-    ~TImportInProgressGuard() {
-        ImportInProgress = false;
-        CalculationInProgress = false;
-    }
-    TImportInProgressGuard(const TImportInProgressGuard&) = delete;
-    TImportInProgressGuard& operator=(const TImportInProgressGuard&) = delete;
-};
 
 // The faults that keep a marked ImportToTables row from being imported, as
 // the endings of its log lines; none when it can run.
@@ -134,11 +117,6 @@ void ImportRecord(TNimbQueryDataSet& destination, const TSdfDataSet& reader,
     }
 }
 
-// Resets MemDatasetImport to no dataset when the scope ends.
-struct TImportTargetReset {
-    ~TImportTargetReset() { Module().MemDatasetImport = nullptr; }
-};
-
 }  // namespace
 
 TImportOutcome RunImportDataCommand() {
@@ -158,10 +136,16 @@ bool ImportData() {
     TDataModuleMervaneDatabase& module = Module();
     const TClockReading start = ClockNow();
     AppendToImportLog("Data import started at: " + FormatLongTime(start) + ".");
-    const TImportInProgressGuard flags;
-    const TControlsSuspension controls(
+    ImportInProgress = true;
+    CalculationInProgress = true;
+    // Both are flags, not counters: the run clears them at its end.
+    TScopeExit clearFlags([] {
+        ImportInProgress = false;
+        CalculationInProgress = false;
+    });
+    const TControlsGuard controls(
         {&module.ImportVariants, &module.ImportToTables, &module.ImportToFields});
-    const import_internal::TReaderClosing closing(SdfDataSetTemporary());
+    TScopeExit closing([] { SdfDataSetTemporary().Close(); });
     bool allImported = true;
     TNimbQueryDataSet& tables = module.ImportToTables;
     for (tables.First(); !tables.Eof(); tables.Next()) {
@@ -187,22 +171,19 @@ bool ImportDataset() {
     const int index = IndexOfText(name, ImportDestinationTables());
     if (index < 0) throw EMervaneError("There is no destination table " + name + " to import into");
     TNimbQueryDataSet& destination = module.DatasetByName(ImportDestinationTables()[index]);
-    const TImportTargetReset reset;
     module.MemDatasetImport = &destination;
+    TScopeExit reset([&module] { module.MemDatasetImport = nullptr; });
     const import_internal::TDestinationSuspension suspension(destination);
-    bool imported = false;
-    std::exception_ptr failure;
-    try {
-        AppendToImportLog("Starting import of dataset: " + destination.Name() +
-                          " from external CSV table: " + reader.FileName());
-        imported = DoImportATable();
-        AppendToImportLog("Finished import of dataset: " + destination.Name() +
-                          " from external CSV table: " + reader.FileName());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!destination.TableName().empty()) destination.SaveTable();
-    if (failure) std::rethrow_exception(failure);
+    // The table file is written once, whatever happened.
+    TScopeExit save([&destination] {
+        if (!destination.TableName().empty()) destination.SaveTable();
+    });
+    AppendToImportLog("Starting import of dataset: " + destination.Name() +
+                      " from external CSV table: " + reader.FileName());
+    const bool imported = DoImportATable();
+    AppendToImportLog("Finished import of dataset: " + destination.Name() +
+                      " from external CSV table: " + reader.FileName());
+    save.Run();
     return imported;
 }
 

@@ -8,6 +8,7 @@
 #include "planning/DataModuleMervaneDatabase.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextCompare.h"
 
 namespace {
@@ -123,7 +124,7 @@ bool AddFileToImportFromTables(TImportSourceSelection& selection) {
     }
 
     TSdfDataSet& reader = SdfDataSetTemporary();
-    const import_internal::TReaderClosing closing(reader);
+    TScopeExit closing([&reader] { reader.Close(); });
     reader.Close();
     try {
         reader.SetDelimiter(delimiter);
@@ -155,7 +156,7 @@ bool ReloadSourceFields() {
     const std::string table = Text(sources, "SourceTable");
     const std::string folder = Text(sources, "SourceTablePath");
     TSdfDataSet& reader = SdfDataSetTemporary();
-    const import_internal::TReaderClosing closing(reader);
+    TScopeExit closing([&reader] { reader.Close(); });
     try {
         import_internal::OpenSourceTable(
             reader, import_internal::DelimiterOfText(Text(sources, "SourceTableDelimiter")), folder,

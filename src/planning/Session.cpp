@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "planning/CalculationHooks.h"
-#include "planning/ControlsSuspension.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/MervaneOptions.h"
 #include "planning/SharedState.h"

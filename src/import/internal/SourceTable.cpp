@@ -20,6 +20,4 @@ void OpenSourceTable(TSdfDataSet& reader, char delimiter, const std::string& fol
     }
 }
 
-TReaderClosing::~TReaderClosing() { reader_.Close(); }
-
 }  // namespace import_internal

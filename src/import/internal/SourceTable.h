@@ -21,17 +21,4 @@ char DelimiterOfText(const std::string& text);
 void OpenSourceTable(TSdfDataSet& reader, char delimiter, const std::string& folder,
                      const std::string& table);
 
-// Closes the reader when the scope ends, also after an error, so that no
-// file's contents stay held between commands.
-class TReaderClosing {
-  public:
-    explicit TReaderClosing(TSdfDataSet& reader) : reader_(reader) {}
-    ~TReaderClosing();
-    TReaderClosing(const TReaderClosing&) = delete;
-    TReaderClosing& operator=(const TReaderClosing&) = delete;
-
-  private:
-    TSdfDataSet& reader_;
-};
-
 }  // namespace import_internal
