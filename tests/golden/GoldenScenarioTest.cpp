@@ -1,13 +1,20 @@
 // Golden scenarios: each folder under tests/data/ is one run of mervane-cli.
 //
+//   tests/data/<scenario>/description.md  what the scenario shows and why its
+//                                         expected files are what they are
 //   tests/data/<scenario>/args        the command line, one argument per line
 //                                     ("--data DIR" is added in front)
 //   tests/data/<scenario>/answers     optional: "yes" or "no" (--answer)
 //   tests/data/<scenario>/input/      the data folder before the run
-//   tests/data/<scenario>/expected/   files the data folder must hold after
-//                                     the run, byte for byte; "stdout",
-//                                     "stderr" and "exit" hold what the run
-//                                     printed and its exit status
+//   tests/data/<scenario>/expected/   the files the run changes or creates, as
+//                                     they must be after it, byte for byte;
+//                                     "stdout", "stderr" and "exit" hold what
+//                                     the run printed and its exit status
+//
+// Every other file of the data folder must be after the run exactly as it is
+// in input/: a file the run changes or creates without an expected/ copy, or
+// removes, fails the scenario, and so does an expected/ copy that equals its
+// input/ file (it would hide that the run leaves the table alone).
 //
 // Lines of stdout and stderr that hold a clock time ("12:34:56") are compared
 // with every time replaced by "hh:mm:ss". With MERVANE_UPDATE_GOLDEN=1 in the
@@ -91,10 +98,32 @@ TRunResult RunCliIn(const fs::path& work, const fs::path& data,
     return result;
 }
 
+// The files of the data folder that expected/ does not name are those of
+// input/, unchanged; no input file is gone.
+void ExpectOthersUnchanged(const fs::path& scenario, const fs::path& data) {
+    const fs::path input = scenario / "input";
+    const fs::path expected = scenario / "expected";
+    for (const auto& entry : fs::directory_iterator(data)) {
+        const fs::path name = entry.path().filename();
+        if (!entry.is_regular_file() || fs::exists(expected / name)) continue;
+        SCOPED_TRACE("data folder file " + name.string());
+        ASSERT_TRUE(fs::exists(input / name)) << "created by the run but not in expected/";
+        EXPECT_EQ(ReadFile(entry.path()), ReadFile(input / name))
+            << "changed by the run but not in expected/";
+    }
+    if (!fs::exists(input)) return;
+    for (const auto& entry : fs::directory_iterator(input)) {
+        EXPECT_TRUE(fs::exists(data / entry.path().filename()))
+            << "input/" << entry.path().filename().string() << " removed by the run";
+    }
+}
+
 class GoldenScenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenScenario, MatchesExpectedFiles) {
     const fs::path scenario = fs::path(MERVANE_GOLDEN_DIR) / GetParam();
+    EXPECT_TRUE(fs::exists(scenario / "description.md"))
+        << GetParam() << ": every scenario says what it shows in description.md";
     const fs::path work = fs::temp_directory_path() /
                           ("mervane-golden-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(work);
@@ -119,8 +148,10 @@ TEST_P(GoldenScenario, MatchesExpectedFiles) {
     if (update) {
         fs::remove_all(expected);
         for (const auto& entry : fs::directory_iterator(data)) {
-            if (entry.is_regular_file()) {
-                WriteFile(expected / entry.path().filename(), ReadFile(entry.path()));
+            const fs::path before = scenario / "input" / entry.path().filename();
+            const std::string after = ReadFile(entry.path());
+            if (entry.is_regular_file() && (!fs::exists(before) || ReadFile(before) != after)) {
+                WriteFile(expected / entry.path().filename(), after);
             }
         }
         WriteFile(expected / "stdout", MaskTimes(result.Out));
@@ -140,8 +171,12 @@ TEST_P(GoldenScenario, MatchesExpectedFiles) {
         } else {
             ASSERT_TRUE(fs::exists(data / name)) << "missing in the data folder";
             EXPECT_EQ(ReadFile(data / name), want);
+            const fs::path before = scenario / "input" / name;
+            EXPECT_FALSE(fs::exists(before) && ReadFile(before) == want)
+                << "equals input/" << name << ": remove it from expected/";
         }
     }
+    ExpectOthersUnchanged(scenario, data);
     if (!HasFailure()) fs::remove_all(work);
 }
 
