@@ -61,9 +61,12 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& arguments
 int RunCommand(const TCliCommand& command, TCliContext& context) {
     if (!command.UsesSession) return command.Run(context);
     TCliSession session(context);
-    TScopeExit close([&] { session.Close(); });
+    bool saved = true;
+    TScopeExit close([&] { saved = session.Close(); });
     const int status = command.Run(context);
     close.Run();
+    // A command that succeeded has failed when its results were not saved.
+    if (!saved) return kExitFailure;
     return status;
 }
 

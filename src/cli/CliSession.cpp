@@ -5,6 +5,7 @@
 
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
+#include "planning/Session.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/MainWindowSwitches.h"
@@ -34,6 +35,13 @@ TCliSession::TCliSession(const TCliContext& context)
     }
     InstallProcedureHooks();
     PlanningStartUp(*module_, CliDatabasePath(context.DataFolder));
+    // The restore has listed the table files that do not read; the command
+    // must not run on a plant that lacks them, and nothing is saved.
+    if (!KeptTables(*module_).empty()) {
+        throw EMervaneError(
+            "The command was not run, as table files of the data folder could not be read (see "
+            "above); they are kept as they are. Repair them and run the command again.");
+    }
 }
 
 TCliSession::~TCliSession() {
@@ -41,7 +49,7 @@ TCliSession::~TCliSession() {
     module_.reset();
 }
 
-void TCliSession::Close() { PlanningClose(*module_); }
+bool TCliSession::Close() { return PlanningClose(*module_); }
 
 int RunSessionCommand(TCliContext& context) {
     if (!context.Arguments.empty()) throw TCliUsageError{"session takes no arguments"};

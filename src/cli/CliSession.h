@@ -18,15 +18,17 @@ class TCliSession {
     // (relative to the working folder), creates and installs the data module,
     // installs the procedure hooks and runs the start-up steps. The dialogs
     // and the log sink must already be installed. Raises EMervaneError when
-    // the data folder does not exist.
+    // the data folder does not exist, and when a table file exists but does
+    // not read (the restore has shown which; nothing is written).
     explicit TCliSession(const TCliContext& context);
     // Uninstalls the data module (without saving: call Close first).
     ~TCliSession();
     TCliSession(const TCliSession&) = delete;
     TCliSession& operator=(const TCliSession&) = delete;
 
-    // Saves the session (the close step).
-    void Close();
+    // Saves the session (the close step); false when a table could not be
+    // saved (the message has been shown).
+    bool Close();
 
     TDataModuleMervaneDatabase& Module() { return *module_; }
 

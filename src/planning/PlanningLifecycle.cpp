@@ -44,12 +44,16 @@ void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& data
     GuardedStep([&] { RestoreSession(module); });
 }
 
-void PlanningClose(TDataModuleMervaneDatabase& module) {
+bool PlanningClose(TDataModuleMervaneDatabase& module) {
+    std::string failure;
     try {
-        SaveSession(module);
+        const std::vector<std::string> failures = SaveSession(module);
+        if (failures.empty()) return true;
+        for (const std::string& line : failures) failure += (failure.empty() ? "" : "\r\n") + line;
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(
-            std::string("Error while saving datasets to underlying csv tables!\r\n") +
-            error.what());
+        failure = error.what();
     }
+    Dialogs().ShowMessage(std::string("Error while saving datasets to underlying csv tables!\r\n") +
+                          failure);
+    return false;
 }

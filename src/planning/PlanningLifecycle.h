@@ -12,8 +12,10 @@
 //   5. RestoreSession (which ends with the single-product calculation hook).
 // The dataset lists are built by the data module's constructor.
 //
-// Close: SaveSession; a failure as a whole is shown as
-// "Error while saving datasets to underlying csv tables!\r\n" + message.
+// Close: SaveSession; when it fails as a whole, or one table could not be
+// saved, one box shows "Error while saving datasets to underlying csv
+// tables!\r\n" + the message (or the "I could not save table: ..." lines)
+// and PlanningClose returns false. A failed save keeps the old file.
 //
 // Both work on the given module; the front end installs the dialogs, the log
 // sink and the calculation hooks before it calls them.
@@ -26,4 +28,4 @@ class TDataModuleMervaneDatabase;
 // path holding a directory separator, used as given.
 void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& databasePath);
 
-void PlanningClose(TDataModuleMervaneDatabase& module);
+bool PlanningClose(TDataModuleMervaneDatabase& module);

@@ -2,14 +2,13 @@
 
 #include "planning/Session.h"
 
-#include <fstream>
-
 #include "planning/CalculationHooks.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/MervaneOptions.h"
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/Logs.h"
 #include "platform/ScopeExit.h"
@@ -26,59 +25,57 @@ void RefreshIfOpen(TNimbQueryDataSet& dataset) {
     }
 }
 
-// The column names of a header line: split at ";", a trailing CR dropped,
-// double quotes around a name removed.
-std::vector<std::string> HeaderNames(std::string line) {
-    if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (true) {
-        const size_t end = line.find(';', start);
-        std::string name = line.substr(start, end == std::string::npos ? end : end - start);
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-            name = name.substr(1, name.size() - 2);
-        }
-        names.push_back(name);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return names;
-}
-
 // Opens the dataset empty and writes its table file with the header alone.
 void CreateEmptyTable(TNimbQueryDataSet& dataset) {
     if (!dataset.OpenEmpty()) throw EMervaneError(dataset.LastErrorText());
     dataset.SaveTable();
 }
 
+// Nothing at the path, or an empty file: no table to keep.
+bool NoTableFileYet(const std::string& path) {
+    const std::optional<TFileStamp> stamp = FileStampOf(path);
+    return !PathExists(path) || (stamp && stamp->Size == 0);
+}
+
+// Why the header of the table file does not do (the file was checked and
+// found wanting).
+std::string HeaderProblem(TNimbQueryDataSet& dataset) {
+    try {
+        const std::string mismatch = dataset.TableHeaderMismatch();
+        if (!mismatch.empty()) return mismatch;
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "Table file " + dataset.TableFilePath() + ": the first line could not be checked.";
+}
+
 // Restores one dataset; returns normally after logging what happened. A
 // table whose file does not exist yet (a new data folder) is created empty
 // and its name added to created: that is no failure, so it is neither
-// checked nor reported on its own.
+// checked nor reported on its own. A file that exists but does not load is
+// kept as it is (TNimbQueryDataSet::KeepTableFile) and its dataset opened
+// empty.
 void RestoreDataset(TNimbQueryDataSet& dataset, std::vector<std::string>& created) {
     const std::string& name = dataset.Name();
     AppendToBackupLog("Restoring dataset: " + name);
     try {
-        if (!PathExists(dataset.TableFilePath())) {
+        if (NoTableFileYet(dataset.TableFilePath())) {
             CreateEmptyTable(dataset);
             created.push_back(name);
             return;
         }
-        bool loaded = false;
         if (CheckCSVTableValidity(dataset)) {
-            loaded = dataset.LoadTable();
-            // A file whose header matches but whose rows do not read is not
-            // reported as restored: its dataset is opened empty like any
-            // other table that does not load.
-            if (!loaded) {
-                AppendToBackupLog("Error: I Could not restore table: " + name + ". " +
-                                  dataset.LastErrorText());
+            if (dataset.LoadTable()) {
+                AppendToBackupLog("Dataset: " + name + " successfully restored.");
+                return;
             }
+            // LoadTable has kept the file by itself.
+        } else {
+            dataset.KeepTableFile(HeaderProblem(dataset));
         }
-        if (loaded) {
-            AppendToBackupLog("Dataset: " + name + " successfully restored.");
-            return;
+        if (dataset.TableFileKept()) {
+            AppendToBackupLog("Error: I Could not restore table: " + name + ". " +
+                              dataset.TableFileKeptReason());
         }
         if (!dataset.OpenEmpty()) throw EMervaneError(dataset.LastErrorText());
         AppendToBackupLog("Dataset: " + name +
@@ -94,44 +91,66 @@ std::string JoinNames(const std::vector<std::string>& names) {
     return text;
 }
 
+// One box for every table file that is kept unread.
+void ShowKeptTables(TDataModuleMervaneDatabase& module) {
+    const std::vector<TNimbQueryDataSet*> kept = KeptTables(module);
+    if (kept.empty()) return;
+    std::string text =
+        "These table files could not be read. Mervane keeps them exactly as they are: their "
+        "tables stay empty and read-only, and nothing is written to these files until they are "
+        "repaired and Mervane is started again.";
+    for (const TNimbQueryDataSet* dataset : kept)
+        text += "\r\n\r\n" + dataset->TableFileKeptReason();
+    Dialogs().ShowMessage(text);
+}
+
 }  // namespace
 
+std::vector<TNimbQueryDataSet*> KeptTables(TDataModuleMervaneDatabase& module) {
+    std::vector<TNimbQueryDataSet*> kept;
+    if (module.MervaneOptions.TableFileKept()) kept.push_back(&module.MervaneOptions);
+    for (TNimbQueryDataSet* dataset : module.SessionDatasetList) {
+        if (dataset->TableFileKept()) kept.push_back(dataset);
+    }
+    return kept;
+}
+
 bool CheckCSVTableValidity(TNimbQueryDataSet& dataset) {
-    const std::string folder =
-        dataset.NimbConnection() != nullptr ? dataset.NimbConnection()->DataFolder() : "";
-    const std::string path = folder + dataset.Name() + ".csv";
-    std::ifstream file(path, std::ios::binary);
-    std::string header;
-    if (!file || !std::getline(file, header)) {
-        Dialogs().ShowMessage("Error in CheckCSVTableValidity function, Source table " + path +
-                              " could not be found." +
+    try {
+        return dataset.TableHeaderMismatch().empty();
+    } catch (const std::exception&) {
+        const std::string folder =
+            dataset.NimbConnection() != nullptr ? dataset.NimbConnection()->DataFolder() : "";
+        Dialogs().ShowMessage("Error in CheckCSVTableValidity function, Source table " + folder +
+                              dataset.Name() + ".csv could not be found." +
                               "Please, check the source table path: " + folder + dataset.Name());
         return false;
     }
-    const std::vector<std::string> columns = HeaderNames(header);
-    std::string fileText;
-    for (const std::string& column : columns) fileText += column;
-    std::string datasetText;
-    for (const TFieldDef& def : dataset.FieldDefs().Items()) datasetText += def.Name;
-    return static_cast<int>(columns.size()) == dataset.FieldDefs().Count() &&
-           fileText == datasetText;
 }
 
-void SaveSession(TDataModuleMervaneDatabase& module) {
+std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module) {
     const TClockReading start = ClockNow();
     AppendToBackupLog(
         "Saving session to persistent CSV files, started at: " + FormatLongTime(start) + ".");
+    std::vector<std::string> failures;
     {
         TControlsGuard grids({module.SessionDatasetList.begin(), module.SessionDatasetList.end()});
         {
             TCalculationInProgressGuard saving;
             for (TNimbQueryDataSet* dataset : module.SessionDatasetList) {
+                if (dataset->TableFileKept()) {
+                    AppendToBackupLog("Table " + dataset->Name() +
+                                      " is not saved: its file could not be read when it was "
+                                      "loaded and is kept exactly as it is.");
+                    continue;
+                }
                 try {
                     dataset->First();
                     dataset->SaveTable();
                 } catch (const std::exception& error) {
-                    AppendToBackupLog("I could not save table: " + dataset->Name() + ". " +
-                                      error.what());
+                    failures.push_back("I could not save table: " + dataset->Name() + ". " +
+                                       error.what());
+                    AppendToBackupLog(failures.back());
                 }
             }
         }
@@ -140,12 +159,14 @@ void SaveSession(TDataModuleMervaneDatabase& module) {
     AppendToBackupLog("Session saved to persistent CSV files, at: " + NowLongTime() + ".");
     AppendToBackupLog(
         "Time used for saving datasets to CSV file: " + FormatElapsed(start, ClockNow()) + ".");
+    return failures;
 }
 
 void RestoreSession(TDataModuleMervaneDatabase& module) {
     const TClockReading start = ClockNow();
     AppendToBackupLog("Loading dataset from previosuly stored CSV tables, started at: " +
                       FormatLongTime(start) + ".");
+    bool tablesKept = false;
     {
         TCalculationInProgressGuard restoring;
         std::vector<std::string> created;
@@ -155,15 +176,24 @@ void RestoreSession(TDataModuleMervaneDatabase& module) {
             AppendToBackupLog("Tables created empty, as their files did not exist yet: " +
                               JoinNames(created) + ".");
         }
+        tablesKept = !KeptTables(module).empty();
         const TMervaneOptionValues options = ReadMervaneOptions(module);
-        if (options.RefreshCalculatedDatasets.value_or(false)) RestoreCalculatedDatasets(module);
+        if (options.RefreshCalculatedDatasets.value_or(false) && !tablesKept) {
+            RestoreCalculatedDatasets(module);
+        }
     }
-    try {
-        RunHook(CalculationHooks().DoSingleMRPCalculation);
-    } catch (const EAbort&) {
-    } catch (const std::exception& error) {
-        Dialogs().ShowMessage(std::string("Error in procedure DoSingleMRPCalculation. ") +
-                              error.what());
+    // Calculations on a plant that lacks tables would read the unread files
+    // through the engine or show partial results: they wait for the repair.
+    if (tablesKept) {
+        ShowKeptTables(module);
+    } else {
+        try {
+            RunHook(CalculationHooks().DoSingleMRPCalculation);
+        } catch (const EAbort&) {
+        } catch (const std::exception& error) {
+            Dialogs().ShowMessage(std::string("Error in procedure DoSingleMRPCalculation. ") +
+                                  error.what());
+        }
     }
     AppendToBackupLog("Loading datasets from CSV tables finished at: " + NowLongTime() +
                       ". Datasets are restored!");

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 
 #include "platform/Error.h"
@@ -17,6 +20,31 @@ namespace {
 std::function<bool(const std::string&)>& WriteFaultHook() {
     static std::function<bool(const std::string&)> hook;
     return hook;
+}
+
+struct TKeptFile {
+    int Keepers = 0;
+    std::string Reason;
+};
+
+struct TKeptFiles {
+    std::mutex Lock;
+    std::map<std::string, TKeptFile> Files;  // by NormalFilePath
+};
+
+TKeptFiles& KeptFiles() {
+    static TKeptFiles kept;
+    return kept;
+}
+
+// The reason the path is kept unchanged, or nothing.
+std::optional<std::string> KeptReason(const std::string& path) {
+    TKeptFiles& kept = KeptFiles();
+    const std::string key = NormalFilePath(path);
+    const std::lock_guard<std::mutex> guard(kept.Lock);
+    const auto found = kept.Files.find(key);
+    if (found == kept.Files.end()) return std::nullopt;
+    return found->second.Reason;
 }
 
 [[noreturn]] void FailWrite(const std::string& path, const std::string& reason) {
@@ -59,6 +87,7 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+    if (const std::optional<std::string> reason = KeptReason(path)) FailWrite(path, *reason);
     if (WriteFaultHook() && WriteFaultHook()(path))
         FailWrite(path, "write failed (injected fault)");
     const std::string temporary = TemporaryNameBeside(path);
@@ -85,12 +114,15 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     SyncFolder(FolderOf(path));
 }
 
-std::string ReadWholeFile(const std::string& path) {
+namespace {
+
+// Reads the file in chunks, handing each to take until it returns false.
+// Raises "Could not read file ..." when the file cannot be read.
+void ReadChunks(const std::string& path, const std::function<bool(std::string_view)>& take) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         throw EMervaneError("Could not read file \"" + path + "\": " + std::strerror(errno));
     }
-    std::string contents;
     char buffer[1 << 16];
     while (true) {
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
@@ -101,11 +133,30 @@ std::string ReadWholeFile(const std::string& path) {
             throw EMervaneError("Could not read file \"" + path +
                                 "\": " + std::strerror(readError));
         }
-        if (count == 0) break;
-        contents.append(buffer, static_cast<size_t>(count));
+        if (count == 0 || !take(std::string_view(buffer, static_cast<size_t>(count)))) break;
     }
     ::close(descriptor);
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+    std::string contents;
+    ReadChunks(path, [&](std::string_view chunk) {
+        contents.append(chunk);
+        return true;
+    });
     return contents;
+}
+
+std::string ReadFirstLine(const std::string& path) {
+    std::string line;
+    ReadChunks(path, [&](std::string_view chunk) {
+        const size_t end = chunk.find_first_of("\r\n");
+        line.append(chunk.substr(0, end));
+        return end == std::string_view::npos;
+    });
+    return line;
 }
 
 bool FileExists(const std::string& path) {
@@ -130,6 +181,7 @@ bool ForceDirectories(const std::string& path) {
 }
 
 bool DeleteFileIfExists(const std::string& path) {
+    if (KeptReason(path)) return false;
     if (::unlink(path.c_str()) == 0) {
         CountOwnWrite(path);
         return true;
@@ -149,6 +201,24 @@ std::string ProgramFolder() {
     if (error) return std::filesystem::current_path(error).string();
     return program.parent_path().string();
 }
+
+void KeepFileUnchanged(const std::string& path, const std::string& reason) {
+    TKeptFiles& kept = KeptFiles();
+    const std::string key = NormalFilePath(path);
+    const std::lock_guard<std::mutex> guard(kept.Lock);
+    TKeptFile& file = kept.Files[key];
+    if (file.Keepers++ == 0) file.Reason = reason;
+}
+
+void ReleaseKeptFile(const std::string& path) {
+    TKeptFiles& kept = KeptFiles();
+    const std::string key = NormalFilePath(path);
+    const std::lock_guard<std::mutex> guard(kept.Lock);
+    const auto found = kept.Files.find(key);
+    if (found != kept.Files.end() && --found->second.Keepers <= 0) kept.Files.erase(found);
+}
+
+bool IsFileKeptUnchanged(const std::string& path) { return KeptReason(path).has_value(); }
 
 void SetWriteFaultHook(std::function<bool(const std::string& path)> hook) {
     WriteFaultHook() = std::move(hook);

@@ -16,6 +16,9 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents);
 // Reads the whole file. Raises EMervaneError
 // "Could not read file \"<path>\": <reason>" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// The bytes of the file before its first CR or LF (all of it when it has
+// none), without reading further. Raises like ReadWholeFile.
+std::string ReadFirstLine(const std::string& path);
 
 bool FileExists(const std::string& path);
 // True when anything (a file, a folder, a link) has that name.
@@ -30,6 +33,17 @@ bool DeleteFileIfExists(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);
 // The folder that holds the running program file.
 std::string ProgramFolder();
+
+// Files this program must leave exactly as they are for the rest of the
+// run: a table file that could not be read is kept for the planner to
+// repair. While a path is kept, ReplaceFileAtomically raises
+// "Could not write file \"<path>\": <reason>" and DeleteFileIfExists leaves
+// the file and returns false, whoever calls them (a dataset's save, an SQL
+// statement, a backup restore). Each KeepFileUnchanged is undone by one
+// ReleaseKeptFile; the reason of the first keeper is given.
+void KeepFileUnchanged(const std::string& path, const std::string& reason);
+void ReleaseKeptFile(const std::string& path);
+bool IsFileKeptUnchanged(const std::string& path);
 
 // Fault injection for tests: the hook is asked before every atomic write
 // with the target path and returns true to make that write fail (as a full

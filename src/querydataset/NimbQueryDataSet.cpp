@@ -43,6 +43,7 @@ TNimbParameter& TNimbParameters::ParamByName(std::string_view name) {
 TNimbQueryDataSet::TNimbQueryDataSet() = default;
 
 TNimbQueryDataSet::~TNimbQueryDataSet() {
+    ReleaseKeptTableFile();
     // Unlink from every dataset and key that still knows this one, so that
     // neither is left holding a dangling pointer whatever the order in which
     // an owner destroys them.

@@ -166,6 +166,34 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     // The field-match outcome for a source with these field names.
     TInspectFieldsResult InspectFields(const std::vector<std::string>& sourceNames) const;
 
+    // ---- a table file that does not read ------------------------------------
+    // A table file that exists but does not load is kept exactly as it is
+    // for the planner to repair: a value that does not convert, a broken
+    // line, a failed save right after loading (LoadTable keeps the file by
+    // itself when it fails on an existing file), or a header other than the
+    // field definitions (the session restore keeps it, see
+    // TableHeaderMismatch). While the file is kept:
+    //   - SaveTable raises "Table <name> was not saved: its file could not
+    //     be read when it was loaded and is kept exactly as it is. <reason>"
+    //     and writes nothing;
+    //   - no writer of the program may replace or delete the file
+    //     (KeepFileUnchanged, platform/FileSystem.h), so SQL statements,
+    //     backups and imports cannot write it either;
+    //   - inserts, edits and deletes of the dataset raise "Table <name> is
+    //     read-only: its file could not be read when it was loaded and is
+    //     kept exactly as it is. <reason>", except those of LoadTable.
+    // A later successful LoadTable ends it. reason names the file, the line
+    // and the column where reading failed and what was expected there.
+    void KeepTableFile(const std::string& reason);
+    bool TableFileKept() const { return !keptReason_.empty(); }
+    const std::string& TableFileKeptReason() const { return keptReason_; }
+    // Compares the first line of the table file with the names of the field
+    // definitions, exactly and in order. Empty when they agree; else
+    // "Table file <path>, line 1, column <n>: found ...; expected ..." with
+    // the whole expected header. Raises EMervaneError when the file cannot
+    // be read.
+    std::string TableHeaderMismatch() const;
+
     // ---- query ----------------------------------------------------------
     std::vector<std::string>& SQL() { return sql_; }
     const std::vector<std::string>& SQL() const { return sql_; }
@@ -238,6 +266,9 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void CopyRowValue(int fieldIndex, const std::string& text);
     std::vector<int32_t> StoredAutoIncNumbers(
         const std::vector<std::vector<std::string>>& rows) const;
+    void ReleaseKeptTableFile();
+    void RefuseChangeOfKeptTable() const;
+    void LoadRows(const std::string& path, const std::vector<std::string_view>& lines, int columns);
     void PersistentSaveAfterResult();
     void PersistentSaveAfterChange();
     void ReconnectIfAny();
@@ -279,6 +310,9 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     bool masterDetailFiltration_ = false;
     bool disableMasterDetailFiltration_ = false;
     bool internalOperation_ = false;
+    bool loadingTable_ = false;
+    std::string keptReason_;  // why the table file is kept; empty when it is not
+    std::string keptPath_;    // the path given to KeepFileUnchanged
 
     std::vector<std::string> sql_;
     TNimbParameters parameters_;

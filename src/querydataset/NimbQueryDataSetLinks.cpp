@@ -248,10 +248,12 @@ void TNimbQueryDataSet::CopyOldValues() {
 }
 
 void TNimbQueryDataSet::BeforeEditStep() {
+    RefuseChangeOfKeptTable();
     if (!internalOperation_) CopyOldValues();
 }
 
 void TNimbQueryDataSet::BeforeInsertStep() {
+    RefuseChangeOfKeptTable();
     if (!internalOperation_) CopyOldValues();
 }
 
@@ -304,6 +306,7 @@ void TNimbQueryDataSet::AfterPostStep(bool postedEdit) {
 }
 
 void TNimbQueryDataSet::BeforeDeleteStep() {
+    RefuseChangeOfKeptTable();
     if (internalOperation_) return;
     CopyOldValues();
     for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(masterKeys_)) {

@@ -17,6 +17,7 @@
 #include "platform/TextCompare.h"
 #include "querydataset/NimbConnection.h"
 #include "querydataset/NimbQueryDataSet.h"
+#include "querydataset/internal/LoadProblems.h"
 #include "querydataset/internal/QueryDataSetParts.h"
 #include "querydataset/internal/TableCsv.h"
 #include "recordbuffer/DataSetGuards.h"
@@ -279,9 +280,11 @@ bool TNimbQueryDataSet::LoadTable() {
     TControlsGuard controls(*this);
     lastErrorText_.clear();
     bool loaded = false;
+    bool fileExisted = false;
     try {
         RepairFields();
         TInternalOperationScope scope(*this);
+        TFlagGuard loading(loadingTable_, true);
         if (connection_ == nullptr)
             throw EMervaneError("Dataset " + Name() + " has no NimbConnection");
         connection_->Reconnect();
@@ -295,6 +298,7 @@ bool TNimbQueryDataSet::LoadTable() {
                                 " can not be loaded because TableName property is not set");
         }
         const std::string path = TableFilePath();
+        fileExisted = PathExists(path);
         if (!FileExists(path)) ReplaceFileAtomically(path, std::string());
         const std::string contents = ReadWholeFile(path);
         const std::vector<std::string_view> lines = querydataset_internal::SplitFileLines(contents);
@@ -315,36 +319,84 @@ bool TNimbQueryDataSet::LoadTable() {
         }
         SetUpFields(source);
         Open();
-
-        const int columns = static_cast<int>(source.Names.size());
-        std::vector<std::vector<std::string>> rows(lines.size() > 0 ? lines.size() - 1 : 0);
-        for (size_t lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
-            querydataset_internal::ParseRecordLine(lines[lineIndex], rows[lineIndex - 1]);
-            rows[lineIndex - 1].resize(static_cast<size_t>(columns));
-        }
-        const std::vector<int32_t> storedNumbers = StoredAutoIncNumbers(rows);
-        for (size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
-            if (!storedNumbers.empty()) SetAutoIncCounter(storedNumbers[rowIndex] - 1);
-            Append();
-            TEditGuard unposted(*this);
-            for (int column = 0; column < columns; ++column)
-                CopyRowValue(column, rows[rowIndex][static_cast<size_t>(column)]);
-            if (!storedNumbers.empty()) SetNextAutoIncValue(storedNumbers[rowIndex]);
-            Post();
-        }
-        if (!storedNumbers.empty()) {
-            const int32_t highest = *std::max_element(storedNumbers.begin(), storedNumbers.end());
-            SetAutoIncCounter(highest);
-            SetNextAutoIncValue(highest + 1);
-        }
+        LoadRows(path, lines, static_cast<int>(source.Names.size()));
         Refresh();
         First();
-        PersistentSaveAfterResult();
+        // The file read in full: it is the dataset's own again, also for the
+        // save that follows.
+        ReleaseKeptTableFile();
+        try {
+            PersistentSaveAfterResult();
+        } catch (const std::exception& error) {
+            throw EMervaneError(
+                "Table file " + path +
+                " was read, but it could not be written right after loading: " + error.what());
+        }
         loaded = true;
     } catch (const std::exception& error) {
         lastErrorText_ = error.what();
     }
+    if (!loaded && fileExisted) KeepTableFile(lastErrorText_);
     return EndSwallowedOperation(loaded, true, false);
+}
+
+// Appends one record per line after the header. A line with a value that
+// opens a quote it never closes, or with more values than the header has
+// columns, and a value its field cannot take, fail the load with the line,
+// the column and what was expected there.
+void TNimbQueryDataSet::LoadRows(const std::string& path,
+                                 const std::vector<std::string_view>& lines, int columns) {
+    using querydataset_internal::LoadProblemText;
+    const auto fieldName = [&](size_t column) {
+        return column < static_cast<size_t>(FieldCount())
+                   ? Fields(static_cast<int>(column)).FieldName()
+                   : std::string();
+    };
+    std::vector<std::vector<std::string>> rows(lines.size() > 0 ? lines.size() - 1 : 0);
+    for (size_t lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
+        std::vector<std::string>& row = rows[lineIndex - 1];
+        size_t unclosed = 0;
+        querydataset_internal::ParseRecordLine(lines[lineIndex], row, &unclosed);
+        if (unclosed != 0) {
+            throw EMervaneError(LoadProblemText(
+                path, lineIndex + 1, unclosed, fieldName(unclosed - 1),
+                "the value opens with a double quote that is not closed before the end of the "
+                "line",
+                "a closing double quote followed by \";\" or the end of the line"));
+        }
+        if (row.size() > static_cast<size_t>(columns)) {
+            throw EMervaneError(LoadProblemText(
+                path, lineIndex + 1, static_cast<size_t>(columns) + 1, std::string(),
+                "found a value after the last column",
+                "the end of the line after " + std::to_string(columns) + " values"));
+        }
+        row.resize(static_cast<size_t>(columns));
+    }
+    const std::vector<int32_t> storedNumbers = StoredAutoIncNumbers(rows);
+    for (size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
+        const size_t lineNumber = rowIndex + 2;
+        if (!storedNumbers.empty()) SetAutoIncCounter(storedNumbers[rowIndex] - 1);
+        Append();
+        TEditGuard unposted(*this);
+        for (int column = 0; column < columns; ++column) {
+            try {
+                CopyRowValue(column, rows[rowIndex][static_cast<size_t>(column)]);
+            } catch (const std::exception& error) {
+                const TField& field = Fields(column);
+                throw EMervaneError(LoadProblemText(
+                    path, lineNumber, static_cast<size_t>(column) + 1, field.FieldName(),
+                    error.what(),
+                    querydataset_internal::ExpectedValueText(field.DataType(), field.Size())));
+            }
+        }
+        if (!storedNumbers.empty()) SetNextAutoIncValue(storedNumbers[rowIndex]);
+        Post();
+    }
+    if (!storedNumbers.empty()) {
+        const int32_t highest = *std::max_element(storedNumbers.begin(), storedNumbers.end());
+        SetAutoIncCounter(highest);
+        SetNextAutoIncValue(highest + 1);
+    }
 }
 
 // ---- SaveTable ---------------------------------------------------------------------------
@@ -356,6 +408,12 @@ void TNimbQueryDataSet::SaveTable() {
         SetDisableMasterDetailFiltration(savedDisable);
         if (Active()) Refresh();
     });
+    if (TableFileKept()) {
+        throw EMervaneError("Table " + Name() +
+                            " was not saved: its file could not be read when it was loaded and "
+                            "is kept exactly as it is. " +
+                            keptReason_);
+    }
     SetDisableMasterDetailFiltration(true);
     if (!Active()) throw EMervaneError("Dataset not in browse mode");
     if (tableName_.empty()) {

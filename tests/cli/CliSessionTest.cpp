@@ -28,17 +28,27 @@ TEST_F(CliSessionTest, FirstRunThenRestoreOfTheSavedSession) {
         EXPECT_TRUE(FileExists(folder + "/" + table + ".csv")) << table;
     }
 
-    ReplaceFileAtomically(folder + "/Boms.csv", "Product;Component\r\n\"P\";\"C\"\r\n");
-    ASSERT_EQ(Run({"--data=" + folder, "session"}), 0) << err;
+    // A table file that does not read stops the command before it runs and
+    // is kept as it is.
+    const std::string boms = "Product;Component\r\n\"P\";\"C\"\r\n";
+    ReplaceFileAtomically(folder + "/Boms.csv", boms);
+    ASSERT_EQ(Run({"--data=" + folder, "session"}), 1) << err;
     EXPECT_EQ(Count(out, "successfully restored."), 17);
     EXPECT_EQ(Count(out, "Tables created empty"), 0);
     EXPECT_EQ(Count(out,
                     "Dataset: Boms could not be loaded from CSV table, so it is just "
                     "opened empty."),
               1);
-    EXPECT_TRUE(err.empty()) << err;
-    // Saved again on the way out, with its own header.
-    EXPECT_TRUE(ReadWholeFile(folder + "/Boms.csv").starts_with("Product;BomsId;Component;"));
+    EXPECT_EQ(Count(out, "Saving session"), 0);
+    EXPECT_EQ(Count(err, "Table file " + folder +
+                             "/Boms.csv, line 1, column 2: found "
+                             "\"Component\"; expected \"BomsId\"."),
+              1);
+    EXPECT_EQ(Count(err,
+                    "Error: The command was not run, as table files of the data folder "
+                    "could not be read (see above); they are kept as they are."),
+              1);
+    EXPECT_EQ(ReadWholeFile(folder + "/Boms.csv"), boms);
 }
 
 // A planner who brings only the master tables gets the others created, with

@@ -139,20 +139,38 @@ TEST_F(SessionTest, FirstRunOnAnEmptyFolder) {
     EXPECT_EQ(CountLines(log.BackupRestore, "Tables created empty"), 0);
 }
 
-TEST_F(SessionTest, TableWithAWrongHeaderIsOpenedEmpty) {
-    WriteFile("Products",
-              "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits;Comment\r\n"
-              "1;\"P1\";\"\";2;\"\";\"\"\r\n2;\"P2\";\"\";3;\"\";\"\"\r\n");
+// Table files that exist but do not read are listed in one box, their
+// datasets stay empty and read-only, and no save writes them.
+TEST_F(SessionTest, TablesThatDoNotReadAreListedOnceAndKept) {
+    const std::string products =
+        "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits;Comment\r\n"
+        "1;\"P1\";\"\";2;\"\";\"\"\r\n2;\"P2\";\"\";3;\"\";\"\"\r\n";
     // One field missing.
-    WriteFile("Boms",
-              "Product;BomsId;Component;ComponentDescription;ComponentBaseQuantity;"
-              "ComponentUnits\r\n\"P1\";1;\"C\";\"\";1;\"\"\r\n");
+    const std::string boms =
+        "Product;BomsId;Component;ComponentDescription;ComponentBaseQuantity;"
+        "ComponentUnits\r\n\"P1\";1;\"C\";\"\";1;\"\"\r\n";
     // The same names in another order.
-    WriteFile("Stocks", "Material;StocksId;MaterialDescription;Stock;StockUnits\r\n");
+    const std::string stocks = "Material;StocksId;MaterialDescription;Stock;StockUnits\r\n";
+    // A quantity that is no number.
+    const std::string orders =
+        "OrdersId;Order;Product;ProductDescription;ProductTargetQuantity;ProductUnits;"
+        "Comment\r\n1;\"O1\";\"P1\";\"\";5;\"\";\"\"\r\n2;\"O2\";\"P2\";\"\";five;\"\";\"\"\r\n";
+    WriteFile("Products", products);
+    WriteFile("Boms", boms);
+    WriteFile("Stocks", stocks);
+    WriteFile("Orders", orders);
+    WriteFile("QuantityConstraints", "");  // an empty file holds nothing to keep
     StartUp();
     EXPECT_EQ(module->Products.RecordCount(), 2);
-    EXPECT_EQ(module->Boms.RecordCount(), 0);
-    EXPECT_TRUE(module->Boms.Active());
+    EXPECT_TRUE(ReadFile("QuantityConstraints").starts_with("QuantityConstraintsId;Material;"));
+    for (TNimbQueryDataSet* dataset : {&module->Boms, &module->Stocks, &module->Orders}) {
+        SCOPED_TRACE(dataset->Name());
+        EXPECT_TRUE(dataset->Active());
+        EXPECT_EQ(dataset->RecordCount(), 0);
+        EXPECT_TRUE(dataset->TableFileKept());
+    }
+    EXPECT_EQ(KeptTables(*module),
+              (std::vector<TNimbQueryDataSet*>{&module->Boms, &module->Stocks, &module->Orders}));
     const std::vector<std::string>& lines = log.BackupRestore;
     const auto has = [&](const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -162,10 +180,57 @@ TEST_F(SessionTest, TableWithAWrongHeaderIsOpenedEmpty) {
         has("Dataset: Boms could not be loaded from CSV table, so it is just opened empty."));
     EXPECT_TRUE(
         has("Dataset: Stocks could not be loaded from CSV table, so it is just opened empty."));
-    // The missing tables are created without a message.
-    EXPECT_EQ(dialogs.Messages().size(), 0u);
-    // The mismatching file is left as it was.
-    EXPECT_NE(ReadFile("Boms").find("\"C\""), std::string::npos);
+    const std::string bomsReason =
+        "Table file " + FilePath("Boms") +
+        ", line 1, column 7: the line ends; expected \"Comment\". The first line must hold the "
+        "field names: Product;BomsId;Component;ComponentDescription;ComponentBaseQuantity;"
+        "ComponentUnits;Comment.";
+    const std::string stocksReason =
+        "Table file " + FilePath("Stocks") +
+        ", line 1, column 1: found \"Material\"; expected \"StocksId\". The first line must hold "
+        "the field names: StocksId;Material;MaterialDescription;Stock;StockUnits.";
+    const std::string ordersReason =
+        "Table file " + FilePath("Orders") +
+        ", line 3, column 5 (ProductTargetQuantity): \"five\" is not a valid float; expected a "
+        "number such as 12.5.";
+    EXPECT_TRUE(has("Error: I Could not restore table: Boms. " + bomsReason));
+    EXPECT_TRUE(has("Error: I Could not restore table: Orders. " + ordersReason));
+    EXPECT_EQ(CountLines(lines,
+                         "Tables created empty, as their files did not exist yet: "
+                         "MultipleMRPProducts, MultipleMRPComponents, "),
+              1);
+    EXPECT_EQ(CountLines(lines, ", Filters, QuantityConstraints, UniqueComponents, "), 1);
+    // One box for all of them; the missing tables are created without one.
+    EXPECT_EQ(dialogs.Messages(),
+              std::vector<std::string>{
+                  "These table files could not be read. Mervane keeps them exactly as they are: "
+                  "their tables stay empty and read-only, and nothing is written to these files "
+                  "until they are repaired and Mervane is started again.\r\n\r\n" +
+                  bomsReason + "\r\n\r\n" + stocksReason + "\r\n\r\n" + ordersReason});
+
+    // Typing into a kept table is refused; the close writes none of them and
+    // reports no failure for them.
+    EXPECT_THROW(AppendRow(module->Stocks, {{"Material", "M"}}), EMervaneError);
+    AppendRow(module->MultipleMRPProducts, {{"Product", "P1"}});
+    dialogs.Clear();
+    EXPECT_TRUE(PlanningClose(*module));
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_TRUE(
+        has("Table Orders is not saved: its file could not be read when it was loaded "
+            "and is kept exactly as it is."));
+    EXPECT_EQ(ReadFile("Boms"), boms);
+    EXPECT_EQ(ReadFile("Stocks"), stocks);
+    EXPECT_EQ(ReadFile("Orders"), orders);
+    EXPECT_NE(ReadFile("MultipleMRPProducts").find("\"P1\""), std::string::npos);
+
+    // Repaired after the run, the next start reads it.
+    NewModule();
+    WriteFile("Orders", std::string(orders).replace(orders.find("five"), 4, "7"));
+    dialogs.Clear();
+    StartUp();
+    EXPECT_EQ(module->Orders.RecordCount(), 2);
+    EXPECT_FALSE(module->Orders.TableFileKept());
+    EXPECT_EQ(KeptTables(*module).size(), 2u);
 }
 
 TEST_F(SessionTest, SaveSessionWritesEveryTableAndRestoreReadsThemBack) {

@@ -1,6 +1,7 @@
 // Loading, saving, field set-up and the result flags of query datasets.
 
 #include <cmath>
+#include <fstream>
 
 #include "QueryDataSetFixture.h"
 #include "platform/Error.h"
@@ -239,29 +240,42 @@ TEST_F(QueryDataSetTest, MissingFileBecomesOneLineColumn) {
     EXPECT_EQ(ReadFile("Products"), "Line\r\n");
 }
 
+// A failed load names the file, the line and the column where reading
+// stopped and what was expected there.
 TEST_F(QueryDataSetTest, BadFilesFailCleanlyOrLoadSafely) {
     struct Case {
         const char* name;
         std::string contents;
         bool loads;
-        std::string message;  // of a failed load
+        std::string message;  // of a failed load, after "Table file <path>, "
     };
     const std::vector<Case> cases = {
-        {"integer that does not parse", std::string(kHeader) + "1;\"A\";1;x1;True\r\n", false,
-         "Invalid value for field 'Level'"},
+        {"integer that does not parse",
+         std::string(kHeader) + "1;\"A\";1;2;True\r\n2;\"B\";1;x1;True\r\n", false,
+         "line 3, column 4 (Level): Invalid value for field 'Level'; expected a whole number."},
         {"float that does not parse", std::string(kHeader) + "1;\"A\";abc;1;True\r\n", false,
-         "\"abc\" is not a valid float"},
+         "line 2, column 3 (Quantity): \"abc\" is not a valid float; expected a number such as "
+         "12.5."},
         {"boolean that does not parse", std::string(kHeader) + "1;\"A\";1;1;perhaps\r\n", false,
-         "Invalid value for field 'Active'"},
+         "line 2, column 5 (Active): Invalid value for field 'Active'; expected True or False."},
+        {"quote that is not closed",
+         std::string(kHeader) + "1;\"A;1;2;True\r\n2;\"B\";1;2;True\r\n", false,
+         "line 2, column 2 (Product): the value opens with a double quote that is not closed "
+         "before the end of the line; expected a closing double quote followed by \";\" or the "
+         "end of the line."},
+        {"value after the last column", std::string(kHeader) + "1;\"A\";1;2;True;\r\n", false,
+         "line 2, column 6: found a value after the last column; expected the end of the line "
+         "after 5 values."},
         {"numbers as booleans", std::string(kHeader) + "1;\"A\";1;1;0\r\n2;\"B\";1;1;-2\r\n", true,
          ""},
-        {"short and long lines",
-         std::string(kHeader) + "1;\"A\"\r\n2;\"B\";1;2;True;extra;more\r\n", true, ""},
+        {"short lines", std::string(kHeader) + "1;\"A\"\r\n2;\"B\";1;2\r\n\r\n", true, ""},
+        {"CR line ends", "ProductsId;Product;Quantity;Level;Active\r1;\"A\";1;1;True\r", true, ""},
         {"empty file", "", true, ""},
         {"header only", std::string(kHeader), true, ""},
-        {"duplicate column names", "A;A\r\n1;2\r\n", false, "Duplicate field name \"A\""},
         {"binary garbage",
-         std::string("\x00\xff\x01;\"\x80\x81\\", 8) + "\r\xfe\xfd\"\";;\x7f\n\x00;\"", true, ""},
+         std::string("\x00\xff\x01;\"\x80\x81\\", 8) + "\r\xfe\xfd\"\";;\x7f\n\x00;\"", false,
+         "line 2, column 3: found a value after the last column; expected the end of the line "
+         "after 2 values."},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -271,10 +285,106 @@ TEST_F(QueryDataSetTest, BadFilesFailCleanlyOrLoadSafely) {
         EXPECT_EQ(products.LoadTable(), test.loads) << products.LastErrorText();
         EXPECT_EQ(products.Active(), test.loads);
         EXPECT_EQ(products.TableLoaded(), test.loads);
+        EXPECT_EQ(products.TableFileKept(), !test.loads);
         if (!test.loads) {
-            EXPECT_EQ(products.LastErrorText(), test.message);
+            EXPECT_EQ(products.LastErrorText(),
+                      "Table file " + FilePath("Products") + ", " + test.message);
+            EXPECT_EQ(products.TableFileKeptReason(), products.LastErrorText());
         }
     }
+    // A field set-up that fails is no reading problem of a line.
+    WriteFile("Products", "A;A\r\n1;2\r\n");
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    EXPECT_FALSE(products.LoadTable());
+    EXPECT_EQ(products.LastErrorText(), "Duplicate field name \"A\"");
+}
+
+// A table file that exists but does not load is kept byte for byte: no save
+// of the dataset, no other writer, no edit, until a load succeeds.
+TEST_F(QueryDataSetTest, AFileThatDoesNotLoadIsKeptUntilItLoads) {
+    const std::string broken = std::string(kHeader) + "1;\"A\";1;1;True\r\n2;\"B\";abc;1;True\r\n";
+    WriteFile("Products", broken);
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    products.SetPersistentSave(true);
+    EXPECT_FALSE(products.LoadTable());
+    ASSERT_TRUE(products.TableFileKept());
+    const std::string reason = "Table file " + FilePath("Products") +
+                               ", line 3, column 3 (Quantity): \"abc\" is not a valid float; "
+                               "expected a number such as 12.5.";
+    EXPECT_EQ(products.TableFileKeptReason(), reason);
+
+    ASSERT_TRUE(products.OpenEmpty());
+    try {
+        products.Append();
+        FAIL() << "an insert into a kept table";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Table Products is read-only: its file could not be read when it was loaded "
+                  "and is kept exactly as it is. " +
+                      reason);
+    }
+    EXPECT_EQ(products.State(), TDataSetState::Browse);
+    try {
+        products.SaveTable();
+        FAIL() << "a save of a kept table";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Table Products was not saved: its file could not be read when it was loaded "
+                  "and is kept exactly as it is. " +
+                      reason);
+    }
+    // Another dataset on the same file, and any other writer, are refused too.
+    TNimbQueryDataSet other;
+    DefineProducts(other);
+    ASSERT_TRUE(other.OpenEmpty());
+    EXPECT_THROW(other.SaveTable(), EMervaneError);
+    EXPECT_THROW(ReplaceFileAtomically(FilePath("Products"), "x"), EMervaneError);
+    EXPECT_FALSE(DeleteFileIfExists(FilePath("Products")));
+    EXPECT_EQ(ReadFile("Products"), broken);
+
+    // Repaired by hand (an editor, not this program) and loaded again: the
+    // dataset and its file are its own again.
+    std::string repaired = broken;
+    repaired.replace(repaired.find("abc"), 3, "4");
+    {
+        std::ofstream file(FilePath("Products"), std::ios::binary | std::ios::trunc);
+        file << repaired;
+    }
+    ASSERT_TRUE(products.LoadTable()) << products.LastErrorText();
+    EXPECT_FALSE(products.TableFileKept());
+    EXPECT_EQ(products.RecordCount(), 2);
+    AppendProduct(products, "C");  // persistent: saved at once
+    EXPECT_NE(ReadFile("Products").find("\"C\""), std::string::npos);
+
+    // A kept file is released when its dataset goes.
+    WriteFile("Boms", "BomsId;Product;Component;Quantity\r\n1;\"P\";\"C\";x\r\n");
+    {
+        TNimbQueryDataSet boms;
+        DefineBoms(boms);
+        EXPECT_FALSE(boms.LoadTable());
+        EXPECT_TRUE(IsFileKeptUnchanged(FilePath("Boms")));
+    }
+    EXPECT_FALSE(IsFileKeptUnchanged(FilePath("Boms")));
+}
+
+// A save that fails right after loading (a full disk) keeps the file: the
+// dataset must not be saved empty over it later.
+TEST_F(QueryDataSetTest, AFailedSaveRightAfterLoadingKeepsTheFile) {
+    const std::string contents = std::string(kHeader) + "1;\"A\";1;1;True\r\n";
+    WriteFile("Products", contents);
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    products.SetPersistentSave(true);
+    SetWriteFaultHook([](const std::string&) { return true; });
+    EXPECT_FALSE(products.LoadTable());
+    SetWriteFaultHook(nullptr);
+    EXPECT_TRUE(products.TableFileKept());
+    EXPECT_NE(products.TableFileKeptReason().find("injected fault"), std::string::npos);
+    ASSERT_TRUE(products.OpenEmpty());
+    EXPECT_THROW(products.SaveTable(), EMervaneError);
+    EXPECT_EQ(ReadFile("Products"), contents);
 }
 
 TEST_F(QueryDataSetTest, EncodingsNormaliseToUtf8) {

@@ -277,3 +277,70 @@ void TProgramTest::FirstRunOnAnEmptyFolderShowsNoBox() {
         QCOMPARE(QString::fromStdString(ReadWholeFile(dataset->TableFilePath())), header + "\r\n");
     }
 }
+
+// Writes a file as another program would.
+void WriteOutside(const QString& path, const std::string& contents) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents.data(), static_cast<qint64>(contents.size()));
+}
+
+void TProgramTest::UnreadableTablesShowOneBoxAndAreNotWritten() {
+    std::string stocks;
+    std::string boms;
+    TSampleProgram sample(
+        true,
+        [&](const QString& folder) {
+            stocks = ReadWholeFile((folder + "/Stocks.csv").toStdString());
+            stocks += "99;\"X\";\"\";abc;\"pc\"\r\n";
+            WriteOutside(folder + "/Stocks.csv", stocks);
+            boms = "Product;Component\r\n\"BIKE-MTB\";\"FRAME\"\r\n";
+            WriteOutside(folder + "/Boms.csv", boms);
+        },
+        true);
+    const std::vector<std::string> messages = sample.Dialogs.Messages();
+    QCOMPARE(messages.size(), size_t(1));
+    QVERIFY(messages[0].starts_with("These table files could not be read."));
+    QVERIFY(messages[0].find("/Boms.csv, line 1, column 2: found \"Component\"; expected "
+                             "\"BomsId\".") != std::string::npos);
+    QVERIFY(messages[0].find(", column 4 (Stock): \"abc\" is not a valid float; expected a number "
+                             "such as 12.5.") != std::string::npos);
+    QCOMPARE(sample.Module().Stocks.RecordCount(), 0);
+    QVERIFY(sample.Module().Products.RecordCount() > 0);
+
+    // Typing into the kept table is refused with the reason; the close
+    // writes neither file.
+    sample.Dialogs.Clear();
+    TDBNavigator* navigator = sample.Form().Navigator("DBGridStocks");
+    navigator->Press(nbInsert);
+    QCOMPARE(sample.Dialogs.Messages().size(), size_t(1));
+    QVERIFY(sample.Dialogs.Messages()[0].find("Table Stocks is read-only") != std::string::npos);
+    sample.Dialogs.Clear();
+    sample.Form().close();
+    QCOMPARE(sample.Dialogs.Messages(), std::vector<std::string>());
+    QCOMPARE(sample.Table("Stocks"), stocks);
+    QCOMPARE(sample.Table("Boms"), boms);
+}
+
+void TProgramTest::FailedSaveOnCloseShowsABox() {
+    TSampleProgram sample;
+    AppendAllOrdersThroughTheWindow(sample.Form(), sample.Dialogs);
+    const std::string active = sample.Table("MultipleMRPProducts");
+    TNimbQueryDataSet& orders = sample.Module().MultipleMRPProducts;
+    orders.First();
+    orders.Edit();
+    orders.FieldByName("Comment").SetAsString("Rush");
+    orders.Post();
+    sample.Dialogs.Clear();
+    SetWriteFaultHook(
+        [](const std::string& path) { return path.ends_with("/MultipleMRPProducts.csv"); });
+    sample.Form().close();
+    SetWriteFaultHook(nullptr);
+    const std::vector<std::string> messages = sample.Dialogs.Messages();
+    QCOMPARE(messages.size(), size_t(1));
+    QVERIFY(
+        messages[0].starts_with("Error while saving datasets to underlying csv tables!\r\nI "
+                                "could not save table: MultipleMRPProducts. Could not write "
+                                "file"));
+    QCOMPARE(sample.Table("MultipleMRPProducts"), active);
+}

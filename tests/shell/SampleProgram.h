@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,21 +24,25 @@
 #endif
 
 // A copy of the sample plant (or an empty data folder: a first run) and the
-// program started on it; the messages of the start are cleared.
+// program started on it; the messages of the start are cleared unless
+// keepMessages. change, when given, alters the folder before the start.
 struct TSampleProgram {
     QTemporaryDir Folder;
     TScriptedDialogs Dialogs;
     TDialogsScope DialogsScope{Dialogs};
     std::unique_ptr<TMervaneProgram> Program;
 
-    explicit TSampleProgram(bool withSamplePlant = true) {
+    explicit TSampleProgram(bool withSamplePlant = true,
+                            const std::function<void(const QString& folder)>& change = {},
+                            bool keepMessages = false) {
         const QString sample = QStringLiteral(MERVANE_SOURCE_DIR "/examples/bicycle-workshop");
         for (const QString& name : QDir(sample).entryList(QDir::Files)) {
             if (withSamplePlant) QFile::copy(sample + "/" + name, Folder.filePath(name));
         }
+        if (change) change(Folder.path());
         Program =
             std::make_unique<TMervaneProgram>(Folder.path().toStdString() + "/", LayoutPath());
-        Dialogs.Clear();
+        if (!keepMessages) Dialogs.Clear();
     }
 
     std::string LayoutPath() const {

@@ -73,6 +73,8 @@ class TProgramTest : public QObject {
     void CalculateMRPFillsResultsAndCancelChangesNothing();
     void SingleProductAndPreparationCommandsRun();
     void FirstRunOnAnEmptyFolderShowsNoBox();
+    void UnreadableTablesShowOneBoxAndAreNotWritten();
+    void FailedSaveOnCloseShowsABox();
 };
 
 class TOptionsPageTest : public QObject {

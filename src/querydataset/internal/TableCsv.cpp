@@ -46,8 +46,9 @@ std::vector<std::string> ParseHeaderLine(std::string_view line) {
     return names;
 }
 
-void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
+void ParseRecordLine(std::string_view line, std::vector<std::string>& values, size_t* unclosed) {
     values.clear();
+    if (unclosed != nullptr) *unclosed = 0;
     if (line.empty()) return;
     size_t pos = 0;
     const size_t length = line.size();
@@ -56,6 +57,7 @@ void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
         std::string value;
         if (pos < length && line[pos] == '"') {
             ++pos;
+            bool closed = false;
             while (pos < length) {
                 const char ch = line[pos];
                 if (ch == '\\' && pos + 1 < length) {
@@ -66,6 +68,7 @@ void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
                 if (ch == '"') {
                     if (pos + 1 == length || line[pos + 1] == ';') {
                         ++pos;
+                        closed = true;
                         break;
                     }
                     value.push_back('"');
@@ -75,6 +78,7 @@ void ParseRecordLine(std::string_view line, std::vector<std::string>& values) {
                 value.push_back(ch);
                 ++pos;
             }
+            if (!closed && unclosed != nullptr && *unclosed == 0) *unclosed = values.size() + 1;
         } else {
             while (pos < length && line[pos] != ';') {
                 if (line[pos] == '\\' && pos + 1 < length) {

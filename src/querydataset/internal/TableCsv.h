@@ -41,8 +41,12 @@ std::vector<std::string_view> SplitFileLines(std::string_view contents);
 // Header line to column names.
 std::vector<std::string> ParseHeaderLine(std::string_view line);
 
-// One record line to its values (exactly as many as the line holds).
-void ParseRecordLine(std::string_view line, std::vector<std::string>& values);
+// One record line to its values (exactly as many as the line holds). When
+// unclosed is given, it receives the 1-based position of the first value
+// that opens with a double quote and runs to the end of the line without a
+// closing one (read as the rest of the line), or 0.
+void ParseRecordLine(std::string_view line, std::vector<std::string>& values,
+                     size_t* unclosed = nullptr);
 
 // A whole file read into memory (tests and the fuzz target; LoadTable
 // streams the same steps).
