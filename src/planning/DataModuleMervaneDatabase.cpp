@@ -68,7 +68,16 @@ void ConfigureDataset(TNimbQueryDataSet& dataset, const TDatasetSchema& schema,
             }
         }
     }
+    // The field set-up of a load that creates the fields raises the count to
+    // room for the two built-in indexes, a sort index each way per field and
+    // one more. The fields exist from here on, so loads keep them and never
+    // make that room: it is made here, or a title-click sort would fail with
+    // "The maximum amount of indexes is reached".
     if (schema.MaxIndexesCount > 0) dataset.SetMaxIndexesCount(schema.MaxIndexesCount);
+    const int sortRoom = 2 * static_cast<int>(schema.Fields.size()) + 3;
+    if (!schema.Fields.empty() && dataset.MaxIndexesCount() < sortRoom) {
+        dataset.SetMaxIndexesCount(sortRoom);
+    }
     if (!schema.IndexFieldNames.empty()) dataset.SetIndexFieldNames(schema.IndexFieldNames);
     for (const TParameterSchema& parameter : schema.Parameters) {
         dataset.Parameters().Add(parameter.Name, FieldTypeOf(parameter.DataType), parameter.Size);

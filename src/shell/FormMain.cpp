@@ -49,6 +49,13 @@ constexpr const char* kCalculateCaption = "CALCULATE MRP";
 constexpr const char* kCalculateHandler = "ButtonCalculateMRPClick";
 constexpr const char* kPartialCaption = "Recalculate Partially";
 
+// The dataset buttons beside a navigator are as narrow as their captions,
+// so two grids side by side fit on a screen.
+QPushButton* MakeCompact(QPushButton* button) {
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 18);
+    return button;
+}
+
 QPlainTextEdit* MakeMemo(const char* name, QWidget* parent) {
     auto* memo = new QPlainTextEdit(parent);
     memo->setObjectName(QString::fromUtf8(name));
@@ -119,13 +126,7 @@ QWidget* TFormMain::AddPage(QTabWidget* pages, const char* name, const char* cap
 
 QSplitter* TFormMain::MakeSplitter(const char* name, Qt::Orientation orientation, QWidget* first,
                                    QWidget* second) {
-    auto* splitter = new QSplitter(orientation);
-    splitter->setObjectName(QString::fromUtf8(name));
-    splitter->addWidget(first);
-    splitter->addWidget(second);
-    splitter->setChildrenCollapsible(false);
-    layout_->AddSplitter(splitter);
-    return splitter;
+    return MakePairSplitter(*layout_, name, orientation == Qt::Vertical, first, second);
 }
 
 QPushButton* TFormMain::MakeButton(const TButtonSpec& spec, QWidget* parent) {
@@ -172,6 +173,15 @@ QWidget* TFormMain::MakeGridPanel(const std::string& gridName,
                                        spec.Navigator, panel);
     navigators_[gridName] = navigator;
     bar->addWidget(navigator);
+    for (const TDialogButtonText& text : DialogButtonTexts()) {
+        if (spec.DialogWord.empty()) break;
+        const std::string kind = text.Kind;
+        if (kind == "Export" && !spec.DialogExport) continue;
+        const std::string name = "Button" + kind + spec.DialogWord + nameSuffix;
+        const std::string handler = "Button" + kind + spec.DialogWord + "Click";
+        bar->addWidget(
+            MakeCompact(MakeButton({name.c_str(), text.Kind, handler.c_str(), text.Hint}, panel)));
+    }
     if (!spec.GenericWord.empty()) {
         const std::string& word = spec.GenericWord;
         const std::string clear = "ButtonClear" + word + nameSuffix;
@@ -180,14 +190,15 @@ QWidget* TFormMain::MakeGridPanel(const std::string& gridName,
         const std::string clearHandler = "ButtonClear" + word + "Click";
         const std::string saveHandler = "ButtonSave" + word + "Click";
         const std::string loadHandler = "ButtonLoad" + word + "Click";
+        bar->addWidget(MakeCompact(MakeButton(
+            {clear.c_str(), "Clear", clearHandler.c_str(), "Empty the dataset"}, panel)));
+        bar->addWidget(MakeCompact(MakeButton({save.c_str(), "Save", saveHandler.c_str(),
+                                               "Save the dataset into the underlying .csv table"},
+                                              panel)));
         bar->addWidget(
-            MakeButton({clear.c_str(), "Clear", clearHandler.c_str(), "Empty the dataset"}, panel));
-        bar->addWidget(MakeButton({save.c_str(), "Save", saveHandler.c_str(),
-                                   "Save the dataset into the underlying .csv table"},
-                                  panel));
-        bar->addWidget(MakeButton({load.c_str(), "Load", loadHandler.c_str(),
-                                   "Load data from underlying .csv table into the dataset"},
-                                  panel));
+            MakeCompact(MakeButton({load.c_str(), "Load", loadHandler.c_str(),
+                                    "Load data from underlying .csv table into the dataset"},
+                                   panel)));
     }
     if (!spec.UseIndexesBox.empty()) {
         QCheckBox* useIndexes = MakeCheckBox(spec.UseIndexesBox.c_str(), "Use Indexes", panel);
@@ -199,9 +210,10 @@ QWidget* TFormMain::MakeGridPanel(const std::string& gridName,
     }
     box->addWidget(grid, 1);
     box->addLayout(bar);
-    // Few commands share the navigator's row; more get a row of their own.
+    // Few commands share the navigator's row; more, or those of a grid whose
+    // row holds the dataset buttons, get a row of their own.
     QHBoxLayout* commands = bar;
-    if (buttons.size() > 3) {
+    if (buttons.size() > 3 || (!buttons.empty() && !spec.DialogWord.empty())) {
         bar->addStretch(1);
         commands = new QHBoxLayout();
         commands->setSpacing(4);
@@ -311,14 +323,17 @@ QWidget* TFormMain::BuildCalculationOptions() {
 }
 
 QWidget* TFormMain::BuildPreparation() {
-    QWidget* products = MakeGridPanel(
-        "DBGridProducts1", {{"ButtonAppendProductToCalculation", "Append Selected Product ",
-                             "ButtonAppendProductToCalculationClick"}});
-    QWidget* orders =
-        MakeGridPanel("DBGridOrders1", {{"ButtonAppendOrderToCalculation", "Append Selected Order",
-                                         "ButtonAppendOrderToCalculationClick"},
-                                        {"ButtonAppendAllOrdersToCalculation", "Append All Orders",
-                                         "ButtonAppendAllOrdersToCalculationClick"}});
+    QWidget* products =
+        MakeGridPanel("DBGridProducts1",
+                      {{"ButtonAppendProductToCalculation", "Append Selected Product ",
+                        "ButtonAppendProductToCalculationClick"}},
+                      "1");
+    QWidget* orders = MakeGridPanel("DBGridOrders1",
+                                    {{"ButtonAppendOrderToCalculation", "Append Selected Order",
+                                      "ButtonAppendOrderToCalculationClick"},
+                                     {"ButtonAppendAllOrdersToCalculation", "Append All Orders",
+                                      "ButtonAppendAllOrdersToCalculationClick"}},
+                                    "1");
     QSplitter* sources = MakeSplitter("PairSplitter5", Qt::Horizontal, products, orders);
 
     QWidget* active = MakeGridPanel(

@@ -47,6 +47,45 @@ std::vector<TGridColumn> OrdersColumns() {
 
 constexpr TNavigateButtons kWithoutInsert = kNavigateAll & ~nbInsert;
 
+// The grids with Filter, Find and Export buttons and the word of their
+// handlers; the grids on "MRP Preparation" that share a dataset with an
+// earlier page have only Filter and Find.
+struct TDialogWord {
+    const char* Grid;
+    const char* Word;
+    bool Export = true;
+};
+
+constexpr TDialogWord kDialogWords[] = {
+    {"DBGridProducts", "Products"},
+    {"DBGridBoms", "Boms"},
+    {"DBGridStocks", "Stocks"},
+    {"DBGridOrders", "Orders"},
+    {"DBGridQuantityConstraints", "QuantityConstraints"},
+    {"DBGridSingleMRPProducts", "SingleMRPProducts"},
+    {"DBGridSingleMRPComponents", "SingleMRPComponents"},
+    {"DBGridProducts1", "Products", false},
+    {"DBGridOrders1", "Orders", false},
+    {"DBGridMultipleMRPProducts", "MultipleMRPProducts"},
+    {"DBGridMultipleMRPProducts1", "MultipleMRPProducts"},
+    {"DBGridMultipleMRPComponents1", "MultipleMRPComponents"},
+    {"DBGridMultipleMRPComponentsSummary", "MultipleMRPFooter"},
+    {"DBGridMultipleMRPProductsSummary", "MultipleMRPProductsSummary"},
+    {"DBGridPurchaseList", "PurchaseList"},
+    {"DBGridUniqueComponents", "UniqueComponents"},
+    {"DBGridUniqueComponentsProducts", "ComponentsProducts"},
+};
+
+void SetDialogWords(std::vector<TGridSpec>& grids) {
+    for (TGridSpec& grid : grids) {
+        for (const TDialogWord& entry : kDialogWords) {
+            if (grid.Name != entry.Grid) continue;
+            grid.DialogWord = entry.Word;
+            grid.DialogExport = entry.Export;
+        }
+    }
+}
+
 std::vector<TGridSpec> BuildGrids() {
     std::vector<TGridSpec> grids;
     grids.push_back({"DBGridProducts",
@@ -300,6 +339,7 @@ std::vector<TGridSpec> BuildGrids() {
                       ""};
     options.AppendAllowed = true;
     grids.push_back(options);
+    SetDialogWords(grids);
     return grids;
 }
 
@@ -377,6 +417,15 @@ TCellStyleRule MainWindowStyleRule(const std::string& gridName) {
         return MakeRule({{}, {}, {"ProductTargetQuantity", "Order", "Comment"}, true});
     }
     return TCellStyleRule();
+}
+
+const std::vector<TDialogButtonText>& DialogButtonTexts() {
+    static const std::vector<TDialogButtonText> texts = {
+        {"Filter", "Filter records with some criteria"},
+        {"Find", "Find a record"},
+        {"Export", "Export the dataset into a .csv table"},
+    };
+    return texts;
 }
 
 const char* UseIndexesHint() {

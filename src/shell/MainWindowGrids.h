@@ -32,6 +32,15 @@ struct TGridSpec {
     // for grids whose navigator has no insert button but whose first record
     // the user creates in the grid.
     bool AppendAllowed = false;
+    // Word of the Filter, Find and Export buttons' handlers ("Products" gives
+    // ButtonFilterProductsClick, ButtonFindProductsClick,
+    // ButtonExportProductsClick); empty when the grid has none. Set from
+    // the table in MainWindowGrids.cpp: a grid gets the buttons by one line
+    // there.
+    std::string DialogWord{};
+    // False for a grid with only Filter and Find (the second pair on
+    // "MRP Preparation").
+    bool DialogExport = true;
 };
 
 const std::vector<TGridSpec>& MainWindowGrids();
@@ -40,6 +49,13 @@ const TGridSpec& MainWindowGrid(const std::string& name);
 
 // The row colouring of a grid, or an empty rule when it has none.
 TCellStyleRule MainWindowStyleRule(const std::string& gridName);
+
+// The captions and hints of the Filter, Find and Export buttons.
+struct TDialogButtonText {
+    const char* Kind;  // "Filter": the button ButtonFilter<word>
+    const char* Hint;
+};
+const std::vector<TDialogButtonText>& DialogButtonTexts();
 
 // The hint of the "Use Indexes" boxes.
 const char* UseIndexesHint();

@@ -1,5 +1,7 @@
 #include "shell/MervaneProgram.h"
 
+#include <filesystem>
+
 #include "mrp/MRPPreparation.h"
 #include "mrp/MultipleMRPCommands.h"
 #include "mrp/ProcedureHooks.h"
@@ -7,6 +9,10 @@
 #include "mrp/Validation.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
+#include "platform/FileSystem.h"
+#include "shell/FormExportToCSV.h"
+#include "shell/FormFilters.h"
+#include "shell/FormFind.h"
 #include "shell/FormMain.h"
 #include "shell/GuardedCall.h"
 #include "shell/MainWindowGrids.h"
@@ -97,13 +103,28 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     BindFormMainToModule(*form_, *module_);
     BindCalculationCommands(*form_);
     BindOptionsCommands(*form_, *module_);
+    CreateDatasetDialogs(layoutPath);
     GuardedCall([&]() { reports_ = std::make_unique<TDataModuleLazReports>(); });
     if (reports_ != nullptr) BindReportCommands(*form_, *reports_);
     TDataModuleMervaneDatabase* module = module_.get();
     form_->OnFormClose = [module]() { PlanningClose(*module); };
 }
 
+void TMervaneProgram::CreateDatasetDialogs(const std::string& layoutPath) {
+    const std::string folder = std::filesystem::path(layoutPath).parent_path().string();
+    formExportToCSV_ = std::make_unique<TFormExportToCSV>(form_.get());
+    formFilters_ = std::make_unique<TFormFilters>(form_.get());
+    formFilters_->SetLayoutPath(JoinPath(folder, "FilterForm.xml"));
+    formFilters_->SetFiltersDataSet(&module_->Filters);
+    formFind_ = std::make_unique<TFormFind>(form_.get());
+    formFind_->SetLayoutPath(JoinPath(folder, "FindForm.xml"));
+    BindDatasetDialogCommands(*form_, *formFilters_, *formFind_, *formExportToCSV_);
+}
+
 TMervaneProgram::~TMervaneProgram() {
+    formFind_.reset();
+    formFilters_.reset();
+    formExportToCSV_.reset();
     form_.reset();
     scope_.reset();
     module_.reset();

@@ -26,6 +26,9 @@
 class TDataModuleMervaneDatabase;
 class TDataModuleLazReports;
 class TDataModuleScope;
+class TFormExportToCSV;
+class TFormFilters;
+class TFormFind;
 class TFormMain;
 
 class TMervaneProgram {
@@ -40,12 +43,23 @@ class TMervaneProgram {
 
     TFormMain& Form() { return *form_; }
     TDataModuleMervaneDatabase& Module() { return *module_; }
+    // The dialogs of the grids' Filter, Find and Export buttons, created
+    // after the window's start in this order and reused; their layout
+    // files lie beside the window's ("FilterForm.xml", "FindForm.xml").
+    TFormExportToCSV& FormExportToCSV() { return *formExportToCSV_; }
+    TFormFilters& FormFilters() { return *formFilters_; }
+    TFormFind& FormFind() { return *formFind_; }
 
   private:
+    void CreateDatasetDialogs(const std::string& layoutPath);
+
     std::unique_ptr<TDataModuleMervaneDatabase> module_;
     std::unique_ptr<TDataModuleScope> scope_;
     std::unique_ptr<TDataModuleLazReports> reports_;
-    std::unique_ptr<TFormMain> form_;  // last: destroyed first
+    std::unique_ptr<TFormMain> form_;  // destroyed first, after the dialogs
+    std::unique_ptr<TFormExportToCSV> formExportToCSV_;
+    std::unique_ptr<TFormFilters> formFilters_;
+    std::unique_ptr<TFormFind> formFind_;
 };
 
 // Binds the grids to the module's data sources and the generic Clear, Save

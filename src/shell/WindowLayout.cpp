@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QWidget>
 #include <optional>
 
 #include "platform/MainWindowSwitches.h"
@@ -90,10 +91,18 @@ std::vector<std::string> BuildPropertyNames() {
     return names;
 }
 
-// "Control.Property" split at the last dot.
+// "Control.Property" split at the last dot; the window's own properties
+// ("Width") have no control part.
 std::pair<std::string, std::string> SplitName(const std::string& name) {
     const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return {std::string(), name};
     return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+std::optional<int> WindowSize(const std::string& value) {
+    const std::optional<int32_t> size = StrToIntStrict(value);
+    if (!size || *size < 50 || *size > 20000) return std::nullopt;
+    return *size;
 }
 
 template <typename T>
@@ -134,6 +143,11 @@ void ApplySplitter(QSplitter* splitter, const std::string& value) {
 
 }  // namespace
 
+TWindowLayout::TWindowLayout() : propertyNames_(PropertyNames()), withSwitches_(true) {}
+
+TWindowLayout::TWindowLayout(std::vector<std::string> propertyNames)
+    : propertyNames_(std::move(propertyNames)), withSwitches_(false) {}
+
 const std::vector<std::string>& TWindowLayout::PropertyNames() {
     static const std::vector<std::string> names = BuildPropertyNames();
     return names;
@@ -157,7 +171,7 @@ bool TWindowLayout::Restore(const std::string& path, std::string* error) {
 
 void TWindowLayout::Apply(const TPropertyStorage& storage) {
     loaded_ = storage;
-    MainWindowSwitches().ReadFrom(storage);
+    if (withSwitches_) MainWindowSwitches().ReadFrom(storage);
     for (const std::string& name : storage.Names()) {
         const auto [control, property] = SplitName(name);
         const std::string value = *storage.Value(name);
@@ -185,6 +199,10 @@ void TWindowLayout::Apply(const TPropertyStorage& storage) {
             }
         } else if (property == "FileName") {
             if (QLineEdit* edit = Find(fileNameEdits_, control)) edit->setText(ToQString(value));
+        } else if (control.empty() && window_ != nullptr) {
+            const std::optional<int> size = WindowSize(value);
+            if (size && property == "Width") window_->resize(*size, window_->height());
+            if (size && property == "Height") window_->resize(window_->width(), *size);
         }
     }
 }
@@ -192,8 +210,8 @@ void TWindowLayout::Apply(const TPropertyStorage& storage) {
 TPropertyStorage TWindowLayout::Capture() const {
     TPropertyStorage storage;
     TPropertyStorage switches;
-    MainWindowSwitches().WriteTo(switches);
-    for (const std::string& name : PropertyNames()) {
+    if (withSwitches_) MainWindowSwitches().WriteTo(switches);
+    for (const std::string& name : propertyNames_) {
         const auto [control, property] = SplitName(name);
         std::optional<std::string> value;
         if (property == "Checked") {
@@ -230,6 +248,9 @@ TPropertyStorage TWindowLayout::Capture() const {
         } else if (property == "FileName") {
             if (const QLineEdit* edit = Find(fileNameEdits_, control))
                 value = ToStdString(edit->text());
+        } else if (control.empty() && window_ != nullptr) {
+            if (property == "Width") value = IntToStr(window_->width());
+            if (property == "Height") value = IntToStr(window_->height());
         }
         if (!value) value = loaded_.Value(name);
         if (value) storage.SetValue(name, *value);
@@ -241,3 +262,14 @@ TPropertyStorage TWindowLayout::Capture() const {
 }
 
 void TWindowLayout::Save(const std::string& path) const { Capture().SaveToFile(path); }
+
+QSplitter* MakePairSplitter(TWindowLayout& layout, const char* name, bool vertical, QWidget* first,
+                            QWidget* second) {
+    auto* splitter = new QSplitter(vertical ? Qt::Vertical : Qt::Horizontal);
+    splitter->setObjectName(QString::fromUtf8(name));
+    splitter->addWidget(first);
+    splitter->addWidget(second);
+    splitter->setChildrenCollapsible(false);
+    layout.AddSplitter(splitter);
+    return splitter;
+}

@@ -14,8 +14,12 @@
 //
 // Values: check boxes "True"/"False"; pages the tab's object name; splitters
 // the two pane sizes "first,second"; grids "Field:Width;..." in visual
-// order. A value that does not parse, or names something unknown, is
-// ignored and the control keeps its design value.
+// order; the window's own "Width" and "Height" in pixels. A value that does
+// not parse, or names something unknown, is ignored and the control keeps
+// its design value.
+//
+// The dialogs keep their layouts the same way, each with its own list of
+// properties and without the switches.
 
 #include <map>
 #include <string>
@@ -28,16 +32,24 @@ class QComboBox;
 class QLineEdit;
 class QSplitter;
 class QTabWidget;
+class QWidget;
 class TDataGrid;
 
 class TWindowLayout {
   public:
+    // The main window's layout: PropertyNames() and the switches.
+    TWindowLayout();
+    // A dialog's layout: only these properties, no switches.
+    explicit TWindowLayout(std::vector<std::string> propertyNames);
+
     void AddCheckBox(QCheckBox* checkBox);
     void AddPageControl(QTabWidget* pageControl);
     void AddSplitter(QSplitter* splitter);
     void AddGrid(TDataGrid* grid);
     void AddComboBox(QComboBox* comboBox);
     void AddFileNameEdit(QLineEdit* edit);
+    // The window whose "Width" and "Height" are kept.
+    void AddWindow(QWidget* window) { window_ = window; }
 
     // Reads the file (a missing file changes nothing and gives true) and
     // applies it; a malformed file gives false and the reason, and changes
@@ -48,10 +60,13 @@ class TWindowLayout {
     // Writes the file atomically, creating its folder; raises EMervaneError.
     void Save(const std::string& path) const;
 
-    // The listed property names in their stored order.
+    // The main window's property names in their stored order.
     static const std::vector<std::string>& PropertyNames();
 
   private:
+    std::vector<std::string> propertyNames_;
+    bool withSwitches_;
+    QWidget* window_ = nullptr;
     std::map<std::string, QCheckBox*> checkBoxes_;
     std::map<std::string, QTabWidget*> pageControls_;
     std::map<std::string, QSplitter*> splitters_;
@@ -60,3 +75,7 @@ class TWindowLayout {
     std::map<std::string, QLineEdit*> fileNameEdits_;
     TPropertyStorage loaded_;
 };
+
+// A splitter of two panes that keeps its position in the layout.
+QSplitter* MakePairSplitter(TWindowLayout& layout, const char* name, bool vertical, QWidget* first,
+                            QWidget* second);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PlanningFixture.h"
 #include "planning/PlanningSchema.h"
 #include "platform/Error.h"
@@ -228,7 +230,12 @@ TEST_F(DataModuleTest, DatasetsAreBuiltAsDesigned) {
         EXPECT_EQ(dataset.TableName(), design.TableName);
         EXPECT_EQ(dataset.PersistentSave(), design.PersistentSave);
         EXPECT_EQ(dataset.IndexFieldNames(), design.IndexFieldNames);
-        if (design.MaxIndexesCount > 0) {
+        // The design count, raised as the field set-up of a first load
+        // raises it: room for a sort index each way per field.
+        const int sortRoom = 2 * dataset.FieldDefs().Count() + 3;
+        if (dataset.FieldDefs().Count() > 0) {
+            EXPECT_EQ(dataset.MaxIndexesCount(), std::max(design.MaxIndexesCount, sortRoom));
+        } else if (design.MaxIndexesCount > 0) {
             EXPECT_EQ(dataset.MaxIndexesCount(), design.MaxIndexesCount);
         }
         EXPECT_EQ(dataset.Filtered(), design.Filtered);
@@ -241,6 +248,22 @@ TEST_F(DataModuleTest, DatasetsAreBuiltAsDesigned) {
     EXPECT_EQ(&module->Boms1, &module->DatasetByName("Boms1"));
     EXPECT_EQ(module->MemDatasetImport, &module->DatasetByName("MemDatasetImport"));
     EXPECT_THROW(module->DatasetByName("NoSuchDataset"), EMervaneError);
+}
+
+TEST_F(DataModuleTest, ShownDatasetsSortByEveryFieldAfterALoad) {
+    // A title click adds a sort index per field and direction; datasets
+    // without a design count (Boms, Stocks, Filters, ...) need room for it.
+    for (TNimbQueryDataSet* dataset : module->SessionDatasetList) {
+        SCOPED_TRACE(dataset->Name());
+        ASSERT_TRUE(dataset->OpenEmpty());
+        for (int index = 0; index < dataset->FieldCount(); ++index) {
+            const std::string field = dataset->Fields(index).FieldName();
+            EXPECT_TRUE(dataset->SortByField(field));
+            EXPECT_EQ(dataset->IndexName(), field + "__IdxA");
+            EXPECT_TRUE(dataset->SortByField(field));
+            EXPECT_EQ(dataset->IndexName(), field + "__IdxD");
+        }
+    }
 }
 
 TEST_F(DataModuleTest, ParametersAndScriptsOfTheQueries) {

@@ -91,10 +91,6 @@ void TFormMainTest::PageTreeAndCaptions() {
     int calculateButtons = 0;
     for (const QPushButton* button : form.findChildren<QPushButton*>()) {
         if (button->text() == "CALCULATE MRP") ++calculateButtons;
-        // Commands of later subsystems are absent, not dead.
-        QVERIFY2(
-            button->text() != "Filter" && button->text() != "Find" && button->text() != "Export",
-            qPrintable(button->objectName()));
     }
     QCOMPARE(calculateButtons, 8);
 }

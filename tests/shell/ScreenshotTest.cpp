@@ -1,17 +1,25 @@
-// Pictures of every page of the window on the sample plant, written to
-// "screenshots" beside the test program, for a person to look at.
+// Pictures of every page of the window and of the filter, find and export
+// dialogs on the sample plant, written to "screenshots" beside the test
+// program, for a person to look at.
 //
 // The program runs on a copy of the sample plant, as a planner starts it.
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ShellTests.h"
+#include "planning/DataModuleMervaneDatabase.h"
 #include "platform/ScriptedDialogs.h"
+#include "shell/DBMemo.h"
 #include "shell/DataGrid.h"
+#include "shell/FormExportToCSV.h"
+#include "shell/FormFilters.h"
+#include "shell/FormFind.h"
 #include "shell/FormMain.h"
 #include "shell/MervaneProgram.h"
 
@@ -81,5 +89,34 @@ void TScreenshotTest::EveryPageOnTheSamplePlant() {
     shoot("MaterialsUsageList");
     top->setCurrentWidget(top->findChild<QWidget*>("TabSheetGlobalOptions"));
     shoot("GlobalOptions");
-    QCOMPARE(pictures, 4 + 1 + 5 + 1 + 1);
+
+    // The dialogs as a grid's buttons open them (shown without a modal loop).
+    const auto shootDialog = [&](TDatasetDialog& dialog, const QString& name) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.grab().save(outFolder + "/" + name + ".png"));
+        dialog.hide();
+        ++pictures;
+    };
+    TDataModuleMervaneDatabase& module = program.Module();
+    module.Filters.Append();
+    module.Filters.FieldByName("FilterName").SetAsString("Frames");
+    module.Filters.FieldByName("FilterText")
+        .SetAsString("Product = 'FRAME-CITY' OR Product = 'FRAME-MTB'");
+    module.Filters.FieldByName("FilterComment").SetAsString("frames made in the workshop");
+    module.Filters.Post();
+    TFormFilters& filters = program.FormFilters();
+    filters.Prepare(module.Products);
+    filters.ComboBoxFilterFields()->setCurrentIndex(1);
+    shootDialog(filters, "Dialog-FormFilters");
+    TFormFind& find = program.FormFind();
+    find.Prepare(module.Products);
+    find.ComboBoxFindFields()->setCurrentIndex(1);
+    find.EditFindValue()->setText("fr");
+    shootDialog(find, "Dialog-FormFind");
+    TFormExportToCSV& exportToCSV = program.FormExportToCSV();
+    exportToCSV.Prepare(module.Boms);
+    shootDialog(exportToCSV, "Dialog-FormExportToCSV");
+    QCOMPARE(pictures, 4 + 1 + 5 + 1 + 1 + 3);
 }

@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        TDatasetDialogsTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         TScreenshotTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -93,3 +93,15 @@ class TReportWindowTest : public QObject {
     void PrintButtonPrintsTheGridAsItShowsIt();
     void PreviewNavigatesZoomsFindsPrintsAndSaves();
 };
+
+class TDatasetDialogsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void ButtonsAndHintsOnEveryGrid();
+    void FindByPrefixAndFindNextExactly();
+    void FilterExpressionsAndAppendAtTheCaret();
+    void RemoveFilterKeepsTheBillFollowingItsProduct();
+    void SavedFiltersSortAndStore();
+    void ExportBomsWithTheDefaults();
+    void LayoutFilesAndFailedOpening();
+};
