@@ -15,7 +15,8 @@
 #include <string>
 
 // Appends the current Orders row, whose product code is given, to the active
-// orders, with description, base quantity and units from Products. Asks
+// orders, with description, base quantity and units from Products (the
+// statement of NimbQueryDataSetQryProductToMultipleMRPProducts). Asks
 // (Yes/No) before appending an order for a product missing from Products
 // (then asks for its base quantity in an input box), for a product whose
 // base quantity is null or 0, and for an order whose target quantity is null

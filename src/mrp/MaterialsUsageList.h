@@ -3,8 +3,9 @@
 // materials with its total stock, and the products using each.
 
 // Rebuilds UniqueComponents (every distinct component of the bills of
-// materials with its total stock) and UniqueComponentsProducts (the products
-// using each component). Each step reports its own failure through
+// materials, by its statement, with its total stock from
+// NimbQueryDataSetQryStocks2) and UniqueComponentsProducts (the products
+// using each component, by its statement). Each step reports its own failure through
 // Dialogs() and the other step still runs; nothing propagates.
 void CalculateUniqueComponents();
 void FillUniqueComponents();

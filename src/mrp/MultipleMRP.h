@@ -39,14 +39,21 @@ void CalculateMaterialsFull();
 // Allocation of the present component rows, then the reload.
 void CalculateMaterialsPartial();
 // Writes the orders and rebuilds the component table from the bills of
-// materials by the delete and insert statements. Raises, before any
+// materials by the delete and insert statements (the statements of
+// NimbQueryDataSetQryDeleteMultipleMRPComponents and
+// NimbQueryDataSetQryAppendMultipleMRPComponents, the component formula in
+// planning/internal/PlanningStatements.h). Raises, before any
 // statement runs, when an active order has a zero or empty base quantity
 // (its requirements would divide by zero).
 void AppendComponentsFromBoms();
-// Stock allocation in priority order on the component table file.
+// Stock allocation in priority order on the component table file: the stock
+// totals of NimbQueryDataSetQryStocks2 and the requirement totals of
+// NimbQueryDataSetQrySummaryRequirements.
 void CalculateComponentAvailability();
-// Raises or appends orders for short semi-finished components; true when it
-// changed or added at least one order. When checkCycles is true it first
+// Raises or appends orders for short semi-finished components (the
+// explodable shortages of NimbQueryDataSetFindExplodable against the order
+// totals of NimbQueryDataSetFindExploded); true when it changed or added at
+// least one order. When checkCycles is true it first
 // stops with an error naming the cycle when the bills of materials reachable
 // from the active orders contain one.
 bool ExplodeDependentRequirements(bool checkCycles);

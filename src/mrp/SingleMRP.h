@@ -6,9 +6,12 @@
 // The procedures work on the datasets of DataModuleMervaneDatabase():
 // SingleMRPProducts (one row per product), SingleMRPComponents (detail: the
 // component rows of the current product) and SingleMRPFooter (detail: one
-// result row). They take no arguments and return at once while
-// CalculationInProgress is set, so the dataset events that their own edits
-// raise start no second calculation. Messages go through Dialogs().
+// result row); the component rows come from the statement of
+// SingleMRPComponents (the component formula) and the stock of each from
+// NimbQueryDataSetQryStocks1 (planning/internal/PlanningStatements.h). They
+// take no arguments and return at once while CalculationInProgress is set,
+// so the dataset events that their own edits raise start no second
+// calculation. Messages go through Dialogs().
 
 #include <string>
 

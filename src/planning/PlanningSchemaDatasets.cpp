@@ -3,12 +3,15 @@
 // saved CSV tables, backups and SQL statements address them by name.
 
 #include "planning/PlanningSchema.h"
+#include "planning/internal/PlanningStatements.h"
 
 // Each dataset below names only the members it sets; the others keep their
 // defaults, which is what the designated initializers are for.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
+
+using namespace planning_internal;
 
 using Type = TSchemaFieldType;
 using Event = TRecordEvent;
@@ -270,17 +273,7 @@ std::vector<TDatasetSchema> SingleProductDatasets() {
             .IndexFieldNames =
                 "SingleMRPProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits",
             .DataSource = "DatasourceSingleMRPProducts",
-            .SQL =
-                {
-                    "SELECT ASNUMBER(0) AS SingleMRPProductsId, ",
-                    "Product AS Product, ",
-                    "ProductDescription AS ProductDescription,",
-                    "ProductBaseQuantity AS ProductBaseQuantity,",
-                    "ProductBaseQuantity AS ProductTargetQuantity,",
-                    "ProductUnits AS ProductUnits",
-                    "FROM Products",
-                    "ORDER BY Product;",
-                },
+            .SQL = SingleMRPProductsStatement(),
             .RecordRules = {{Event::AfterScroll, "SingleMRPProductsAfterScroll"}},
         },
         {
@@ -299,24 +292,7 @@ std::vector<TDatasetSchema> SingleProductDatasets() {
             .MasterDataset = "SingleMRPProducts",
             .MasterFields = {"Product=Product"},
             .Parameters = {{"pProduct", Type::String, 20}, {"pTargetQuantity", Type::Float, 0}},
-            .SQL =
-                {
-                    "ASSIGN TO Boms1 SELECT * FROM Boms WHERE Product=':pProduct';",
-                    "ASSIGN TO Products1 SELECT * FROM Products WHERE Product=':pProduct';",
-                    "SELECT Boms1.Product AS Product, ASNUMBER(0) AS SingleMRPComponentsId, "
-                    "Boms1.Component AS Component, Boms1.ComponentDescription AS "
-                    "ComponentDescription,",
-                    "Boms1.ComponentBaseQuantity AS "
-                    "ComponentBaseQuantity,(ASNUMBER(Boms1.ComponentBaseQuantity)*",
-                    "ASNUMBER(:pTargetQuantity)/ASNUMBER(Products1.ProductBaseQuantity)) AS "
-                    "ComponentRequiredQuantity,",
-                    "ASNUMBER(0) AS ComponentAvailableQuantity, Boms1.ComponentUnits AS "
-                    "ComponentUnits, ",
-                    "ASNUMBER(0) AS ComponentShortageQuantity, ",
-                    "ASNUMBER(0) AS Enough",
-                    "FROM Boms1, Products1",
-                    "WHERE Products1.Product=Boms1.Product;",
-                },
+            .SQL = SingleMRPComponentsStatement(),
             .RecordRules = {{Event::BeforePost, "SingleMRPComponentsBeforePost"}},
         },
         {
@@ -380,16 +356,7 @@ std::vector<TDatasetSchema> MultipleProductDatasets() {
             .MaxIndexesCount = 19,
             .Filtered = true,
             .DataSource = "DatasourceMultipleMRPComponentsSummary",
-            .SQL =
-                {"SELECT ASNUMBER(0) AS MultipleMRPComponentsSummaryId,",
-                 "Min(Component) AS Component, Min(ComponentDescription) AS ComponentDescription,",
-                 "Min(EnoughTotal) AS EnoughTotal,",
-                 "ASNUMBER(Max(ComponentRequiredTotalQuantity)) AS ComponentRequiredTotalQuantity,",
-                 "ASNUMBER(Min(ComponentAvailableTotalQuantity)) AS "
-                 "ComponentAvailableTotalQuantity,",
-                 "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentShortageTotalQuantity,",
-                 "Min(ComponentUnits) AS ComponentUnits", "FROM MultipleMRPComponents",
-                 "GROUP BY Component", "ORDER BY Component;"},
+            .SQL = MultipleMRPComponentsSummaryStatement(),
         },
         {
             .Name = "MultipleMRPProductsSummary",
@@ -408,33 +375,7 @@ std::vector<TDatasetSchema> MultipleProductDatasets() {
             .MasterSource = "DatasourceMultipleMRPComponentsSummary",
             .MasterDataset = "MultipleMRPComponentsSummary",
             .MasterFields = {"Component"},
-            .SQL =
-                {
-                    "SELECT ASNUMBER(0) AS MultipleMRPProductsSummaryId,",
-                    "MultipleMRPProducts.MultipleMRPProductsId AS MultipleMRPProductsId,",
-                    "MultipleMRPProducts.Order AS Order,",
-                    "MultipleMRPProducts.Product AS Product,",
-                    "MultipleMRPProducts.ProductDescription AS ProductDescription,",
-                    "ASNUMBER(MultipleMRPProducts.ProductTargetQuantity) AS ProductTargetQuantity,",
-                    "MultipleMRPProducts.ProductUnits AS ProductUnits,",
-                    "MultipleMRPProducts.QuantityCanBeProduced AS QuantityCanBeProduced,",
-                    "ASNUMBER(MultipleMRPProducts.QuantityThatCanBeProduced) AS "
-                    "QuantityThatCanBeProduced,",
-                    "MultipleMRPComponents.Component AS Component,",
-                    "ASNUMBER(MultipleMRPComponents.ComponentRequiredQuantity) AS "
-                    "ComponentRequiredQuantity,",
-                    "ASNUMBER(MultipleMRPComponents.ComponentAvailableQuantity) AS "
-                    "ComponentAvailableQuantity,",
-                    "ASNUMBER(MultipleMRPComponents.ComponentShortageQuantity) AS "
-                    "ComponentShortageQuantity,",
-                    "MultipleMRPComponents.ComponentUnits AS ComponentUnits,",
-                    "MultipleMRPComponents.Enough AS Enough",
-                    "FROM MultipleMRPProducts,MultipleMRPComponents",
-                    "WHERE "
-                    "MultipleMRPProducts.MultipleMRPProductsId=MultipleMRPComponents."
-                    "MultipleMRPProductsId",
-                    "ORDER BY MultipleMRPProductsId;",
-                },
+            .SQL = MultipleMRPProductsSummaryStatement(),
         },
         {
             .Name = "PurchaseList",
@@ -445,14 +386,7 @@ std::vector<TDatasetSchema> MultipleProductDatasets() {
             .MaxIndexesCount = 19,
             .Filtered = true,
             .DataSource = "DataSourcePurchaseList",
-            .SQL =
-                {"SELECT ASNUMBER(0) AS PurchaseListId,", "Min(Component) AS Component, ",
-                 "Min(ComponentDescription) AS ComponentDescription,",
-                 "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentShortageTotalQuantity,",
-                 "ASNUMBER(Max(ComponentShortageTotalQuantity)) AS ComponentPurchaseQuantity,",
-                 "Min(ComponentUnits) AS ComponentUnits,", "'' AS Comment",
-                 "FROM MultipleMRPComponents", "WHERE ComponentShortageTotalQuantity>0",
-                 "GROUP BY Component", "ORDER BY Component;"},
+            .SQL = PurchaseListStatement(),
         },
     };
 }
@@ -467,17 +401,7 @@ std::vector<TDatasetSchema> MaterialsUsageDatasets() {
                        Str("ComponentDescription", 50), Flt("Stock"), Str("ComponentUnits", 10)},
             .IndexFieldNames = "UniqueComponentsId;Component;ComponentDescription;ComponentUnits",
             .DataSource = "DatasourceUniqueComponents",
-            .SQL =
-                {
-                    "SELECT ASNUMBER(0) AS UniqueComponentsId, ",
-                    "Min(Component) AS Component, ",
-                    "Min(ComponentDescription) AS ComponentDescription,",
-                    "ASNUMBER(0) AS Stock,",
-                    "ComponentUnits",
-                    "FROM Boms",
-                    "GROUP BY Component",
-                    "ORDER BY Component;",
-                },
+            .SQL = UniqueComponentsStatement(),
         },
         {
             .Name = "UniqueComponentsProducts",
@@ -494,20 +418,7 @@ std::vector<TDatasetSchema> MaterialsUsageDatasets() {
             .MasterSource = "DatasourceUniqueComponents",
             .MasterDataset = "UniqueComponents",
             .MasterFields = {"Component"},
-            .SQL =
-                {
-                    "SELECT ASNUMBER(0) AS UniqueComponentsProductsId,",
-                    "Boms.Component AS Component,",
-                    "Products.Product AS Product,",
-                    "Products.ProductDescription AS ProductDescription,",
-                    "Products.ProductBaseQuantity AS ProductBaseQuantity,",
-                    "Products.ProductUnits AS ProductUnits,",
-                    "Boms.ComponentBaseQuantity AS ComponentRequiredQuantity,",
-                    "Boms.ComponentUnits AS ComponentUnits",
-                    "FROM Boms,Products",
-                    "WHERE Boms.Product=Products.Product",
-                    "ORDER BY Component, Product;",
-                },
+            .SQL = UniqueComponentsProductsStatement(),
         },
     };
 }
@@ -522,26 +433,13 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .Fields = {Str("Material", 20), Flt("Stock")},
             .IndexFieldNames = "Material",
             .Parameters = {{"pMaterial", Type::String, 0}},
-            .SQL =
-                {
-                    "SELECT Min(Material) AS Material, Sum(Stock) AS Stock ",
-                    "FROM Stocks",
-                    "WHERE Material=':pMaterial'",
-                    "GROUP BY Material",
-                    "ORDER BY Material;",
-                },
+            .SQL = QryStocks1Statement(),
         },
         {
             .Name = "NimbQueryDataSetQryStocks2",
             .Fields = {Str("Material", 20), Flt("Stock")},
             .IndexFieldNames = "Material",
-            .SQL =
-                {
-                    "SELECT Min(Material) AS Material, Sum(Stock) AS Stock ",
-                    "FROM Stocks",
-                    "GROUP BY Material",
-                    "ORDER BY Material;",
-                },
+            .SQL = QryStocks2Statement(),
         },
         {
             .Name = "NimbQueryDataSetQryProductToMultipleMRPProducts",
@@ -549,60 +447,24 @@ std::vector<TDatasetSchema> WorkingDatasets() {
                        Flt("ProductBaseQuantity"), Str("ProductUnits", 10)},
             .IndexFieldNames = "Product",
             .Parameters = {{"pProduct", Type::String, 20}},
-            .SQL =
-                {
-                    "SELECT ",
-                    "Product AS Product, ProductDescription AS ProductDescription,",
-                    "ProductBaseQuantity AS ProductBaseQuantity,",
-                    "ProductUnits AS ProductUnits",
-                    "FROM Products",
-                    "WHERE Product=':pProduct';",
-                },
+            .SQL = QryProductToMultipleMRPProductsStatement(),
         },
         {
             // Its last statement is COMMIT: it produces no result rows.
             .Name = "NimbQueryDataSetQryAppendMultipleMRPComponents",
             .Fields = MultipleMRPComponentsFields(Type::Integer),
-            .SQL =
-                {"INSERT INTO MultipleMRPComponents SELECT "
-                 "MultipleMRPProducts.MultipleMRPProductsId AS MultipleMRPProductsId,",
-                 "MultipleMRPProducts.Product AS Product, ASNUMBER(0) AS MultipleMRPComponentsId,",
-                 "Boms.Component AS Component, Boms.ComponentDescription AS ComponentDescription,",
-                 "ASNUMBER(0) AS Enough,ASNUMBER(0) AS EnoughTotal,",
-                 "(ASNUMBER(Boms.ComponentBaseQuantity)*",
-                 "ASNUMBER(MultipleMRPProducts.ProductTargetQuantity)/"
-                 "ASNUMBER(MultipleMRPProducts.ProductBaseQuantity)) AS ComponentRequiredQuantity,",
-                 "ASNUMBER(0) AS ComponentRequiredTotalQuantity,",
-                 "ASNUMBER(0) AS ComponentAvailableQuantity, ASNUMBER(0) AS "
-                 "ComponentAvailableTotalQuantity,",
-                 "ASNUMBER(0) AS ComponentShortageQuantity, ASNUMBER(0) AS "
-                 "ComponentShortageTotalQuantity,",
-                 "Boms.ComponentUnits AS ComponentUnits,",
-                 "Boms.ComponentBaseQuantity AS ComponentBaseQuantity",
-                 "FROM MultipleMRPProducts, Boms", "WHERE MultipleMRPProducts.Product=Boms.Product",
-                 "ORDER BY MultipleMRPProductsId, Product, Component; COMMIT;"},
+            .SQL = QryAppendMultipleMRPComponentsStatement(),
         },
         {
             .Name = "NimbQueryDataSetQryDeleteMultipleMRPComponents",
-            .SQL =
-                {
-                    "DELETE FROM MultipleMRPComponents; COMMIT; ",
-                },
+            .SQL = QryDeleteMultipleMRPComponentsStatement(),
         },
         {
             .Name = "NimbQueryDataSetQrySummaryRequirements",
             .Fields = {Str("Component", 20), Flt("ComponentRequiredTotalQuantity"),
                        Flt("ComponentAvailableTotalQuantity")},
             .IndexFieldNames = "Component",
-            .SQL =
-                {
-                    "SELECT Component, ",
-                    "Sum(ASNUMBER(ComponentRequiredQuantity)) AS ComponentRequiredTotalQuantity,",
-                    "Min (ComponentAvailableTotalQuantity) AS ComponentAvailableTotalQuantity",
-                    "FROM MultipleMRPComponents",
-                    "GROUP BY Component",
-                    "ORDER BY Component;",
-                },
+            .SQL = QrySummaryRequirementsStatement(),
         },
         {
             // Loaded from the component table and filtered by the stock
@@ -613,9 +475,6 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .IndexFieldNames = MultipleMRPComponentsIndex,
         },
         {
-            // Two statements; the result is that of the second. The first
-            // statement's GROUP BY and ORDER BY name no result column, so it
-            // neither groups nor sorts; the calculation relies on that.
             .Name = "NimbQueryDataSetFindExplodable",
             .TableName = "MultipleMRPComponents",
             .Fields = {Str("Product", 20), Str("ProductDescription", 50),
@@ -623,36 +482,7 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .IndexFieldNames = "Product;ProductDescription;",
             .MaxIndexesCount = 11,
             .Filtered = true,
-            .SQL =
-                {
-                    "ASSIGN TO SummaryRequirements1",
-                    "SELECT",
-                    "Min(MultipleMRPComponents.Component) AS Product,",
-                    "Min(MultipleMRPComponents.ComponentDescription) AS ProductDescription,",
-                    "Max(MultipleMRPComponents.ComponentRequiredTotalQuantity) AS "
-                    "ProductRequiredTotalQuantity,",
-                    "Min(MultipleMRPComponents.ComponentAvailableTotalQuantity) AS "
-                    "ProductAvailableTotalQuantity,",
-                    "Max(MultipleMRPComponents.ComponentShortageTotalQuantity) AS "
-                    "ProductShortageTotalQuantity,",
-                    "Min(MultipleMRPComponents.ComponentUnits) AS ProductUnits",
-                    "FROM MultipleMRPComponents,Products",
-                    "WHERE (MultipleMRPComponents.Product=Products.Product)",
-                    "GROUP BY MultipleMRPComponents.Component,MultipleMRPComponents.Products",
-                    "ORDER BY MultipleMRPComponents.Component;COMMIT;",
-                    "",
-                    "SELECT",
-                    "Min(SummaryRequirements1.Product) AS Product,",
-                    "Min(SummaryRequirements1.ProductDescription) AS ProductDescription,",
-                    "Min(SummaryRequirements1.ProductShortageTotalQuantity) AS "
-                    "ProductShortageTotalQuantity,",
-                    "Min(SummaryRequirements1.ProductUnits) AS ProductUnits",
-                    "FROM SummaryRequirements1, Boms",
-                    "WHERE ((SummaryRequirements1.Product=Boms.Product)",
-                    "AND (SummaryRequirements1.ProductShortageTotalQuantity>0))",
-                    "GROUP BY Product",
-                    "ORDER BY Product;",
-                },
+            .SQL = FindExplodableStatement(),
         },
         {
             .Name = "NimbQueryDataSetFindExploded",
@@ -662,17 +492,7 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .IndexFieldNames = "Product;ProductDescription;",
             .MaxIndexesCount = 11,
             .Filtered = true,
-            .SQL =
-                {
-                    "SELECT",
-                    "Min(Product) AS Product,",
-                    "Min(ProductDescription) AS ProductDescription,",
-                    "Sum(ProductTargetQuantity) AS ProductTargetTotalQuantity,",
-                    "Min(ProductUnits) AS ProductUnits",
-                    "FROM MultipleMRPProducts",
-                    "GROUP BY Product",
-                    "ORDER BY Product;",
-                },
+            .SQL = FindExplodedStatement(),
         },
         {
             .Name = "NimbQueryDataSetListOfProducts",
@@ -680,13 +500,7 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .IndexFieldNames = "Product",
             .MaxIndexesCount = 13,
             .Filtered = true,
-            .SQL =
-                {
-                    "SELECT Min(Product) AS Product",
-                    "FROM Products",
-                    "GROUP BY Product",
-                    "ORDER BY Product;",
-                },
+            .SQL = ListOfProductsStatement(),
         },
         {
             // Working copy of the purchase list for constraints and
@@ -726,10 +540,7 @@ std::vector<TDatasetSchema> WorkingDatasets() {
             .Parameters = {{"pTable", Type::String, 20},
                            {"pField", Type::String, 20},
                            {"pValue", Type::String, 20}},
-            .SQL =
-                {
-                    "select * from :pTable where :pField=':pValue';",
-                },
+            .SQL = FindDuplicateRecordStatement(),
         },
         {
             .Name = "NimbQueryDataSetTemp1",
