@@ -9,6 +9,7 @@
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/DatasetExport.h"
 #include "planning/MervaneOptions.h"
+#include "platform/ScopeExit.h"
 #include "querydataset/CSVExporter.h"
 
 namespace {
@@ -19,22 +20,6 @@ TNimbQueryDataSet& DatasetNamed(const std::string& name) {
     }
     throw TCliUsageError{"unknown dataset " + name};
 }
-
-// Shows every record of a detail dataset while the export runs.
-class TAllRecordsScope {
-  public:
-    explicit TAllRecordsScope(TNimbQueryDataSet& dataset)
-        : dataset_(dataset), saved_(dataset.DisableMasterDetailFiltration()) {
-        dataset_.SetDisableMasterDetailFiltration(true);
-    }
-    ~TAllRecordsScope() { dataset_.SetDisableMasterDetailFiltration(saved_); }
-    TAllRecordsScope(const TAllRecordsScope&) = delete;
-    TAllRecordsScope& operator=(const TAllRecordsScope&) = delete;
-
-  private:
-    TNimbQueryDataSet& dataset_;
-    bool saved_;
-};
 
 }  // namespace
 
@@ -61,8 +46,13 @@ int RunExportCommand(TCliContext& context) {
     TNimbQueryDataSet& dataset = DatasetNamed(positional[0]);
     exporter.Dataset = &dataset;
     exporter.FileName = positional[1];
-    const TAllRecordsScope allRecords(dataset);
-    return ExportDatasetWithMessages(exporter) ? kExitSuccess : kExitFailure;
+    // Every record of a detail dataset, not only the current master's.
+    const bool savedDisable = dataset.DisableMasterDetailFiltration();
+    dataset.SetDisableMasterDetailFiltration(true);
+    TScopeExit restore([&]() { dataset.SetDisableMasterDetailFiltration(savedDisable); });
+    const bool exported = ExportDatasetWithMessages(exporter);
+    restore.Run();
+    return exported ? kExitSuccess : kExitFailure;
 }
 
 int RunOptionsCommand(TCliContext& context) {

@@ -9,7 +9,9 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "platform/ScopeExit.h"
 #include "recordbuffer/DataSet.h"
+#include "recordbuffer/DataSetGuards.h"
 #include "shell/DBMemo.h"
 #include "shell/DBNavigator.h"
 #include "shell/DataGrid.h"
@@ -19,24 +21,6 @@
 #include "shell/WindowLayout.h"
 
 namespace {
-
-// Suspends a dataset's grid updates and refreshes it on the way out, also
-// after a failure.
-class TRefreshAfter {
-  public:
-    explicit TRefreshAfter(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
-    ~TRefreshAfter() {
-        GuardedCall([this]() {
-            if (dataSet_.Active()) dataSet_.Refresh();
-        });
-        GuardedCall([this]() { dataSet_.EnableControls(); });
-    }
-    TRefreshAfter(const TRefreshAfter&) = delete;
-    TRefreshAfter& operator=(const TRefreshAfter&) = delete;
-
-  private:
-    TDataSet& dataSet_;
-};
 
 QGroupBox* MakeGroup(const char* name, const char* caption) {
     auto* group = new QGroupBox(QString::fromUtf8(caption));
@@ -187,18 +171,26 @@ void TFormFilters::AppendExpression() {
 void TFormFilters::ApplyFilter() {
     TDataSet* dataSet = DataSet();
     if (dataSet == nullptr) return;
-    const TRefreshAfter refresh(*dataSet);
+    const TControlsGuard suspended(*dataSet);
+    TScopeExit refresh([dataSet]() {
+        if (dataSet->Active()) dataSet->Refresh();
+    });
     dataSet->SetFilter(ToStdString(dbMemoFilter_->toPlainText()));
     dataSet->SetFiltered(true);
+    refresh.Run();
 }
 
 void TFormFilters::RemoveFilter() {
     TDataSet* dataSet = DataSet();
     if (dataSet == nullptr) return;
-    const TRefreshAfter refresh(*dataSet);
+    const TControlsGuard suspended(*dataSet);
+    TScopeExit refresh([dataSet]() {
+        if (dataSet->Active()) dataSet->Refresh();
+    });
     dataSet->SetFiltered(false);
     dataSet->SetFilter("");
     // An empty filter passes every record; a detail's master/detail
     // filtration needs filtering on.
     dataSet->SetFiltered(true);
+    refresh.Run();
 }

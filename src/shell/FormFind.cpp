@@ -10,26 +10,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "recordbuffer/DataSet.h"
+#include "recordbuffer/DataSetGuards.h"
 #include "shell/GuardedCall.h"
 #include "shell/QtText.h"
 
 namespace {
-
-// Suspends a dataset's grid updates for the guard's lifetime.
-class TControlsSuspended {
-  public:
-    explicit TControlsSuspended(TDataSet& dataSet) : dataSet_(dataSet) {
-        dataSet_.DisableControls();
-    }
-    ~TControlsSuspended() {
-        GuardedCall([this]() { dataSet_.EnableControls(); });
-    }
-    TControlsSuspended(const TControlsSuspended&) = delete;
-    TControlsSuspended& operator=(const TControlsSuspended&) = delete;
-
-  private:
-    TDataSet& dataSet_;
-};
 
 // True when the current record's field holds the text as a value of the
 // field's type; raises when the text does not convert.
@@ -79,7 +64,7 @@ void TFormFind::Find() {
     const std::string text = ToStdString(editFindValue_->text());
     bool found = false;
     try {
-        const TControlsSuspended suspended(*dataSet);
+        const TControlsGuard suspended(*dataSet);
         found = dataSet->Locate(field, TVariant(text), loCaseInsensitive | loPartialKey);
     } catch (const EAbort&) {
         return;
@@ -96,7 +81,7 @@ void TFormFind::FindNext() {
     const TField& field = dataSet->FieldByName(ToStdString(comboBoxFindFields_->currentText()));
     const std::string text = ToStdString(editFindValue_->text());
     {
-        const TControlsSuspended suspended(*dataSet);
+        const TControlsGuard suspended(*dataSet);
         const TBookmark start = dataSet->GetBookmark();
         for (dataSet->Next(); !dataSet->Eof(); dataSet->Next()) {
             try {
