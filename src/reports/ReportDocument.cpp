@@ -1,8 +1,10 @@
 #include "reports/ReportDocument.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -20,6 +22,14 @@ QFont MakeFont(const TReportFontSpec& spec) {
 // Rules are half a point wide.
 constexpr double kRuleWidth = 5;
 
+// Measured widths per font; a table that grows past the bound starts afresh.
+constexpr qsizetype kMostCachedWidths = 200000;
+
+QHash<QString, double>& WidthTable(const TReportFontSpec& spec) {
+    static std::map<std::pair<double, bool>, QHash<QString, double>> tables;
+    return tables[{spec.PointSize, spec.Bold}];
+}
+
 }  // namespace
 
 uint16_t TReportFonts::Add(const TReportFontSpec& spec) {
@@ -29,7 +39,18 @@ uint16_t TReportFonts::Add(const TReportFontSpec& spec) {
     specs_.push_back(spec);
     fonts_.push_back(MakeFont(spec));
     metrics_.emplace_back(fonts_.back());
+    widths_.push_back(&WidthTable(spec));
     return static_cast<uint16_t>(specs_.size() - 1);
+}
+
+double TReportFonts::Advance(uint16_t index, const QString& text) const {
+    QHash<QString, double>& table = *widths_.at(index);
+    const auto known = table.constFind(text);
+    if (known != table.constEnd()) return *known;
+    if (table.size() >= kMostCachedWidths) table.clear();
+    const double width = metrics_.at(index).horizontalAdvance(text);
+    table.insert(text, width);
+    return width;
 }
 
 void TReportDocument::BeginDocument(const TReportDocumentInfo& info, const TReportFonts& fonts) {
@@ -60,7 +81,7 @@ void ResolvePageVariables(TReportPage& page, const TReportFonts& fonts, int page
         run.Text.replace(QStringLiteral("[PAGE#]"), QString::number(pageNumber));
         run.Text.replace(QStringLiteral("[TOTALPAGES]"), QString::number(totalPages));
         const float right = run.X + run.Width;
-        run.Width = static_cast<float>(fonts.Metrics(run.Font).horizontalAdvance(run.Text));
+        run.Width = static_cast<float>(fonts.Advance(run.Font, run.Text));
         if (run.RightAligned) run.X = right - run.Width;
         run.PageVariables = false;
     }

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -55,11 +56,16 @@ class TReportFonts {
     const QFont& Font(uint16_t index) const { return fonts_.at(index); }
     const QFontMetricsF& Metrics(uint16_t index) const { return metrics_.at(index); }
     const std::vector<TReportFontSpec>& Specs() const { return specs_; }
+    // The advance of the text in the font. Widths already measured come
+    // from a process-wide table per font: the same codes, units and numbers
+    // recur on every page, and shaping a text costs far more than a look-up.
+    double Advance(uint16_t index, const QString& text) const;
 
   private:
     std::vector<TReportFontSpec> specs_;
     std::vector<QFont> fonts_;
     std::vector<QFontMetricsF> metrics_;
+    std::vector<QHash<QString, double>*> widths_;  // the process-wide tables
 };
 
 // What a page sink learns before the first page.

@@ -21,6 +21,10 @@ constexpr double kFooterGap = 2 * kMm;     // between the last row and the foote
 const TReportFontSpec kTitleFont{14, true};
 const TReportFontSpec kFooterFont{9, true};
 
+// The row that stands for the dataset's active record (read through its
+// field objects).
+constexpr int kActiveRecord = -1;
+
 const QString kPageNumber = QStringLiteral("[PAGE#]");
 const QString kPageCount = QStringLiteral("[TOTALPAGES]");
 
@@ -113,9 +117,12 @@ class TLayout {
         return ToQString(result);
     }
 
+    // row: a visible row read without moving the cursor, or kActiveRecord.
     QString ValueText(const TCellPlan& cell, const TDataSet& dataSet, int row) const {
         if (cell.FieldIndex < 0) return cell.Text;
-        const TVariant value = dataSet.ReadVisibleField(row, cell.FieldIndex);
+        const TVariant value = row == kActiveRecord
+                                   ? dataSet.Fields(cell.FieldIndex).Value()
+                                   : dataSet.ReadVisibleField(row, cell.FieldIndex);
         if (value.IsNull()) return QString();
         if (cell.FloatField) return ToQString(FormatFloat(numberFormat_, value.ToDouble()));
         return ToQString(value.ToString());
@@ -126,12 +133,13 @@ class TLayout {
                        double top, bool rightAligned) const {
         const QFontMetricsF& metrics = fonts_.Metrics(font);
         const double inner = std::max(cell.Width - 2 * kCellPadding, 1.0);
-        const QStringList lines = WrapText(text, metrics, inner);
+        const QStringList lines = WrapText(
+            text, [&](const QString& part) { return fonts_.Advance(font, part); }, inner);
         double baseline = top + kRowPadding + metrics.ascent();
         for (const QString& line : lines) {
             TReportTextRun run;
             run.Text = line;
-            run.Width = static_cast<float>(metrics.horizontalAdvance(line));
+            run.Width = static_cast<float>(fonts_.Advance(font, line));
             run.X =
                 static_cast<float>(rightAligned ? cell.Left + cell.Width - kCellPadding - run.Width
                                                 : cell.Left + kCellPadding);
@@ -243,15 +251,15 @@ class TLayout {
 
     // The height of the first block of the first band within this one, so
     // that a record is never left alone at the bottom of a page.
-    double FirstChildHeight(int bandIndex) const {
+    double FirstChildHeight(int bandIndex) {
         const std::vector<int> children = definition_.ChildBands(bandIndex);
         if (children.empty()) return 0;
         const TBandPlan& child = plans_[children.front()];
-        const TDataSet* dataSet = child.Binding.DataSet;
+        TDataSet* dataSet = child.Binding.DataSet;
         if (dataSet == nullptr) return 0;
-        const int row = child.Binding.CurrentOnly ? dataSet->CurrentVisibleRow()
-                                                  : (dataSet->VisibleRecordCount() > 0 ? 0 : -1);
-        return row < 0 ? 0 : FirstBlock(child, row, true).Height;
+        if (!child.Binding.CurrentOnly) dataSet->First();
+        if (dataSet->IsEmpty()) return 0;
+        return FirstBlock(child, kActiveRecord, true).Height;
     }
 
     void PrintRecord(int bandIndex, int row, bool& first) {
@@ -268,14 +276,18 @@ class TLayout {
         const TBandPlan& plan = plans_[bandIndex];
         TDataSet* dataSet = plan.Binding.DataSet;
         bool first = true;
+        // Bands within others and bands with others within them walk with the
+        // cursor (master/detail follows it, and a detail walk stays inside
+        // its master's key range); an outermost band alone reads its rows
+        // without moving the cursor.
+        const bool walk = plan.Band->Parent >= 0 || !definition_.ChildBands(bandIndex).empty();
         if (dataSet != nullptr && plan.Binding.CurrentOnly) {
-            const int row = dataSet->CurrentVisibleRow();
-            if (row >= 0) PrintRecord(bandIndex, row, first);
-        } else if (dataSet != nullptr && !definition_.ChildBands(bandIndex).empty()) {
-            const int total = dataSet->VisibleRecordCount();
+            if (!dataSet->IsEmpty()) PrintRecord(bandIndex, kActiveRecord, first);
+        } else if (dataSet != nullptr && walk) {
+            const int total = outermost ? dataSet->VisibleRecordCount() : 0;
             int done = 0;
             for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
-                PrintRecord(bandIndex, dataSet->CurrentVisibleRow(), first);
+                PrintRecord(bandIndex, kActiveRecord, first);
                 if (outermost && run_.Progress) run_.Progress(++done, total);
             }
         } else if (dataSet != nullptr) {
@@ -331,7 +343,7 @@ class TLayout {
         TReportTextRun run;
         run.Text = text;
         run.Font = footerFont_;
-        run.Width = static_cast<float>(fonts_.Metrics(footerFont_).horizontalAdvance(text));
+        run.Width = static_cast<float>(fonts_.Advance(footerFont_, text));
         run.X = static_cast<float>(rightAligned ? anchor - run.Width : anchor);
         run.Baseline = static_cast<float>(footerBaseline_);
         run.RightAligned = rightAligned;

@@ -9,10 +9,11 @@
 //
 // Bands (ReportDefinition.h): a band prints the visible records of its
 // dataset in the dataset's current order, or only its current record when
-// the source is bound "current only". A band with bands within it walks its
-// dataset with First/Next, so master/detail links give the inner bands the
-// detail records of each record; a band with none reads its rows without
-// moving the cursor. A closed dataset has no records. A block (the headings
+// the source is bound "current only". A band with bands within it, and a
+// band within another, walks its dataset with First/Next, so master/detail
+// links give the inner bands the detail records of each record; an
+// outermost band without inner bands reads its rows without moving the
+// cursor (the grid printouts move nothing). A closed dataset has no records. A block (the headings
 // with the first record, a record with its "each" headings, one record)
 // never breaks across pages; while the rows of a band with "once" headings
 // continue on a new page, its headings are printed again at the top.
@@ -57,8 +58,8 @@ struct TReportRun {
 // Lays the report out into the sink, page after page, and returns the page
 // count. totalPages > 0 puts the page numbers into each page before it goes
 // to the sink; 0 leaves [PAGE#] and [TOTALPAGES] in place. Moves the cursors
-// of datasets whose bands hold other bands (callers that must keep them
-// restore them: TDataModuleLazReports does). Raises what the datasets and
+// of the datasets it walks (callers that must keep them restore them:
+// TDataModuleLazReports does). Raises what the datasets and
 // the Source callback raise.
 int LayOutReport(const TReportRun& run, IReportPageSink& sink, int totalPages = 0);
 

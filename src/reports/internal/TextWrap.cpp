@@ -9,12 +9,12 @@ QString WithoutTrailingBlanks(const QString& text) {
 }
 
 // The longest prefix of text (at least one character) that fits the width.
-qsizetype FittingLength(const QString& text, const QFontMetricsF& metrics, double width) {
+qsizetype FittingLength(const QString& text, const TTextAdvance& advance, double width) {
     qsizetype low = 1;
     qsizetype high = text.size();
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
-        if (metrics.horizontalAdvance(text.left(middle)) <= width) {
+        if (advance(text.left(middle)) <= width) {
             low = middle;
         } else {
             high = middle - 1;
@@ -23,14 +23,14 @@ qsizetype FittingLength(const QString& text, const QFontMetricsF& metrics, doubl
     return low;
 }
 
-void WrapParagraph(QString rest, const QFontMetricsF& metrics, double width, QStringList& lines) {
+void WrapParagraph(QString rest, const TTextAdvance& advance, double width, QStringList& lines) {
     while (true) {
         rest = WithoutTrailingBlanks(rest);
-        if (metrics.horizontalAdvance(rest) <= width) {
+        if (advance(rest) <= width) {
             lines << rest;
             return;
         }
-        const qsizetype fits = FittingLength(rest, metrics, width);
+        const qsizetype fits = FittingLength(rest, advance, width);
         // Break after the last blank inside the fitting part, else inside the word.
         qsizetype breakAt = fits;
         const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), fits);
@@ -44,14 +44,14 @@ void WrapParagraph(QString rest, const QFontMetricsF& metrics, double width, QSt
 
 }  // namespace
 
-QStringList WrapText(const QString& text, const QFontMetricsF& metrics, double width) {
+QStringList WrapText(const QString& text, const TTextAdvance& advance, double width) {
     QStringList lines;
     if (!text.contains(QLatin1Char('\n'))) {
-        WrapParagraph(text, metrics, width, lines);
+        WrapParagraph(text, advance, width, lines);
         return lines;
     }
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        WrapParagraph(paragraph, metrics, width, lines);
+        WrapParagraph(paragraph, advance, width, lines);
     }
     return lines;
 }
