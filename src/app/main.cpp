@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     TDialogsScope dialogsScope(dialogs);
 
     TMervaneProgram program("Data", MainFormLayoutFile());
+    if (!program.Started()) return 1;
     TFormMain& formMain = program.Form();
     QObject::connect(&uniqueInstance, &TUniqueInstance::OtherInstance, &formMain,
                      &TFormMain::UniqueInstance1OtherInstance);

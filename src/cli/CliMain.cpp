@@ -8,6 +8,7 @@
 #include "cli/ConsoleDialogs.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/ScopeExit.h"
 
 namespace {
@@ -59,6 +60,10 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& arguments
 // command uses it. The session is saved on the way out also when the command
 // fails, as closing the desktop program would.
 int RunCommand(const TCliCommand& command, TCliContext& context) {
+    // Every command holds the folder for its whole run, the closing save
+    // included; a missing folder is the command's own error to report.
+    std::optional<TDataFolderLock> lock;
+    if (DirectoryExists(context.DataFolder)) lock.emplace(context.DataFolder);
     if (!command.UsesSession) return command.Run(context);
     TCliSession session(context);
     bool saved = true;

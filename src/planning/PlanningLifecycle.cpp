@@ -7,6 +7,7 @@
 #include "planning/Session.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "querydataset/NimbConnection.h"
 
 namespace {
 
@@ -42,6 +43,13 @@ void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& data
         }
     });
     GuardedStep([&] { RestoreSession(module); });
+}
+
+std::string PlanningDataFolder(const std::string& databasePath) {
+    TNimbConnection connection;
+    connection.SetDatabasePath(databasePath);
+    connection.SetConnected(true);
+    return connection.DataFolder();
 }
 
 bool PlanningClose(TDataModuleMervaneDatabase& module) {

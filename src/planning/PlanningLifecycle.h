@@ -28,4 +28,8 @@ class TDataModuleMervaneDatabase;
 // path holding a directory separator, used as given.
 void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& databasePath);
 
+// The data folder that a connection derives from databasePath (as above),
+// ending with a directory separator.
+std::string PlanningDataFolder(const std::string& databasePath);
+
 bool PlanningClose(TDataModuleMervaneDatabase& module);

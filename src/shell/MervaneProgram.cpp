@@ -9,7 +9,9 @@
 #include "mrp/Validation.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
+#include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "shell/FormExportToCSV.h"
 #include "shell/FormFilters.h"
 #include "shell/FormFind.h"
@@ -93,6 +95,15 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     form_ = std::make_unique<TFormMain>();
     form_->SetLayoutPath(layoutPath);
     form_->RestoreLayout(layoutPath);
+    const std::string folder = PlanningDataFolder(databasePath);
+    if (DirectoryExists(folder)) {
+        try {
+            lock_ = std::make_unique<TDataFolderLock>(folder);
+        } catch (const std::exception& error) {
+            Dialogs().ShowMessage(error.what());
+            return;
+        }
+    }
     GuardedCall([&]() {
         module_ = std::make_unique<TDataModuleMervaneDatabase>();
         scope_ = std::make_unique<TDataModuleScope>(*module_);

@@ -13,6 +13,11 @@
 // do not exist yet (single-product calculation, appends and moves of active orders, validations)
 // stay unbound, so their buttons are disabled.
 //
+// One program at a time per data folder: before anything reads the folder
+// the program takes its lock (platform/FolderLock.h). When another program
+// holds it, the window shows the lock's message, nothing is loaded or
+// saved, and Started() is false (the program entry then ends).
+//
 // Close (the window's close step): the session is saved (its failure is
 // shown and the window closes all the same); then the window writes its
 // layout file.
@@ -23,6 +28,7 @@
 #include <memory>
 #include <string>
 
+class TDataFolderLock;
 class TDataModuleMervaneDatabase;
 class TDataModuleLazReports;
 class TDataModuleScope;
@@ -41,6 +47,8 @@ class TMervaneProgram {
     TMervaneProgram(const TMervaneProgram&) = delete;
     TMervaneProgram& operator=(const TMervaneProgram&) = delete;
 
+    // False when the data folder was in use by another program.
+    bool Started() const { return module_ != nullptr; }
     TFormMain& Form() { return *form_; }
     TDataModuleMervaneDatabase& Module() { return *module_; }
     // The dialogs of the grids' Filter, Find and Export buttons, created
@@ -53,6 +61,7 @@ class TMervaneProgram {
   private:
     void CreateDatasetDialogs(const std::string& layoutPath);
 
+    std::unique_ptr<TDataFolderLock> lock_;  // first: released last
     std::unique_ptr<TDataModuleMervaneDatabase> module_;
     std::unique_ptr<TDataModuleScope> scope_;
     std::unique_ptr<TDataModuleLazReports> reports_;

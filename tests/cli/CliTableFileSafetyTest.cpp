@@ -3,12 +3,15 @@
 // and the column where reading failed and what was expected there; every
 // file of the folder stays as it was.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "CliFixture.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 
 namespace {
 
@@ -146,6 +149,37 @@ TEST_F(CliTableFileSafetyTest, FailedSaveAtTheEndFailsTheCommand) {
               1)
         << err;
     EXPECT_EQ(ReadWholeFile(folder + "/PurchaseList.csv"), purchases);
+}
+
+// Every command, also `sql`, holds the folder: while another program holds
+// it, the command fails at once with the lock's message and changes nothing.
+TEST_F(CliTableFileSafetyTest, ACommandOnAFolderInUseFailsAtOnce) {
+    WritePlant();
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    {
+        TDataFolderLock other(folder);
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"append-orders"}, std::vector<std::string>{"mrp"},
+              std::vector<std::string>{"sql", "DELETE FROM Stocks; COMMIT;"}}) {
+            SCOPED_TRACE(command.front());
+            std::vector<std::string> arguments = {"--data", folder};
+            arguments.insert(arguments.end(), command.begin(), command.end());
+            EXPECT_EQ(Run(arguments), 1);
+            EXPECT_EQ(err, "Error: The data folder " + folder +
+                               " is in use by another Mervane program (process " +
+                               std::to_string(::getpid()) +
+                               "): only one program at a time may work on a data folder. Close "
+                               "the other program, or wait until it has finished, and run this "
+                               "one again.\n");
+            EXPECT_EQ(out, "");
+        }
+        std::map<std::string, std::string> during = Snapshot(folder);
+        during.erase("Mervane.lock");
+        EXPECT_EQ(during, before);
+    }
+    // Free again once the other program has ended; the lock file goes with it.
+    EXPECT_EQ(Run({"--data", folder, "append-orders"}), 0) << err;
+    EXPECT_FALSE(PathExists(folder + "/Mervane.lock"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ShellTests.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/MainWindowSwitches.h"
 #include "platform/PropertyStorage.h"
 #include "platform/ScriptedDialogs.h"
@@ -343,4 +344,23 @@ void TProgramTest::FailedSaveOnCloseShowsABox() {
                                 "could not save table: MultipleMRPProducts. Could not write "
                                 "file"));
     QCOMPARE(sample.Table("MultipleMRPProducts"), active);
+}
+
+void TProgramTest::FolderInUseStopsTheStart() {
+    QTemporaryDir folder;
+    const std::string products = "ProductsId;Product\r\n";
+    WriteOutside(folder.filePath("Products.csv"), products);
+    TDataFolderLock other(folder.path().toStdString() + "/");
+    TScriptedDialogs dialogs;
+    TDialogsScope dialogsScope(dialogs);
+    TMervaneProgram program(folder.path().toStdString() + "/",
+                            folder.filePath("SessionProperties/MainForm.xml").toStdString());
+    QVERIFY(!program.Started());
+    QCOMPARE(dialogs.Messages().size(), size_t(1));
+    QVERIFY(dialogs.Messages()[0].starts_with("The data folder " + folder.path().toStdString() +
+                                              "/ is in use by another Mervane program (process "));
+    program.Form().close();
+    QCOMPARE(ReadWholeFile(folder.filePath("Products.csv").toStdString()), products);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+             QStringList({"Mervane.lock", "Products.csv"}));
 }

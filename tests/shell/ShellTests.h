@@ -75,6 +75,7 @@ class TProgramTest : public QObject {
     void FirstRunOnAnEmptyFolderShowsNoBox();
     void UnreadableTablesShowOneBoxAndAreNotWritten();
     void FailedSaveOnCloseShowsABox();
+    void FolderInUseStopsTheStart();
 };
 
 class TOptionsPageTest : public QObject {
