@@ -13,6 +13,49 @@ bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsWordChar(char ch) { return IsLetter(ch) || IsDigit(ch) || ch == '_' || ch == '.'; }
 
+// The keywords (matched ignoring ASCII letter case) and the words some of
+// them take along: ORDER and GROUP need BY, SAVE and RELEASE need TABLE,
+// ASSIGN and CONNECT need TO, INNER and CROSS need JOIN, LEFT, RIGHT and FULL
+// need JOIN or OUTER JOIN, SELECT may take DISTINCT. A word without the word
+// it needs is no keyword.
+constexpr TKeyword kKeywords[] = {
+    {"SELECT", tosqlSELECT, TKeywordFollow::OptionalWord, "DISTINCT", tosqlSELECTDISTINCT},
+    {"AS", tosqlAS},
+    {"SAVE", tosqlSAVETABLE, TKeywordFollow::RequiredWord, "TABLE"},
+    {"RELEASE", tosqlRELEASETABLE, TKeywordFollow::RequiredWord, "TABLE"},
+    {"ASSIGN", tosqlASSIGN, TKeywordFollow::RequiredWord, "TO"},
+    {"UPDATE", tosqlUPDATE},
+    {"INSERT", tosqlINSERT},
+    {"INTO", tosqlINTO},
+    {"DELETE", tosqlDELETE},
+    {"CONNECT", tosqlCONNECT, TKeywordFollow::RequiredWord, "TO"},
+    {"COMMIT", tosqlCOMMIT},
+    {"ROLLBACK", tosqlROLLBACK},
+    {"FROM", tosqlFROM},
+    {"LEFT", tosqlLEFTOUTERJOIN, TKeywordFollow::JoinOrOuterJoin},
+    {"RIGHT", tosqlRIGHTOUTERJOIN, TKeywordFollow::JoinOrOuterJoin},
+    {"FULL", tosqlFULLOUTERJOIN, TKeywordFollow::JoinOrOuterJoin},
+    {"INNER", tosqlINNERJOIN, TKeywordFollow::RequiredWord, "JOIN"},
+    {"CROSS", tosqlCROSSJOIN, TKeywordFollow::RequiredWord, "JOIN"},
+    {"JOIN", tosqlINNERJOIN},
+    {"ON", tosqlON},
+    {"USING", tosqlUSING},
+    {"WHERE", tosqlWHERE},
+    {"ORDER", tosqlORDER, TKeywordFollow::RequiredWord, "BY"},
+    {"ASC", tosqlASC},
+    {"DESC", tosqlDESC},
+    {"SET", tosqlSET},
+    {"VALUES", tosqlVALUES},
+    {"CREATE", tosqlCREATE},
+    {"TABLE", tosqlTABLE},
+    {"DROP", tosqlDROP},
+    {"ALTER", tosqlALTER},
+    {"ADD", tosqlADD},
+    {"COLUMN", tosqlCOLUMN},
+    {"GROUP", tosqlGROUP, TKeywordFollow::RequiredWord, "BY"},
+    {"HAVING", tosqlHAVING},
+};
+
 struct TFunctionName {
     const char* Word;
     TTokenOperator Operator;
@@ -285,117 +328,51 @@ std::string TqelSQLTokenizer::NextWord(size_t from, size_t& after) const {
 
 bool TqelSQLTokenizer::TryKeyword(const std::string& word, TToken& token) {
     const std::string upper = UpperCaseAscii(word);
-    size_t after = position_;
-    TTokenOperator op = toNone;
-    // Keywords that need (and consume) one following word.
-    auto needs = [&](const char* following, TTokenOperator result) {
-        size_t end = 0;
-        if (NextWord(position_, end) != following) return false;
-        after = end;
-        op = result;
+    for (const TKeyword& keyword : kKeywords) {
+        if (upper != keyword.Word) continue;
+        size_t after = position_;
+        const TTokenOperator op = KeywordOperator(keyword, after);
+        if (op == toNone) return false;
+        token.Kind = tkKeyword;
+        token.Operator = op;
+        token.Priority = 0;
+        position_ = after;
         return true;
-    };
-    // LEFT, RIGHT and FULL: followed by JOIN or OUTER JOIN.
-    auto outerJoin = [&](TTokenOperator result) {
-        size_t end = 0;
-        const std::string next = NextWord(position_, end);
-        if (next == "JOIN") {
+    }
+    return false;
+}
+
+// The operator of keyword at the current position, with after moved past the
+// words it consumes; toNone when a word it requires does not follow.
+TTokenOperator TqelSQLTokenizer::KeywordOperator(const TKeyword& keyword, size_t& after) const {
+    size_t end = 0;
+    const std::string next =
+        keyword.Follow == TKeywordFollow::Nothing ? std::string() : NextWord(position_, end);
+    switch (keyword.Follow) {
+        case TKeywordFollow::Nothing:
+            return keyword.Operator;
+        case TKeywordFollow::RequiredWord:
+            if (next != keyword.Following) return toNone;
             after = end;
-            op = result;
-            return true;
-        }
-        if (next == "OUTER") {
-            size_t end2 = 0;
-            if (NextWord(end, end2) == "JOIN") {
-                after = end2;
-                op = result;
-                return true;
+            return keyword.Operator;
+        case TKeywordFollow::OptionalWord:
+            if (next != keyword.Following) return keyword.Operator;
+            after = end;
+            return keyword.WithFollowing;
+        case TKeywordFollow::JoinOrOuterJoin: {
+            if (next == "JOIN") {
+                after = end;
+                return keyword.Operator;
             }
+            size_t end2 = 0;
+            if (next == "OUTER" && NextWord(end, end2) == "JOIN") {
+                after = end2;
+                return keyword.Operator;
+            }
+            return toNone;
         }
-        return false;
-    };
-    if (upper == "SELECT") {
-        size_t end = 0;
-        if (NextWord(position_, end) == "DISTINCT") {
-            after = end;
-            op = tosqlSELECTDISTINCT;
-        } else {
-            op = tosqlSELECT;
-        }
-    } else if (upper == "AS")
-        op = tosqlAS;
-    else if (upper == "SAVE")
-        needs("TABLE", tosqlSAVETABLE);
-    else if (upper == "RELEASE")
-        needs("TABLE", tosqlRELEASETABLE);
-    else if (upper == "ASSIGN")
-        needs("TO", tosqlASSIGN);
-    else if (upper == "UPDATE")
-        op = tosqlUPDATE;
-    else if (upper == "INSERT")
-        op = tosqlINSERT;
-    else if (upper == "INTO")
-        op = tosqlINTO;
-    else if (upper == "DELETE")
-        op = tosqlDELETE;
-    else if (upper == "CONNECT")
-        needs("TO", tosqlCONNECT);
-    else if (upper == "COMMIT")
-        op = tosqlCOMMIT;
-    else if (upper == "ROLLBACK")
-        op = tosqlROLLBACK;
-    else if (upper == "FROM")
-        op = tosqlFROM;
-    else if (upper == "LEFT")
-        outerJoin(tosqlLEFTOUTERJOIN);
-    else if (upper == "RIGHT")
-        outerJoin(tosqlRIGHTOUTERJOIN);
-    else if (upper == "FULL")
-        outerJoin(tosqlFULLOUTERJOIN);
-    else if (upper == "INNER")
-        needs("JOIN", tosqlINNERJOIN);
-    else if (upper == "CROSS")
-        needs("JOIN", tosqlCROSSJOIN);
-    else if (upper == "JOIN")
-        op = tosqlINNERJOIN;
-    else if (upper == "ON")
-        op = tosqlON;
-    else if (upper == "USING")
-        op = tosqlUSING;
-    else if (upper == "WHERE")
-        op = tosqlWHERE;
-    else if (upper == "ORDER")
-        needs("BY", tosqlORDER);
-    else if (upper == "ASC")
-        op = tosqlASC;
-    else if (upper == "DESC")
-        op = tosqlDESC;
-    else if (upper == "SET")
-        op = tosqlSET;
-    else if (upper == "VALUES")
-        op = tosqlVALUES;
-    else if (upper == "CREATE")
-        op = tosqlCREATE;
-    else if (upper == "TABLE")
-        op = tosqlTABLE;
-    else if (upper == "DROP")
-        op = tosqlDROP;
-    else if (upper == "ALTER")
-        op = tosqlALTER;
-    else if (upper == "ADD")
-        op = tosqlADD;
-    else if (upper == "COLUMN")
-        op = tosqlCOLUMN;
-    else if (upper == "GROUP")
-        needs("BY", tosqlGROUP);
-    else if (upper == "HAVING")
-        op = tosqlHAVING;
-    if (op == toNone) return false;
-    token.Kind = tkKeyword;
-    token.Operator = op;
-    token.Priority = 0;
-    position_ = after;
-    return true;
+    }
+    return toNone;
 }
 
 void TqelSQLTokenizer::ScanWord(TToken& token) {

@@ -12,6 +12,22 @@
 
 // Runs an IN sub-query (text starting with "select "). Returns true when it
 // produced a result table and fills items with its first column, in order.
+// A keyword of the statement language and the words it takes along
+// (qelSQLTokenizer.cpp holds the table).
+enum class TKeywordFollow {
+    Nothing,          // the word alone
+    RequiredWord,     // Following must come next; without it the word is no keyword
+    OptionalWord,     // Following may come next and gives WithFollowing
+    JoinOrOuterJoin,  // JOIN or OUTER JOIN must come next
+};
+struct TKeyword {
+    const char* Word;  // upper case
+    TTokenOperator Operator;
+    TKeywordFollow Follow = TKeywordFollow::Nothing;
+    const char* Following = "";
+    TTokenOperator WithFollowing = toNone;
+};
+
 using TqelSubQueryCallback =
     std::function<bool(const std::string& text, std::vector<std::string>& items)>;
 
@@ -35,6 +51,7 @@ class TqelSQLTokenizer {
     bool ScanOperator(TToken& token);
     bool ScanInList(TToken& token);
     bool TryKeyword(const std::string& word, TToken& token);
+    TTokenOperator KeywordOperator(const TKeyword& keyword, size_t& after) const;
     // The next word (letters only, followed by a blank or the end), upper
     // case, and the position after it; empty when there is none.
     std::string NextWord(size_t from, size_t& after) const;
