@@ -2,16 +2,23 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "planning/PlanningSchema.h"
 #include "platform/Dialogs.h"
@@ -76,12 +83,10 @@ TFormMain::TFormMain(QWidget* parent)
       layoutPath_(MainFormLayoutFile()) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QString::fromUtf8(Caption()));
-    // The session administration pages that show these two logs come with
-    // their own commands; the logs are kept until then.
+    // The backup page that shows this log comes with its own commands; the
+    // log is kept until then.
     memoBackupRestoreLog_ = MakeMemo("MemoBackupRestoreLog", this);
     memoBackupRestoreLog_->hide();
-    memoDataImportLog_ = MakeMemo("MemoDataImportLog", this);
-    memoDataImportLog_->hide();
     BuildPages();
     WireCheckBoxes();
     SetDesignValues();
@@ -200,9 +205,11 @@ QWidget* TFormMain::MakeGridPanel(const std::string& gridName,
                                     "Load data from underlying .csv table into the dataset"},
                                    panel)));
     }
-    if (!spec.UseIndexesBox.empty()) {
+    // A box that several grids share is made once, beside the first of them.
+    if (!spec.UseIndexesBox.empty() && useIndexesBoxes_.count(spec.UseIndexesBox) == 0) {
         QCheckBox* useIndexes = MakeCheckBox(spec.UseIndexesBox.c_str(), "Use Indexes", panel);
-        useIndexes->setToolTip(QString::fromUtf8(UseIndexesHint()));
+        useIndexesBoxes_.insert(spec.UseIndexesBox);
+        useIndexes->setToolTip(QString::fromUtf8(UseIndexesHint(spec.UseIndexesBox)));
         const std::string boxName = spec.UseIndexesBox;
         connect(useIndexes, &QCheckBox::toggled, this,
                 [this, boxName](bool checked) { OnUseIndexesToggled(boxName, checked); });
@@ -231,7 +238,7 @@ void TFormMain::BuildPages() {
     QTabWidget* session = MakePageControl("PageControl3");
     AddPage(session, "TabSheetSessionBackupAndRestore", "Session Backup And Restore",
             new QWidget());
-    AddPage(session, "TabSheetDataImport", "Data Import From External Sources", new QWidget());
+    AddPage(session, "TabSheetDataImport", "Data Import From External Sources", BuildDataImport());
     AddPage(top, "TabSheetSessionAdministration", "Session Administration", session);
 
     QTabWidget* tables = MakePageControl("PageControl2");
@@ -458,6 +465,116 @@ QWidget* TFormMain::BuildMaterialsUsage() {
     return MakeSplitter("PairSplitter8", Qt::Horizontal, components, products);
 }
 
+QWidget* TFormMain::BuildDataImport() {
+    QWidget* variants = MakeGridPanel("DBGridImportVariants",
+                                      {{"ButtonImportData", "Import data", "ButtonImportDataClick",
+                                        "Run the import variant: replace the marked tables"}});
+    auto* log = new QGroupBox(QStringLiteral("Data import log record"));
+    log->setObjectName(QStringLiteral("GroupBoxDataImportLog"));
+    auto* logBox = new QVBoxLayout(log);
+    logBox->setContentsMargins(4, 4, 4, 4);
+    memoDataImportLog_ = MakeMemo("MemoDataImportLog", log);
+    logBox->addWidget(memoDataImportLog_, 1);
+    auto* logBar = new QHBoxLayout();
+    logBar->addStretch(1);
+    logBar->addWidget(MakeButton({"ButtonImportData1", "Import data", "ButtonImportDataClick",
+                                  "Run the import variant: replace the marked tables"},
+                                 log));
+    logBox->addLayout(logBar);
+    QSplitter* left = MakeSplitter("PairSplitter10", Qt::Vertical, variants, log);
+
+    QWidget* toTables = MakeGridPanel("DBGridImportToTables", {});
+    QWidget* fromTables = MakeGridPanel(
+        "DBGridImportFromTables",
+        {{"ButtonReloadSourceFields", "Reload source fields", "ButtonReloadSourceFieldsClick",
+          "Read the column names of the file again"}});
+    auto* sources = new QWidget();
+    auto* sourcesBox = new QVBoxLayout(sources);
+    sourcesBox->setContentsMargins(0, 0, 0, 0);
+    sourcesBox->addWidget(fromTables, 1);
+    sourcesBox->addWidget(BuildImportSourceFile());
+    QSplitter* tables = MakeSplitter("PairSplitter12", Qt::Horizontal, toTables,
+                                     WithAssignButtons("Tables", "table", sources));
+    QSplitter* fields = MakeSplitter(
+        "PairSplitter13", Qt::Horizontal, MakeGridPanel("DBGridImportToFields", {}),
+        WithAssignButtons("Fields", "field", MakeGridPanel("DBGridImportFromFields", {})));
+    QSplitter* right = MakeSplitter("PairSplitter11", Qt::Vertical, tables, fields);
+    QSplitter* page = MakeSplitter("PairSplitter14", Qt::Horizontal, left, right);
+    page->setStretchFactor(1, 3);
+    return page;
+}
+
+// The file to add and its delimiter: FileNameEditImportSourceFile with a
+// button that opens a file dialog, ComboBoxDelimiter, "Add file to list".
+QWidget* TFormMain::BuildImportSourceFile() {
+    auto* group = new QGroupBox(QStringLiteral("File to add to the source tables"));
+    group->setObjectName(QStringLiteral("GroupBoxImportSourceFile"));
+    auto* grid = new QGridLayout(group);
+    auto* fileName = new QLineEdit(group);
+    fileName->setObjectName(QStringLiteral("FileNameEditImportSourceFile"));
+    layout_->AddFileNameEdit(fileName);
+    auto* browse = new QToolButton(group);
+    browse->setObjectName(QStringLiteral("FileNameEditImportSourceFileButton"));
+    browse->setText(QStringLiteral("..."));
+    browse->setToolTip(QStringLiteral("Choose the file"));
+    connect(browse, &QToolButton::clicked, this, [this, fileName]() {
+        // The dialog starts in the folder of the file named so far.
+        const QString start = QFileInfo(fileName->text()).absolutePath();
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Choose a file to import"), start,
+                                         QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
+        if (!chosen.isEmpty()) fileName->setText(QDir::toNativeSeparators(chosen));
+    });
+    auto* delimiter = new QComboBox(group);
+    delimiter->setObjectName(QStringLiteral("ComboBoxDelimiter"));
+    delimiter->setEditable(true);
+    delimiter->addItems({QStringLiteral(";"), QStringLiteral(","), QStringLiteral("\t"),
+                         QStringLiteral("@"), QStringLiteral("#")});
+    delimiter->setCurrentIndex(0);
+    layout_->AddComboBox(delimiter);
+    grid->addWidget(new QLabel(QStringLiteral("File:"), group), 0, 0);
+    grid->addWidget(fileName, 0, 1);
+    grid->addWidget(browse, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Delimiter:"), group), 1, 0);
+    grid->addWidget(delimiter, 1, 1);
+    grid->addWidget(MakeButton({"ButtonAddFileToImportFromTables", "Add file to list",
+                                "ButtonAddFileToImportFromTablesClick",
+                                "Add the file and its column names to the source tables"},
+                               group),
+                    1, 2);
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+// The "=", "<>" and "<<>>" buttons in a column before the source grid.
+QWidget* TFormMain::WithAssignButtons(const char* word, const char* noun, QWidget* source) {
+    auto* area = new QWidget();
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout();
+    const std::string what = noun;
+    const std::string assign = std::string("ButtonAssignImportFrom") + word;
+    const std::string breakOne = std::string("ButtonBreakAssignmentImportFrom") + word;
+    const std::string breakAll = std::string("ButtonBreakAllAssignmentsImportFrom") + word;
+    const std::string assignHint = "Assign the source " + what + " to the destination " + what;
+    const std::string breakHint = "Break the assignment of the destination " + what;
+    const std::string breakAllHint = "Break the assignments of every destination " + what;
+    column->addStretch(1);
+    for (const auto& [name, caption, hint] :
+         {std::tuple{assign, "=", assignHint}, std::tuple{breakOne, "<>", breakHint},
+          std::tuple{breakAll, "<<>>", breakAllHint}}) {
+        const std::string handler = name + "Click";
+        QPushButton* button =
+            MakeButton({name.c_str(), caption, handler.c_str(), hint.c_str()}, area);
+        button->setMaximumWidth(48);
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    row->addLayout(column);
+    row->addWidget(source, 1);
+    return area;
+}
+
 // ---- check boxes -----------------------------------------------------------------
 
 void TFormMain::WireCheckBoxes() {
@@ -500,10 +617,10 @@ void TFormMain::OnUseIndexesToggled(const std::string& boxName, bool checked) {
         const QSignalBlocker blocker(other);
         other->setChecked(checked);
     }
+    // One box may switch several grids (the import page's box all five).
     for (const TGridSpec& grid : MainWindowGrids()) {
         if (grid.UseIndexesBox == boxName) {
             GuardedCall([&]() { SwitchUseIndexes(grid, checked); });
-            return;
         }
     }
 }
@@ -573,6 +690,14 @@ QPushButton* TFormMain::Button(const std::string& name) const {
 
 QCheckBox* TFormMain::CheckBox(const std::string& name) const {
     return findChild<QCheckBox*>(ToQString(name));
+}
+
+QComboBox* TFormMain::ComboBox(const std::string& name) const {
+    return findChild<QComboBox*>(ToQString(name));
+}
+
+QLineEdit* TFormMain::LineEdit(const std::string& name) const {
+    return findChild<QLineEdit*>(ToQString(name));
 }
 
 QTabWidget* TFormMain::PageControl(const std::string& name) const {

@@ -25,12 +25,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/Logs.h"
 
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -72,6 +75,8 @@ class TFormMain : public QMainWindow {
     TDBNavigator* Navigator(const std::string& gridName) const;
     QPushButton* Button(const std::string& name) const;
     QCheckBox* CheckBox(const std::string& name) const;
+    QComboBox* ComboBox(const std::string& name) const;
+    QLineEdit* LineEdit(const std::string& name) const;
     QTabWidget* PageControl(const std::string& name) const;
     QSplitter* Splitter(const std::string& name) const;
     QPlainTextEdit* Memo(TLogKind kind) const;
@@ -117,6 +122,9 @@ class TFormMain : public QMainWindow {
     QWidget* BuildPurchaseList();
     QWidget* BuildMRPLog();
     QWidget* BuildMaterialsUsage();
+    QWidget* BuildDataImport();
+    QWidget* BuildImportSourceFile();
+    QWidget* WithAssignButtons(const char* word, const char* noun, QWidget* source);
     QWidget* BuildCalculationOptions();
     QWidget* MakeGridPanel(const std::string& gridName, const std::vector<TButtonSpec>& buttons,
                            const std::string& nameSuffix = "");
@@ -135,6 +143,7 @@ class TFormMain : public QMainWindow {
     std::map<std::string, std::vector<QPushButton*>> buttonsByHandler_;
     std::map<std::string, TDataGrid*> grids_;
     std::map<std::string, TDBNavigator*> navigators_;
+    std::set<std::string> useIndexesBoxes_;
     QPlainTextEdit* memoMRPLog_ = nullptr;
     QPlainTextEdit* memoBackupRestoreLog_ = nullptr;
     QPlainTextEdit* memoDataImportLog_ = nullptr;

@@ -19,6 +19,9 @@ int DesignWidth(const std::string& field) {
         return 150;
     }
     if (endsWith("Units")) return 60;
+    // The import page: table and field names, file names and folders.
+    if (field == "SourceTablePath") return 260;
+    if (field == "Name" || endsWith("Table") || endsWith("Field")) return 170;
     return 0;
 }
 
@@ -86,8 +89,44 @@ void SetDialogWords(std::vector<TGridSpec>& grids) {
     }
 }
 
+// The five grids of the import page. One "Use Indexes" box switches them
+// all; it sits on the first.
+void AddImportGrids(std::vector<TGridSpec>& grids) {
+    const auto grid = [&grids](const char* dataset, const char* title,
+                               std::vector<TGridColumn> columns) {
+        TGridSpec spec;
+        spec.Name = std::string("DBGrid") + dataset;
+        spec.DataSource = std::string("Datasource") + dataset;
+        spec.Dataset = dataset;
+        spec.Title = title;
+        spec.Columns = std::move(columns);
+        spec.UseIndexesBox = "CheckBoxUseIndexesImportVariants";
+        spec.GenericWord = dataset;
+        grids.push_back(std::move(spec));
+    };
+    grid("ImportVariants", "Import variants",
+         {Col("Id", "ImportVariantsId", Shaded), Col("Import Variant Name", "Name"),
+          Col("Comment")});
+    grid("ImportToTables", "Destination tables",
+         {Col("ImportVariantsId", Hidden), Col("Id", "ImportToTablesId", Shaded),
+          Col("Table", "DestinationTable", Shaded), Col("To Be Imported", "ToBeImported"),
+          Col("Source Table", "SourceTable"), Col("Source Table Path", "SourceTablePath"),
+          Col("Delimiter", "SourceTableDelimiter")});
+    grid("ImportFromTables", "Source CSV (Comma Separated Values) tables",
+         {Col("ImportVariantsId", Hidden), Col("Id", "ImportFromTablesId", Shaded),
+          Col("Source Table", "SourceTable"), Col("Path", "SourceTablePath"),
+          Col("Delimiter", "SourceTableDelimiter")});
+    grid("ImportToFields", "Destination fields",
+         {Col("ImportToTablesId", Hidden), Col("Id", "ImportToFieldsId", Shaded),
+          Col("Field", "DestinationField", Shaded), Col("Source Field", "SourceField")});
+    grid("ImportFromFields", "Source fields",
+         {Col("ImportFromTablesId", Hidden), Col("Id", "ImportFromFieldsId"),
+          Col("Source Field", "SourceField", Shaded)});
+}
+
 std::vector<TGridSpec> BuildGrids() {
     std::vector<TGridSpec> grids;
+    AddImportGrids(grids);
     grids.push_back({"DBGridProducts",
                      "DatasourceProducts",
                      "Products",
@@ -428,7 +467,14 @@ const std::vector<TDialogButtonText>& DialogButtonTexts() {
     return texts;
 }
 
-const char* UseIndexesHint() {
+const char* UseIndexesHint(const std::string& boxName) {
+    if (boxName == "CheckBoxUseIndexesImportVariants") {
+        return "If checked, the datasets involved in defining import scheme will be sorted by "
+               "indexes fields. \n-->Practical consequence is that new record is appended to the "
+               "end of a dataset.\nIf unchecked, indexes will be removed and datasets involved in "
+               "defining import scheme won't be sorted by any column. \n-->Practical consequence "
+               "is that new record is inserted at cursor position.";
+    }
     return "If checked, the dataset will be sorted by indexes fields. \n-->Practical consequence "
            "is that new record is appended to the end of dataset.\nIf unchecked, indexes will be "
            "removed and dataset won't be sorted by any column. \n-->Practical consequence is that "

@@ -57,5 +57,5 @@ struct TDialogButtonText {
 };
 const std::vector<TDialogButtonText>& DialogButtonTexts();
 
-// The hint of the "Use Indexes" boxes.
-const char* UseIndexesHint();
+// The hint of a "Use Indexes" box (the import page's box has its own).
+const char* UseIndexesHint(const std::string& boxName);

@@ -1,7 +1,11 @@
 #include "shell/MervaneProgram.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <filesystem>
 
+#include "import/ImportRun.h"
+#include "import/ImportVariants.h"
 #include "mrp/MRPPreparation.h"
 #include "mrp/MultipleMRPCommands.h"
 #include "mrp/ProcedureHooks.h"
@@ -19,6 +23,7 @@
 #include "shell/GuardedCall.h"
 #include "shell/MainWindowGrids.h"
 #include "shell/OptionsAndDialogsBinding.h"
+#include "shell/QtText.h"
 #include "shell/ReportCommandsBinding.h"
 
 namespace {
@@ -35,7 +40,39 @@ std::vector<std::string> DatasetsCleared(const TGridSpec& grid) {
 
 }  // namespace
 
-void InstallWindowProcedureHooks() { InstallCalculationProcedureHooks(); }
+void InstallWindowProcedureHooks() {
+    InstallCalculationProcedureHooks();
+    InstallImportProcedureHooks();
+}
+
+void BindImportCommands(TFormMain& form) {
+    // "Add file to list" reads the file name and the delimiter box, and puts
+    // an accepted guess into the box.
+    form.SetCommand("ButtonAddFileToImportFromTablesClick", [&form]() {
+        QComboBox* delimiter = form.ComboBox("ComboBoxDelimiter");
+        TImportSourceSelection selection{
+            ToStdString(form.LineEdit("FileNameEditImportSourceFile")->text()),
+            ToStdString(delimiter->currentText())};
+        AddFileToImportFromTables(selection);
+        const QString chosen = ToQString(selection.DelimiterText);
+        const int item = delimiter->findText(chosen);
+        if (item >= 0) {
+            delimiter->setCurrentIndex(item);
+        } else {
+            delimiter->setEditText(chosen);
+        }
+    });
+    form.SetCommand("ButtonReloadSourceFieldsClick", []() { ReloadSourceFields(); });
+    form.SetCommand("ButtonAssignImportFromTablesClick", AssignImportFromTables);
+    form.SetCommand("ButtonAssignImportFromFieldsClick", []() { AssignImportFromFields(); });
+    form.SetCommand("ButtonBreakAssignmentImportFromTablesClick", BreakAssignmentImportFromTables);
+    form.SetCommand("ButtonBreakAllAssignmentsImportFromTablesClick",
+                    BreakAllAssignmentsImportFromTables);
+    form.SetCommand("ButtonBreakAssignmentImportFromFieldsClick", BreakAssignmentImportFromFields);
+    form.SetCommand("ButtonBreakAllAssignmentsImportFromFieldsClick",
+                    BreakAllAssignmentsImportFromFields);
+    form.SetCommand("ButtonImportDataClick", []() { RunImportDataCommand(); });
+}
 
 void BindCalculationCommands(TFormMain& form) {
     // Outcomes (cancelled, completed, failed) are reported by the
@@ -113,6 +150,7 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     PlanningStartUp(*module_, databasePath);
     BindFormMainToModule(*form_, *module_);
     BindCalculationCommands(*form_);
+    BindImportCommands(*form_);
     BindOptionsCommands(*form_, *module_);
     CreateDatasetDialogs(layoutPath);
     GuardedCall([&]() { reports_ = std::make_unique<TDataModuleLazReports>(); });

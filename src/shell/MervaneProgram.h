@@ -79,6 +79,9 @@ void BindFormMainToModule(TFormMain& form, TDataModuleMervaneDatabase& module);
 // program's data module must be installed when they run).
 void BindCalculationCommands(TFormMain& form);
 
+// Binds the commands of the import page to the import procedures.
+void BindImportCommands(TFormMain& form);
+
 // Connects the calculation procedures that the record rules and the session
-// start (planning/CalculationHooks.h).
+// start, and the bodies of the import-variant rules (planning/CalculationHooks.h).
 void InstallWindowProcedureHooks();

@@ -197,6 +197,11 @@ void TWindowLayout::Apply(const TPropertyStorage& storage) {
                 const std::optional<int32_t> item = StrToIntStrict(value);
                 if (item && *item >= 0 && *item < combo->count()) combo->setCurrentIndex(*item);
             }
+        } else if (property == "Text") {
+            // A typed delimiter that is none of the items comes back too.
+            if (QComboBox* combo = Find(comboBoxes_, control); combo && combo->isEditable()) {
+                combo->setEditText(ToQString(value));
+            }
         } else if (property == "FileName") {
             if (QLineEdit* edit = Find(fileNameEdits_, control)) edit->setText(ToQString(value));
         } else if (control.empty() && window_ != nullptr) {

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        TImportPageTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         TScreenshotTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -57,6 +57,14 @@ class TMasterDetailGridTest : public QObject {
     void RenamingAProductInTheGridRenamesItsBillAndSaves();
 };
 
+class TImportPageTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void PageShowsItsGridsAndControls();
+    void UseIndexesBoxSwitchesAllFiveGrids();
+    void AddFileAssignImportAndTheLog();
+};
+
 class TScreenshotTest : public QObject {
     Q_OBJECT
   private slots:
