@@ -13,7 +13,7 @@
 //   report NAME                the report's name ("frReportBomsAll")
 //   title TEXT                 the title the preview and the PDF show
 //   orientation portrait|landscape
-//   heading TEXT               printed in bold at the top of the first page
+//   heading TEXT               printed in bold at the top of every page
 //   footer LEFT | RIGHT        the page footer, bold, on every page; texts may
 //                              hold [PAGE#], [TOTALPAGES] and report
 //                              variables in brackets ([vNow])

@@ -82,6 +82,14 @@ class TLayout {
         footerBaseline_ = info_.PageHeight - kMargin - footer.descent();
         bottom_ = footerBaseline_ - footer.ascent() - kFooterGap;
         for (const TReportBand& band : definition_.Bands) plans_.push_back(PlanBand(band));
+        if (!definition_.Heading.empty()) {
+            TCellPlan whole;
+            whole.Left = kMargin;
+            whole.Width = ContentWidth();
+            heading_.Height =
+                AddCellText(heading_, Substitute(definition_.Heading), titleFont_, whole, 0, false);
+            heading_.Height += kTitleGap;
+        }
     }
 
     int Run() {
@@ -313,16 +321,7 @@ class TLayout {
         ++pageNumber_;
         page_ = TReportPage();
         y_ = kMargin;
-        if (pageNumber_ == 1 && !definition_.Heading.empty()) {
-            TCellPlan whole;
-            whole.Left = kMargin;
-            whole.Width = ContentWidth();
-            TBlock title;
-            title.Height =
-                AddCellText(title, Substitute(definition_.Heading), titleFont_, whole, 0, false);
-            title.Height += kTitleGap;
-            Place(title);
-        }
+        Place(heading_);
         for (int band : continuing_) Place(plans_[band].Headings);
         contentOnPage_ = false;
     }
@@ -387,6 +386,7 @@ class TLayout {
     double footerBaseline_ = 0;
     double bottom_ = 0;
     std::vector<TBandPlan> plans_;
+    TBlock heading_;               // the page header: the report's heading
     std::vector<int> continuing_;  // bands whose headings repeat on a new page
     TReportPage page_;
     int pageNumber_ = 0;

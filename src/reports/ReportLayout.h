@@ -2,10 +2,11 @@
 // The banded report engine: lays a report definition out on A4 pages over
 // the datasets its bands name.
 //
-// Pages: A4 in the definition's orientation, 10 mm margins. The first page
-// starts with the definition's heading (14 point bold); every page ends with
-// the page footer (9 point bold: the left text at the left margin, the right
-// text against the right margin, a rule above them).
+// Pages: A4 in the definition's orientation, 10 mm margins. Every page
+// starts with the page header, the definition's heading (14 point bold), so
+// each sheet of a printed report says what it is, and ends with the page
+// footer (9 point bold: the left text at the left margin, the right text
+// against the right margin, a rule above them).
 //
 // Bands (ReportDefinition.h): a band prints the visible records of its
 // dataset in the dataset's current order, or only its current record when

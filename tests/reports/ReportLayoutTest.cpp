@@ -175,8 +175,10 @@ TEST_F(ReportLayoutTest, RowsBreakOntoPagesThatRepeatTheHeadingsAndCountThemselv
     for (int page = 0; page < pages; ++page) {
         SCOPED_TRACE(page);
         const std::vector<std::string> lines = Lines(document, page);
-        const size_t headings = page == 0 ? 1 : 0;  // the report's heading first on page 1
+        // Every page starts with the report's heading, then the column headings.
+        const size_t headings = 1;
         ASSERT_GT(lines.size(), headings + 3);
+        EXPECT_EQ(lines[0], "Items on Monday");
         EXPECT_EQ(lines[headings], "Code Quantity Count Ok Gone");
         EXPECT_EQ(lines[headings + 1], "to produce");
         EXPECT_EQ(lines.back(),

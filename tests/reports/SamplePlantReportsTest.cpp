@@ -314,7 +314,8 @@ TEST(SamplePlantReportsTest, MultiPageListsRepeatTheirHeadings) {
     for (const std::string& page : printed.Pages) {
         const std::vector<std::string> lines = NormalizedLines(page);
         ASSERT_GT(lines.size(), 3u);
-        const size_t first = &page == &printed.Pages[0] ? 1 : 0;  // after the report heading
+        ASSERT_EQ(lines[0], "Summary Requirements");  // the heading on every page
+        const size_t first = 1;
         EXPECT_TRUE(
             lines[first].starts_with("Id Component Component Description Enough Required Total "
                                      "Available Total Shortage Total Units"))
