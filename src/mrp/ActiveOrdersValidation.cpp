@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "mrp/ProductLookup.h"
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
+#include "planning/ProductLookup.h"
 #include "planning/QuantityLimit.h"
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"

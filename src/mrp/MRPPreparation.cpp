@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "mrp/ProductLookup.h"
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
+#include "planning/ProductLookup.h"
 #include "planning/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"

@@ -60,7 +60,7 @@ void TDataModuleMervaneDatabase::QuantityConstraintsBeforePost(TDataSet& dataset
         AppendNote(dataset, DuplicateNote);
     }
 
-    const std::optional<TMaterialData> product = LookupProduct(Products, material);
+    const std::optional<TProductData> product = LookupProductData(Products, material);
     if (product) {
         FillIfEmpty(dataset, "MaterialDescription", product->Description);
         FillIfEmpty(dataset, "MaterialUnits", product->Units);
@@ -73,7 +73,7 @@ void TDataModuleMervaneDatabase::QuantityConstraintsBeforePost(TDataSet& dataset
                 " I will set the MinQuantity, MaxQuantity and MultipleQuantity value to be equal "
                 "to the ProductBaseQuantity of the corresponding product in the table Products." +
                 "\r\n" + " If this assumption is wrong, please correct the values manually.",
-            product->BaseQuantity);
+            product->Base());
     }
 
     std::optional<TMaterialData> component;

@@ -96,6 +96,30 @@ void TDataModuleMervaneDatabase::BomsBeforePost(TDataSet& dataset) {
     }
 }
 
+namespace {
+
+// A target quantity of 0 (null was made 0 before) becomes the product's base
+// quantity, with a note in the comment and a warning naming the record: one
+// rule for the orders and the active orders, which differ only in how they
+// name the record (idPart) and their list.
+void DefaultZeroTarget(TDataSet& dataset, const std::string& product, double baseQuantity,
+                       const std::string& idPart, const std::string& order,
+                       const std::string& listName) {
+    TField& target = FieldOf(dataset, "ProductTargetQuantity");
+    if (target.AsFloat() != 0) return;
+    target.SetAsFloat(baseQuantity);
+    AppendNote(dataset, TargetChangedNote);
+    Dialogs().ShowMessage(
+        "Invalid input of the production target quantity, for the product: " + product + idPart +
+        ", order: " + order + "." + "\r\n" + "Production quantity must not be null or 0," +
+        " so I will change the target quantity to the default value (production base "
+        "quantity from the bill of materials)." +
+        "\r\n" + " Please, review and correct the production target quantity in the " + listName +
+        ".");
+}
+
+}  // namespace
+
 void TDataModuleMervaneDatabase::OrdersBeforePost(TDataSet& dataset) {
     NullToZero(dataset, "ProductTargetQuantity");
     if (CalculationInProgress) return;
@@ -114,7 +138,7 @@ void TDataModuleMervaneDatabase::OrdersBeforePost(TDataSet& dataset) {
     if (product.empty()) Discard(dataset, EmptyProductMessage);
 
     const std::string id = FieldOf(dataset, "OrdersId").AsString();
-    const std::optional<TMaterialData> found = LookupProduct(Products, product);
+    const std::optional<TProductData> found = LookupProductData(Products, product);
     if (!found) {
         AppendNote(dataset, ProductNotFoundNote);
         Dialogs().ShowMessage(ProductNotFoundMessage(
@@ -123,20 +147,8 @@ void TDataModuleMervaneDatabase::OrdersBeforePost(TDataSet& dataset) {
         return;
     }
     FillIfEmpty(dataset, "ProductDescription", found->Description);
-    TField& target = FieldOf(dataset, "ProductTargetQuantity");
-    if (target.AsFloat() == 0) {
-        target.SetAsFloat(found->BaseQuantity);
-        AppendNote(dataset, TargetChangedNote);
-        Dialogs().ShowMessage(
-            "Invalid input of the production target quantity, for the product: " + product +
-            ", orders id: " + id + ", order: " + order + "." + "\r\n" +
-            "Production quantity must not be null or 0," +
-            " so I will change the target quantity to the default value (production base "
-            "quantity from the bill of materials)." +
-            "\r\n" +
-            " Please, review and correct the production target quantity in the list of "
-            "orders.");
-    }
+    DefaultZeroTarget(dataset, product, found->Base(), ", orders id: " + id, order,
+                      "list of orders");
     FillIfEmpty(dataset, "ProductUnits", found->Units);
 }
 
@@ -156,7 +168,7 @@ void TDataModuleMervaneDatabase::MultipleMRPProductsBeforePost(TDataSet& dataset
 
     const std::string id = FieldOf(dataset, "MultipleMRPProductsId").AsString();
     const std::string order = FieldOf(dataset, "Order").AsString();
-    const std::optional<TMaterialData> found = LookupProduct(Products, product);
+    const std::optional<TProductData> found = LookupProductData(Products, product);
     if (!found) {
         AppendNote(dataset, ProductNotFoundNote);
         Dialogs().ShowMessage(ProductNotFoundMessage(
@@ -167,21 +179,9 @@ void TDataModuleMervaneDatabase::MultipleMRPProductsBeforePost(TDataSet& dataset
     } else {
         FillIfEmpty(dataset, "ProductDescription", found->Description);
         TField& base = FieldOf(dataset, "ProductBaseQuantity");
-        if (base.AsFloat() != found->BaseQuantity) base.SetAsFloat(found->BaseQuantity);
-        TField& target = FieldOf(dataset, "ProductTargetQuantity");
-        if (target.AsFloat() == 0) {
-            target.SetAsFloat(found->BaseQuantity);
-            AppendNote(dataset, TargetChangedNote);
-            Dialogs().ShowMessage(
-                "Invalid input of the production target quantity, for the product: " + product +
-                ", active orders list id: " + id + ", order: " + order + "." + "\r\n" +
-                "Production quantity must not be null or 0," +
-                " so I will change the target quantity to the default value (production base "
-                "quantity from the bill of materials)." +
-                "\r\n" +
-                " Please, review and correct the production target quantity in the list of "
-                "active production orders.");
-        }
+        if (base.AsFloat() != found->Base()) base.SetAsFloat(found->Base());
+        DefaultZeroTarget(dataset, product, found->Base(), ", active orders list id: " + id, order,
+                          "list of active production orders");
         FillIfEmpty(dataset, "ProductUnits", found->Units);
     }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "planning/DataModuleMervaneDatabase.h"
+#include "planning/ProductLookup.h"
 #include "planning/QuantityLimit.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -109,11 +110,6 @@ inline std::optional<TMaterialData> LookupMaterial(TDataSet& dataset, std::strin
     }
     const std::vector<TVariant>& items = found.Items();
     return TMaterialData{items[0].ToString(), items[1].ToDouble(), items[2].ToString()};
-}
-
-inline std::optional<TMaterialData> LookupProduct(TDataSet& products, const std::string& code) {
-    return LookupMaterial(products, "Product", code,
-                          "ProductDescription;ProductBaseQuantity;ProductUnits");
 }
 
 inline void FillIfEmpty(TDataSet& dataset, std::string_view name, const std::string& value) {

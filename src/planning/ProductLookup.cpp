@@ -1,4 +1,4 @@
-#include "mrp/ProductLookup.h"
+#include "planning/ProductLookup.h"
 
 TProductIndex::TProductIndex(const TDataSet& products) {
     const int product = products.FieldByName("Product").Index();

@@ -1,6 +1,7 @@
 #pragma once
-// The look-up of a product's master data shared by the preparation and the
-// validation of the active orders.
+// The look-up of a product's master data: one for the record rules of the
+// planning datasets and for the calculations (the preparation and the
+// validation of the active orders).
 
 #include <optional>
 #include <string>
