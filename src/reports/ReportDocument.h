@@ -48,10 +48,10 @@ struct TReportPage {
     std::vector<TReportRule> Rules;
 };
 
-// The fonts of one document: QFont and metrics per spec, created once.
+// The fonts of one document: QFont and metrics per size and weight, created once.
 class TReportFonts {
   public:
-    // The index of the spec's font, added on first use.
+    // The index of the font of that size and weight, added on first use.
     uint16_t Add(const TReportFontSpec& spec);
     const QFont& Font(uint16_t index) const { return fonts_.at(index); }
     const QFontMetricsF& Metrics(uint16_t index) const { return metrics_.at(index); }
