@@ -36,6 +36,7 @@
 #include "mrp/MultipleMRP.h"
 #include "platform/Dialogs.h"
 #include "platform/Logs.h"
+#include "platform/PropertyStorage.h"
 
 namespace fs = std::filesystem;
 
@@ -186,6 +187,14 @@ int main(int argc, char** argv) {
         }
     }
     fs::create_directories(work);
+    {
+        // The jobs run in the work folder: its layout file switches the
+        // backup that closing would take off, so the figures stay those of
+        // the planning job (bench/planning/BackupBenchmark measures backups).
+        TPropertyStorage layout;
+        layout.SetBool("CheckBoxSaveBackupsOnClose.Checked", false);
+        layout.SaveToFile((work / "SessionProperties" / "MainForm.xml").string());
+    }
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::map<std::string, TSizeResult> results;
     std::printf("runs per size: %d (each figure the best of them)\n", repeat);

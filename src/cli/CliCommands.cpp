@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/BackupCliCommands.h"
 #include "cli/CliSession.h"
 #include "cli/ImportCommands.h"
 #include "cli/MRPCalculationCommands.h"
@@ -15,6 +16,21 @@ const std::vector<TCliCommand> kCommands = {
      false, RunSqlCommand},
     {"session", "", "start up (restore the session from the CSV files) and close (save it)", true,
      RunSessionCommand},
+    {"save-session", "", "save every session dataset to its CSV file (\"Save session\")", true,
+     RunSaveSessionCliCommand},
+    {"restore-session", "", "load the session again from the CSV files", true,
+     RunRestoreSessionCliCommand},
+    {"backup", "[--comment TEXT]", "back up every dataset into the dBase backup tables", true,
+     RunBackupCliCommand},
+    {"backups", "", "list the backups: identifier, name, time stamp, comment", true,
+     RunBackupsListCommand},
+    {"restore-backup", "ID", "replace every dataset by the records of backup ID", true,
+     RunRestoreBackupCliCommand},
+    {"delete-backup", "ID", "delete backup ID and its records from every backup table", true,
+     RunDeleteBackupCommand},
+    {"clear-backups", "", "delete every backup", true, RunClearBackupsCliCommand},
+    {"initial-dbf-export", "", "write every dataset to a new dBase table (only missing tables)",
+     true, RunInitialDBFExportCliCommand},
     {"single", "PRODUCT [QUANTITY]",
      "single-product MRP of a product: its component rows, then its footer row", true,
      RunSingleCommand},

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "planning/DataModuleDBFBackupTables.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
 #include "planning/Session.h"
@@ -19,7 +20,9 @@ std::string CliDatabasePath(const std::string& dataFolder) {
 
 TCliSession::TCliSession(const TCliContext& context)
     : module_(std::make_unique<TDataModuleMervaneDatabase>()),
-      scope_(std::make_unique<TDataModuleScope>(*module_)) {
+      scope_(std::make_unique<TDataModuleScope>(*module_)),
+      backups_(std::make_unique<TDataModuleDBFBackupTables>()),
+      backupScope_(std::make_unique<TBackupModuleScope>(*backups_)) {
     // A mistyped folder would otherwise start an empty session and fail to
     // save every table into it.
     if (!DirectoryExists(context.DataFolder)) {
@@ -34,7 +37,7 @@ TCliSession::TCliSession(const TCliContext& context)
                      << "); the switches keep their first-run values.\n";
     }
     InstallProcedureHooks();
-    PlanningStartUp(*module_, CliDatabasePath(context.DataFolder));
+    PlanningStartUp(*module_, CliDatabasePath(context.DataFolder), backups_.get());
     // The restore has listed the table files that do not read; the command
     // must not run on a plant that lacks them, and nothing is saved.
     if (!KeptTables(*module_).empty()) {
@@ -45,11 +48,13 @@ TCliSession::TCliSession(const TCliContext& context)
 }
 
 TCliSession::~TCliSession() {
+    backupScope_.reset();
+    backups_.reset();
     scope_.reset();
     module_.reset();
 }
 
-bool TCliSession::Close() { return PlanningClose(*module_); }
+bool TCliSession::Close() { return PlanningClose(*module_, backups_.get()); }
 
 int RunSessionCommand(TCliContext& context) {
     if (!context.Arguments.empty()) throw TCliUsageError{"session takes no arguments"};

@@ -1,14 +1,18 @@
 #pragma once
 // The start-up and close that mervane-cli runs around every command but
 // `sql`, the same steps as the desktop program's (planning/PlanningLifecycle.h):
-// the data module on the --data folder, options loaded and applied, string
-// sizes, the session restored from the CSV files (log lines to the output
-// stream); on the way out the session is saved.
+// the data module on the --data folder, the Backups table opened, options
+// loaded and applied, string sizes, the session restored from the CSV files
+// (log lines to the output stream); on the way out the session is saved, a
+// backup is taken when the switch "Backup on close" is set, and Backups is
+// packed and closed.
 
 #include <memory>
 
 #include "cli/CliContext.h"
 
+class TBackupModuleScope;
+class TDataModuleDBFBackupTables;
 class TDataModuleMervaneDatabase;
 class TDataModuleScope;
 
@@ -26,15 +30,18 @@ class TCliSession {
     TCliSession(const TCliSession&) = delete;
     TCliSession& operator=(const TCliSession&) = delete;
 
-    // Saves the session (the close step); false when a table could not be
-    // saved (the message has been shown).
+    // Saves the session and closes the backups (the close step); false when
+    // a table could not be saved (the message has been shown).
     bool Close();
 
     TDataModuleMervaneDatabase& Module() { return *module_; }
+    TDataModuleDBFBackupTables& Backups() { return *backups_; }
 
   private:
     std::unique_ptr<TDataModuleMervaneDatabase> module_;
     std::unique_ptr<TDataModuleScope> scope_;
+    std::unique_ptr<TDataModuleDBFBackupTables> backups_;
+    std::unique_ptr<TBackupModuleScope> backupScope_;
 };
 
 // The data folder of --data as the connection takes it: absolute, ending

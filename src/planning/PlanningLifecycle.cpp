@@ -2,11 +2,14 @@
 
 #include <functional>
 
+#include "planning/Backups.h"
+#include "planning/DataModuleDBFBackupTables.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/MervaneOptions.h"
 #include "planning/Session.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/MainWindowSwitches.h"
 #include "querydataset/NimbConnection.h"
 
 namespace {
@@ -21,9 +24,43 @@ void GuardedStep(const std::function<void()>& step) {
     }
 }
 
+// The session save of the close step; false (after its message) when it
+// failed.
+bool SaveSessionOnClose(TDataModuleMervaneDatabase& module) {
+    std::string failure;
+    try {
+        const std::vector<std::string> failures = SaveSession(module);
+        if (failures.empty()) return true;
+        for (const std::string& line : failures) failure += (failure.empty() ? "" : "\r\n") + line;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    Dialogs().ShowMessage(std::string("Error while saving datasets to underlying csv tables!\r\n") +
+                          failure);
+    return false;
+}
+
+// The backup steps of the close: the backup when "Backup on close" is set,
+// then Backups packed and closed; each failure is shown.
+void CloseBackupsOnClose(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables& backups) {
+    const auto backupStep = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            Dialogs().ShowMessage(std::string("Error while saving backup file!\r\n") +
+                                  error.what());
+        }
+    };
+    backupStep([&] {
+        if (MainWindowSwitches().CheckBoxSaveBackupsOnClose) BackupDatasets(module, backups);
+    });
+    backupStep([&] { backups.CloseBackups(); });
+}
+
 }  // namespace
 
-void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& databasePath) {
+void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& databasePath,
+                     TDataModuleDBFBackupTables* backups) {
     GuardedStep([&] {
         module.NimbConnection1.SetConnected(true);
         module.NimbConnection1.SetDatabasePath(databasePath);
@@ -33,6 +70,12 @@ void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& data
             throw EMervaneError("Connection to database: " + databasePath + " failed!");
         }
     });
+    if (backups != nullptr) {
+        GuardedStep([&] {
+            backups->SetBackupFolder(module.NimbConnection1.DataFolder());
+            backups->OpenBackups();
+        });
+    }
     GuardedStep([&] { LoadMervaneOptions(module); });
     GuardedStep([&] { ApplyConnectionOptions(module); });
     GuardedStep([&] {
@@ -52,16 +95,8 @@ std::string PlanningDataFolder(const std::string& databasePath) {
     return connection.DataFolder();
 }
 
-bool PlanningClose(TDataModuleMervaneDatabase& module) {
-    std::string failure;
-    try {
-        const std::vector<std::string> failures = SaveSession(module);
-        if (failures.empty()) return true;
-        for (const std::string& line : failures) failure += (failure.empty() ? "" : "\r\n") + line;
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    Dialogs().ShowMessage(std::string("Error while saving datasets to underlying csv tables!\r\n") +
-                          failure);
-    return false;
+bool PlanningClose(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables* backups) {
+    const bool saved = SaveSessionOnClose(module);
+    if (backups != nullptr) CloseBackupsOnClose(module, *backups);
+    return saved;
 }

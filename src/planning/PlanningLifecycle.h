@@ -5,31 +5,42 @@
 // Start-up (each step in its own guard: a failure is shown as "Error: " +
 // message through the dialogs and the next step runs all the same):
 //   1. connect NimbConnection1 and set its DatabasePath (the data folder);
-//   2. load MervaneOptions with CalculationInProgress set;
-//   3. apply the separators, display format and precision of the options;
-//   4. close every dataset of SessionDatasetList and size its string fields
+//   2. with a backup module: its backup folder becomes the data folder and
+//      Backups is opened for exclusive use (created when missing);
+//   3. load MervaneOptions with CalculationInProgress set;
+//   4. apply the separators, display format and precision of the options;
+//   5. close every dataset of SessionDatasetList and size its string fields
 //      (WidenStringFields, LimitStringFields);
-//   5. RestoreSession (which ends with the single-product calculation hook).
+//   6. RestoreSession (which ends with the single-product calculation hook).
 // The dataset lists are built by the data module's constructor.
 //
 // Close: SaveSession; when it fails as a whole, or one table could not be
 // saved, one box shows "Error while saving datasets to underlying csv
 // tables!\r\n" + the message (or the "I could not save table: ..." lines)
 // and PlanningClose returns false. A failed save keeps the old file.
+// Then, with a backup module: BackupDatasets when the switch "Backup on
+// close" is set, and Backups is packed, its indexes regenerated and it is
+// closed; a failure of either is shown as
+// "Error while saving backup file!\r\n" + message (the result stays that
+// of the session save).
 //
 // Both work on the given module; the front end installs the dialogs, the log
 // sink and the calculation hooks before it calls them.
 
 #include <string>
 
+class TDataModuleDBFBackupTables;
 class TDataModuleMervaneDatabase;
 
 // databasePath: "Data" for the folder Data beside the program file, or a
-// path holding a directory separator, used as given.
-void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& databasePath);
+// path holding a directory separator, used as given. backups may be null
+// (no backup tables).
+void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& databasePath,
+                     TDataModuleDBFBackupTables* backups = nullptr);
 
 // The data folder that a connection derives from databasePath (as above),
 // ending with a directory separator.
 std::string PlanningDataFolder(const std::string& databasePath);
 
-bool PlanningClose(TDataModuleMervaneDatabase& module);
+bool PlanningClose(TDataModuleMervaneDatabase& module,
+                   TDataModuleDBFBackupTables* backups = nullptr);

@@ -11,6 +11,7 @@
 #include "mrp/ProcedureHooks.h"
 #include "mrp/SingleMRP.h"
 #include "mrp/Validation.h"
+#include "planning/DataModuleDBFBackupTables.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
 #include "platform/Dialogs.h"
@@ -144,10 +145,12 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     GuardedCall([&]() {
         module_ = std::make_unique<TDataModuleMervaneDatabase>();
         scope_ = std::make_unique<TDataModuleScope>(*module_);
+        backups_ = std::make_unique<TDataModuleDBFBackupTables>();
+        backupScope_ = std::make_unique<TBackupModuleScope>(*backups_);
     });
-    if (module_ == nullptr) return;
+    if (module_ == nullptr || backups_ == nullptr) return;
     InstallWindowProcedureHooks();
-    PlanningStartUp(*module_, databasePath);
+    PlanningStartUp(*module_, databasePath, backups_.get());
     BindFormMainToModule(*form_, *module_);
     BindCalculationCommands(*form_);
     BindImportCommands(*form_);
@@ -156,7 +159,8 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     GuardedCall([&]() { reports_ = std::make_unique<TDataModuleLazReports>(); });
     if (reports_ != nullptr) BindReportCommands(*form_, *reports_);
     TDataModuleMervaneDatabase* module = module_.get();
-    form_->OnFormClose = [module]() { PlanningClose(*module); };
+    TDataModuleDBFBackupTables* backups = backups_.get();
+    form_->OnFormClose = [module, backups]() { PlanningClose(*module, backups); };
 }
 
 void TMervaneProgram::CreateDatasetDialogs(const std::string& layoutPath) {
@@ -175,6 +179,8 @@ TMervaneProgram::~TMervaneProgram() {
     formFilters_.reset();
     formExportToCSV_.reset();
     form_.reset();
+    backupScope_.reset();
+    backups_.reset();
     scope_.reset();
     module_.reset();
 }

@@ -2,25 +2,27 @@
 // TMervaneProgram: the desktop program's lasting objects and its lifecycle.
 //
 // Creation (the main window's creation step): the window is built and its
-// layout restored; the data module is created and installed as the
-// program's module; the shared start-up steps run on the data folder
-// (connect, options, string sizes, session restore; each step reports its
-// own failure and the next one runs); then the window's grids are bound to
-// the module's data sources, and the generic dataset commands and the
-// calculation commands to their operations; last the report module
-// (DataModuleLazReports) is created and the Report and Print buttons bound
-// to it. Binding after the restore keeps the grids out of the load. The commands whose procedures
-// do not exist yet (single-product calculation, appends and moves of active orders, validations)
-// stay unbound, so their buttons are disabled.
+// layout restored; the data module and the backup module are created and
+// installed as the program's modules; the shared start-up steps run on the
+// data folder (connect, Backups table, options, string sizes, session
+// restore; each step reports its own failure and the next one runs); then
+// the window's grids are bound to the module's data sources, and the generic
+// dataset commands and the calculation commands to their operations; last
+// the report module (DataModuleLazReports) is created and the Report and
+// Print buttons bound to it. Binding after the restore keeps the grids out
+// of the load. The commands whose procedures do not exist yet
+// (single-product calculation, appends and moves of active orders,
+// validations) stay unbound, so their buttons are disabled.
 //
 // One program at a time per data folder: before anything reads the folder
 // the program takes its lock (platform/FolderLock.h). When another program
 // holds it, the window shows the lock's message, nothing is loaded or
 // saved, and Started() is false (the program entry then ends).
 //
-// Close (the window's close step): the session is saved (its failure is
-// shown and the window closes all the same); then the window writes its
-// layout file.
+// Close (the window's close step): the session is saved, a backup is taken
+// when "Backup on close" is checked and Backups is packed and closed (each
+// failure is shown and the window closes all the same); then the window
+// writes its layout file.
 //
 // The window is destroyed before the module, so no grid outlives its
 // dataset.
@@ -29,6 +31,8 @@
 #include <string>
 
 class TDataFolderLock;
+class TBackupModuleScope;
+class TDataModuleDBFBackupTables;
 class TDataModuleMervaneDatabase;
 class TDataModuleLazReports;
 class TDataModuleScope;
@@ -57,6 +61,7 @@ class TMervaneProgram {
     TFormExportToCSV& FormExportToCSV() { return *formExportToCSV_; }
     TFormFilters& FormFilters() { return *formFilters_; }
     TFormFind& FormFind() { return *formFind_; }
+    TDataModuleDBFBackupTables& Backups() { return *backups_; }
 
   private:
     void CreateDatasetDialogs(const std::string& layoutPath);
@@ -65,6 +70,8 @@ class TMervaneProgram {
     std::unique_ptr<TDataModuleMervaneDatabase> module_;
     std::unique_ptr<TDataModuleScope> scope_;
     std::unique_ptr<TDataModuleLazReports> reports_;
+    std::unique_ptr<TDataModuleDBFBackupTables> backups_;
+    std::unique_ptr<TBackupModuleScope> backupScope_;
     std::unique_ptr<TFormMain> form_;  // destroyed first, after the dialogs
     std::unique_ptr<TFormExportToCSV> formExportToCSV_;
     std::unique_ptr<TFormFilters> formFilters_;

@@ -20,13 +20,18 @@ TEST_F(CliSessionTest, FirstRunThenRestoreOfTheSavedSession) {
                     "Tables created empty, as their files did not exist yet: Products, Boms, "
                     "Stocks, Orders, MultipleMRPProducts, "),
               1);
-    EXPECT_EQ(Count(out, "Saving session to persistent CSV files, started at: "), 1);
+    // Saved on the way out, and again by the backup that "Backup on close"
+    // (checked on a first run) takes; the start-up created Backups.dbf.
+    EXPECT_EQ(Count(out, "Saving session to persistent CSV files, started at: "), 2);
+    EXPECT_EQ(Count(out, "New backup record appended. Backup ID: 1, backup name: Backup_1_"), 1);
     EXPECT_EQ(ReadWholeFile(folder + "/Orders.csv"),
               "OrdersId;Order;Product;ProductDescription;ProductTargetQuantity;ProductUnits;"
               "Comment\r\n");
     for (const char* table : {"Products", "Boms", "PurchaseList", "ImportToFields"}) {
         EXPECT_TRUE(FileExists(folder + "/" + table + ".csv")) << table;
+        EXPECT_TRUE(FileExists(folder + "/" + table + ".dbf")) << table;
     }
+    EXPECT_TRUE(FileExists(folder + "/Backups.dbf"));
 
     // A table file that does not read stops the command before it runs and
     // is kept as it is.
@@ -49,6 +54,7 @@ TEST_F(CliSessionTest, FirstRunThenRestoreOfTheSavedSession) {
                     "could not be read (see above); they are kept as they are."),
               1);
     EXPECT_EQ(ReadWholeFile(folder + "/Boms.csv"), boms);
+    EXPECT_EQ(Count(out, "New backup record appended."), 0) << "no close, no backup";
 }
 
 // A planner who brings only the master tables gets the others created, with

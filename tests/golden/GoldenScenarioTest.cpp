@@ -5,6 +5,9 @@
 //   tests/data/<scenario>/args        the command line, one argument per line
 //                                     ("--data DIR" is added in front)
 //   tests/data/<scenario>/answers     optional: "yes" or "no" (--answer)
+//   tests/data/<scenario>/SessionProperties/  optional: the window layout
+//                                     file; without it "Backup on close" is
+//                                     switched off
 //   tests/data/<scenario>/input/      the data folder before the run
 //   tests/data/<scenario>/expected/   the files the run changes or creates, as
 //                                     they must be after it, byte for byte;
@@ -135,6 +138,12 @@ TEST_P(GoldenScenario, MatchesExpectedFiles) {
     if (fs::exists(scenario / "SessionProperties")) {
         fs::copy(scenario / "SessionProperties", work / "SessionProperties",
                  fs::copy_options::recursive);
+    } else {
+        // A scenario shows its command: the backup that closing takes while
+        // "Backup on close" is checked (as on a first run) stays out of it.
+        WriteFile(work / "SessionProperties" / "MainForm.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <Property "
+                  "Name=\"CheckBoxSaveBackupsOnClose.Checked\" Value=\"False\"/>\n</CONFIG>\n");
     }
     std::vector<std::string> arguments;
     if (fs::exists(scenario / "answers")) {
