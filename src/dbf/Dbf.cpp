@@ -13,6 +13,7 @@
 #include "dbf/internal/DbfFormat.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/ScopeExit.h"
 
 using dbf_internal::TDbfFieldLayout;
 using dbf_internal::TDbfLayout;
@@ -293,23 +294,22 @@ void TDbf::Open() {
         lock_ = std::make_unique<TLock>();
         lock_->Descriptor = *descriptor;
     }
-    try {
-        ReadFile();
-        BuildFields();
-        state_ = TDbfState::Browse;
-        dirty_ = false;
-        if (!filterText_.empty()) ParseFilter();
-        SetIndexName(indexName_);
-        current_ = -1;
-        positionPending_ = true;
-    } catch (...) {
+    TScopeExit closed([this] {
         state_ = TDbfState::Inactive;
         table_.reset();
         fields_.clear();
         filter_.reset();
         lock_.reset();
-        throw;
-    }
+    });
+    ReadFile();
+    BuildFields();
+    state_ = TDbfState::Browse;
+    dirty_ = false;
+    if (!filterText_.empty()) ParseFilter();
+    SetIndexName(indexName_);
+    current_ = -1;
+    positionPending_ = true;
+    closed.Dismiss();
 }
 
 void TDbf::ReadFile() {
@@ -715,13 +715,10 @@ void TDbf::Post() {
     const bool wasDirty = dirty_;
     std::string oldRecord;
     if (state_ == TDbfState::Append) {
-        try {
-            AssignAutoIncs();
-            CheckUniqueKeys(layout.RecordCount);
-        } catch (...) {
-            layout = savedLayout;
-            throw;
-        }
+        TScopeExit counters([&] { layout = savedLayout; });
+        AssignAutoIncs();
+        CheckUniqueKeys(layout.RecordCount);
+        counters.Dismiss();
         std::string& image = table_->Image;
         image.pop_back();
         image.append(pending_);
@@ -740,10 +737,9 @@ void TDbf::Post() {
     orderValid_ = false;
     dirty_ = true;
     if (!WriteThrough) return;
-    try {
-        WriteFile();
-    } catch (...) {
-        // The table stays as the file is: the change is taken back.
+    // When the write fails the table stays as the file is: the change is
+    // taken back.
+    TScopeExit takeBack([&] {
         if (appended) {
             std::string& image = table_->Image;
             image.resize(image.size() - 1 - layout.RecordLength);
@@ -755,8 +751,9 @@ void TDbf::Post() {
         }
         layout = savedLayout;
         dirty_ = wasDirty;
-        throw;
-    }
+    });
+    WriteFile();
+    takeBack.Dismiss();
 }
 
 void TDbf::Cancel() {
@@ -781,13 +778,12 @@ void TDbf::Delete() {
     const bool wasDirty = dirty_;
     dirty_ = true;
     if (WriteThrough) {
-        try {
-            WriteFile();
-        } catch (...) {
+        TScopeExit takeBack([&] {
             record[0] = oldFlag;
             dirty_ = wasDirty;
-            throw;
-        }
+        });
+        WriteFile();
+        takeBack.Dismiss();
     }
     --liveInOrder_;
     // The next record becomes current, or the previous one after the last.

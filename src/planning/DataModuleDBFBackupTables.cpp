@@ -5,6 +5,7 @@
 #include "planning/Backups.h"
 #include "planning/PlanningSchema.h"
 #include "platform/Error.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -122,13 +123,9 @@ void TDataModuleDBFBackupTables::OpenBackups() {
 
 void TDataModuleDBFBackupTables::CloseBackups() {
     if (!Backups.Table().Active()) return;
-    try {
-        Backups.PackTable();
-    } catch (...) {
-        Backups.CloseTable();
-        throw;
-    }
-    Backups.CloseTable();
+    TScopeExit closed([this] { Backups.CloseTable(); });
+    Backups.PackTable();
+    closed.Run();
 }
 
 TDataModuleDBFBackupTables& DataModuleDBFBackupTables() {

@@ -2,6 +2,8 @@
 
 #include "planning/internal/DbfFieldValues.h"
 #include "platform/Error.h"
+#include "platform/ScopeExit.h"
+#include "recordbuffer/DataSetGuards.h"
 
 using planning_internal::DbfValueOf;
 using planning_internal::FieldTypeForDbf;
@@ -15,43 +17,34 @@ TDbfDataSet::~TDbfDataSet() = default;
 
 void TDbfDataSet::OpenTable() {
     table_.Open();
-    try {
-        Close();
-        ClearFields();
-        FieldDefs().Clear();
-        for (int index = 0; index < table_.FieldCount(); ++index) {
-            TDbfField& field = table_.Fields(index);
-            const TFieldType type = FieldTypeForDbf(field.DataType());
-            FieldDefs().Add(field.FieldName(), type, type == TFieldType::String ? field.Size() : 0);
-        }
-        CreateDataset();
-        LoadRecords();
-    } catch (...) {
+    TScopeExit closed([this] {
         Close();
         table_.Close();
-        throw;
+    });
+    Close();
+    ClearFields();
+    FieldDefs().Clear();
+    for (int index = 0; index < table_.FieldCount(); ++index) {
+        TDbfField& field = table_.Fields(index);
+        const TFieldType type = FieldTypeForDbf(field.DataType());
+        FieldDefs().Add(field.FieldName(), type, type == TFieldType::String ? field.Size() : 0);
     }
+    CreateDataset();
+    LoadRecords();
+    closed.Dismiss();
 }
 
 void TDbfDataSet::LoadRecords() {
-    loading_ = true;
-    DisableControls();
-    try {
-        for (table_.First(); !table_.Eof(); table_.Next()) {
-            Append();
-            for (int index = 0; index < table_.FieldCount(); ++index) {
-                SetFieldFromDbf(Fields(index), table_.Fields(index).Value());
-            }
-            Post();
+    TFlagGuard loading(loading_, true);
+    TControlsGuard controls(*this);
+    for (table_.First(); !table_.Eof(); table_.Next()) {
+        Append();
+        for (int index = 0; index < table_.FieldCount(); ++index) {
+            SetFieldFromDbf(Fields(index), table_.Fields(index).Value());
         }
-        First();
-    } catch (...) {
-        loading_ = false;
-        EnableControls();
-        throw;
+        Post();
     }
-    loading_ = false;
-    EnableControls();
+    First();
 }
 
 void TDbfDataSet::CloseTable() {
@@ -61,15 +54,9 @@ void TDbfDataSet::CloseTable() {
 
 void TDbfDataSet::EmptyTable() {
     table_.EmptyTable();
-    DisableControls();
+    TControlsGuard controls(*this);
     Close();
-    try {
-        CreateDataset();
-    } catch (...) {
-        EnableControls();
-        throw;
-    }
-    EnableControls();
+    CreateDataset();
 }
 
 void TDbfDataSet::PackTable() {
@@ -92,13 +79,10 @@ void TDbfDataSet::CopyToTable() {
 }
 
 void TDbfDataSet::PostToTable() {
-    try {
-        CopyToTable();
-        table_.Post();
-    } catch (...) {
-        table_.Cancel();
-        throw;
-    }
+    TScopeExit cancel([this] { table_.Cancel(); });
+    CopyToTable();
+    table_.Post();
+    cancel.Dismiss();
 }
 
 void TDbfDataSet::BeforePostStep() {

@@ -1,5 +1,6 @@
 #include "planning/internal/DatasetCopyGuard.h"
 
+#include "platform/ScopeExit.h"
 #include "querydataset/NimbReferentialKey.h"
 
 namespace planning_internal {
@@ -38,27 +39,23 @@ TDatasetCopyGuard::~TDatasetCopyGuard() {
 void TDatasetCopyGuard::Restore() {
     if (restored_) return;
     restored_ = true;
-    try {
-        for (const TKeyState& state : keys_) state.Key->SetEnabled(state.Enabled);
-        for (const TDetailState& state : details_) {
-            state.Detail->SetDisableMasterDetailFiltration(state.Disabled);
-        }
-        // The filtration first: switching it sets Filtered, which then gets
-        // its remembered value.
-        dataset_.SetDisableMasterDetailFiltration(disabledFiltration_);
-        dataset_.SetFilter(filter_);
-        dataset_.SetFiltered(filtered_);
-        if (dataset_.Active()) {
-            if (rememberRecord_ && !bookmark_.IsEmpty() && dataset_.BookmarkValid(bookmark_)) {
-                dataset_.GotoBookmark(bookmark_);
-            }
-            dataset_.Refresh();
-        }
-    } catch (...) {
-        dataset_.EnableControls();
-        throw;
+    TScopeExit controls([this] { dataset_.EnableControls(); });
+    for (const TKeyState& state : keys_) state.Key->SetEnabled(state.Enabled);
+    for (const TDetailState& state : details_) {
+        state.Detail->SetDisableMasterDetailFiltration(state.Disabled);
     }
-    dataset_.EnableControls();
+    // The filtration first: switching it sets Filtered, which then gets its
+    // remembered value.
+    dataset_.SetDisableMasterDetailFiltration(disabledFiltration_);
+    dataset_.SetFilter(filter_);
+    dataset_.SetFiltered(filtered_);
+    if (dataset_.Active()) {
+        if (rememberRecord_ && !bookmark_.IsEmpty() && dataset_.BookmarkValid(bookmark_)) {
+            dataset_.GotoBookmark(bookmark_);
+        }
+        dataset_.Refresh();
+    }
+    controls.Run();
 }
 
 }  // namespace planning_internal
