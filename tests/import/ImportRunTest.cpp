@@ -274,6 +274,31 @@ TEST_F(ImportRunTest, MegabyteFieldIsCutToTheFieldSize) {
                                         std::string(units, 'x') + "\";\"\"\r\n");
 }
 
+TEST_F(ImportRunTest, FailedWriteKeepsTheOldTableFileAndRestoresEverything) {
+    SetUpPlant();
+    WriteSource("items.csv", "Code,Name,Qty,Unit\nC,,1,\n");
+    const auto before = TableFiles();
+    const std::string products = FilePath("Products");
+    SetWriteFaultHook([&products](const std::string& path) { return path == products; });
+    try {
+        ImportData();
+        ADD_FAILURE() << "the failed write was not reported";
+    } catch (const EMervaneError& error) {
+        EXPECT_NE(std::string(error.what()).find("Could not write file"), std::string::npos)
+            << error.what();
+    }
+    SetWriteFaultHook(nullptr);
+    ExpectUnchangedBut(before, {});
+    EXPECT_FALSE(ImportInProgress);
+    EXPECT_FALSE(CalculationInProgress);
+    EXPECT_TRUE(module->Products.PersistentSave());
+    EXPECT_TRUE(module->NimbReferentialKey_Products_Boms.Enabled());
+    EXPECT_FALSE(module->Products.ControlsDisabled());
+    EXPECT_FALSE(module->ImportToTables.ControlsDisabled());
+    EXPECT_EQ(module->MemDatasetImport, nullptr);
+    EXPECT_FALSE(SdfDataSetTemporary().Active());
+}
+
 TEST_F(ImportRunTest, DestinationFieldThatDoesNotExist) {
     SetUpPlant();
     WriteSource("items.csv", "Code,Name,Qty,Unit\nP1,,1,\n");
