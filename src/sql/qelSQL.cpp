@@ -5,8 +5,10 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
+#include "sql/internal/qelStatementState.h"
 #include "sql/internal/qelTableCache.h"
 #include "sql/internal/qelTableCacheStore.h"
 #include "sql/qelTableText.h"
@@ -31,7 +33,7 @@ bool SameTableName(const std::string& left, const std::string& right) {
 const std::string& ErrorText() { return ErrorTextStorage(); }
 void SetErrorText(const std::string& text) { ErrorTextStorage() = text; }
 
-TqelSQL::TqelSQL() = default;
+TqelSQL::TqelSQL() : statement_(std::make_unique<TqelStatementState>()) {}
 
 TqelSQL::~TqelSQL() {
     try {
@@ -78,12 +80,9 @@ bool TqelSQL::ReleaseResult(int index) {
 void TqelSQL::RemoveTable(int index) {
     if (index < 1 || index > RecordSetCount()) return;
     TqelRecordSet* table = catalog_[static_cast<size_t>(index - 1)].get();
-    if (currentTable_ == table) currentTable_ = nullptr;
+    statement_->Forget(table);
     fileTables_.erase(table);
     writtenTables_.erase(table);
-    for (auto entry = tableNames_.begin(); entry != tableNames_.end();) {
-        entry = entry->second == table ? tableNames_.erase(entry) : std::next(entry);
-    }
     catalog_.erase(catalog_.begin() + (index - 1));
     BumpEpoch();
 }
@@ -213,38 +212,21 @@ int TqelSQL::ReleaseTable(const std::string& name) {
     return -1;
 }
 
-void TqelSQL::SetCurrentTable(TqelRecordSet* table) {
-    if (currentTable_ == table) return;
-    currentTable_ = table;
-    BumpEpoch();
-}
+bool TqelSQL::LastJoinUsedHash() const { return statement_->LastJoinUsedHash(); }
 
-void TqelSQL::SetOutputPhase(bool outputPhase) {
-    if (outputPhase_ == outputPhase) return;
-    outputPhase_ = outputPhase;
-    BumpEpoch();
-}
-
-void TqelSQL::MapTableName(const std::string& name, TqelRecordSet* table) {
-    tableNames_[name] = table;
-    BumpEpoch();
-}
-
-void TqelSQL::ClearTableNames() {
-    tableNames_.clear();
-    BumpEpoch();
-}
+// Both counters only grow, so their sum moves whenever either does.
+uint64_t TqelSQL::BindingEpoch() const { return bindingEpoch_ + statement_->Epoch(); }
 
 // Outside the output phase "T.f" names field f of the statement's table or
 // alias T (exact letter case); any other name is a field of CurrentTable.
 TqelVariableBinding TqelSQL::BindVariable(const std::string& name) {
-    const TqelRecordSet* table = currentTable_;
+    const TqelRecordSet* table = statement_->CurrentTable();
     std::string_view field = name;
     const size_t dot = name.find('.');
-    if (!outputPhase_ && dot != std::string::npos) {
-        const auto entry = tableNames_.find(name.substr(0, dot));
-        if (entry == tableNames_.end()) return {};
-        table = entry->second;
+    if (!statement_->OutputPhase() && dot != std::string::npos) {
+        const std::string qualifier = name.substr(0, dot);
+        if (!statement_->HasTableName(qualifier)) return {};
+        table = statement_->TableNamed(qualifier);
         field = std::string_view(name).substr(dot + 1);
     }
     if (table == nullptr) return {};
@@ -262,27 +244,27 @@ TqelSubQueryCallback TqelSQL::SubQueryCallback() {
 // Runs an IN sub-query as a script of its own; the statement around it keeps
 // its table names, current table and phase.
 bool TqelSQL::RunSubQuery(const std::string& text, std::vector<std::string>& items) {
-    if (subQueryDepth_ >= kMaxSubQueryDepth) {
+    TqelStatementState& state = *statement_;
+    if (state.SubQueryDepth() >= kMaxSubQueryDepth) {
         SetErrorText("Sub-queries nested too deeply: " + text);
         return false;
     }
-    struct TStateGuard {
-        TqelSQL& engine;
-        std::unordered_map<std::string, TqelRecordSet*> names;
-        TqelRecordSet* current;
-        bool phase;
-        ~TStateGuard() {
-            --engine.subQueryDepth_;
-            engine.tableNames_.clear();
-            for (const auto& [name, table] : names) {
-                if (engine.IndexOfTable(table) > 0) engine.tableNames_[name] = table;
-            }
-            engine.currentTable_ = engine.IndexOfTable(current) > 0 ? current : nullptr;
-            engine.outputPhase_ = phase;
-            engine.BumpEpoch();
+    // The statement around the sub-query keeps the names, table and phase it
+    // had, less the tables the sub-query removed.
+    const std::unordered_map<std::string, TqelRecordSet*> names = state.TableNames();
+    TqelRecordSet* const current = state.CurrentTable();
+    const bool phase = state.OutputPhase();
+    TScopeExit restore([&] {
+        state.LeaveSubQuery();
+        state.ClearTableNames();
+        for (const auto& [name, table] : names) {
+            if (IndexOfTable(table) > 0) state.MapTableName(name, table);
         }
-    } guard{*this, tableNames_, currentTable_, outputPhase_};
-    ++subQueryDepth_;
+        state.SetCurrentTable(IndexOfTable(current) > 0 ? current : nullptr);
+        state.SetOutputPhase(phase);
+        state.BumpEpoch();
+    });
+    state.EnterSubQuery();
     const int result = ExecuteSQL(text);
     if (result <= 0) return false;
     const TqelRecordSet* table = RecordSet(result);
@@ -304,7 +286,7 @@ int TqelSQL::ExecuteSQL(const std::string& script) {
     }
     if (statements.empty()) return 0;
     for (size_t index = 0; index < statements.size(); ++index) {
-        ClearTableNames();
+        statement_->ClearTableNames();
         const int result = RunStatement(statements[index]);
         if (result == 0) return 0;
         if (index + 1 == statements.size()) {

@@ -23,6 +23,7 @@
 #include "sql/qelRecordSet.h"
 
 struct TqelSQLQuery;
+class TqelStatementState;
 
 class TqelSQL : public TqelVariableResolver {
   public:
@@ -57,6 +58,9 @@ class TqelSQL : public TqelVariableResolver {
     // Catalog index of name without opening files, or -1.
     int IndexOfTable(const std::string& name) const;
     int IndexOfTable(const TqelRecordSet* table) const;
+    // Removes the table at index from the catalog (and from the statement
+    // state); nothing when index is outside.
+    void RemoveTable(int index);
 
     // Catalog statements; each returns -1 for success and 0 for failure.
     int Connect(const std::string& folder);
@@ -86,22 +90,17 @@ class TqelSQL : public TqelVariableResolver {
     void SetMaxResultRows(size_t limit) { maxResultRows_ = limit; }
     size_t MaxResultRows() const { return maxResultRows_; }
     // Whether the last join SELECT went through the hash (for tests).
-    bool LastJoinUsedHash() const { return lastJoinUsedHash_; }
-    void SetLastJoinUsedHash(bool used) { lastJoinUsedHash_ = used; }
+    bool LastJoinUsedHash() const;
 
     // Name resolution for expressions.
-    uint64_t BindingEpoch() const override { return bindingEpoch_; }
+    uint64_t BindingEpoch() const override;
     TqelVariableBinding BindVariable(const std::string& name) override;
 
-    // Statement state, used by the statement implementations.
-    TqelRecordSet* CurrentTable() const { return currentTable_; }
-    void SetCurrentTable(TqelRecordSet* table);
-    bool OutputPhase() const { return outputPhase_; }
-    void SetOutputPhase(bool outputPhase);
-    void MapTableName(const std::string& name, TqelRecordSet* table);
-    void ClearTableNames();
-    // Removes the table from the catalog (and from the statement state).
-    void RemoveTable(int index);
+    // The state of the running statement, for the statement implementations
+    // (sql/internal/qelStatementState.h).
+    TqelStatementState& Statement() { return *statement_; }
+    // Runs an IN sub-query in this engine, keeping the running statement's
+    // state.
     TqelSubQueryCallback SubQueryCallback();
 
   private:
@@ -122,13 +121,9 @@ class TqelSQL : public TqelVariableResolver {
     std::string catalogFolder_;
     bool memoryCatalog_ = false;
     int32_t resultCounter_ = 0;
-    TqelRecordSet* currentTable_ = nullptr;
-    bool outputPhase_ = false;
-    std::unordered_map<std::string, TqelRecordSet*> tableNames_;
-    uint64_t bindingEpoch_ = 1;
-    int subQueryDepth_ = 0;
+    std::unique_ptr<TqelStatementState> statement_;
+    uint64_t bindingEpoch_ = 1;  // moves with catalog changes; see BindingEpoch()
     bool hashJoinEnabled_ = true;
-    bool lastJoinUsedHash_ = false;
     double maxJoinCombinations_ = 1e12;
     size_t maxResultRows_ = 50000000;
     // Tables read from files that may go back to the store, and the tables

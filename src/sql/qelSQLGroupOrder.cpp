@@ -10,6 +10,7 @@
 #include "platform/NumberText.h"
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
+#include "sql/internal/qelStatementState.h"
 
 namespace {
 
@@ -339,8 +340,8 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
 void HavingResult(TqelSQLQuery& query, TqelRecordSet& result, int first, int last) {
     if (result.Records.empty()) return;
     TqelSQL& engine = query.Engine;
-    engine.SetCurrentTable(&result);
-    engine.SetOutputPhase(true);
+    engine.Statement().SetCurrentTable(&result);
+    engine.Statement().SetOutputPhase(true);
     query.Condition.SetTokens(query.Tokens, first, last);
     for (TqelRecord& row : result.Records) row.Marked = false;
     for (int row = 0; row < result.RecordCount(); ++row) {

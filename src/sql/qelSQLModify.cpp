@@ -4,6 +4,7 @@
 
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
+#include "sql/internal/qelStatementState.h"
 #include "sql/qelTableText.h"
 
 namespace {
@@ -215,7 +216,7 @@ int SQLUpdate(TqelSQLQuery& query) {
         return 0;
     }
     if (table->RecordCount() > 0) {
-        engine.SetCurrentTable(table);
+        engine.Statement().SetCurrentTable(table);
         const bool hasCondition = where < count;
         if (hasCondition)
             query.Condition.SetTokens(query.Tokens, static_cast<int>(where) + 1,
@@ -249,7 +250,7 @@ int SQLDelete(TqelSQLQuery& query) {
     if (index < 0) return 0;
     TqelRecordSet* table = engine.RecordSet(index);
     if (table->RecordCount() == 0) return -1;
-    engine.SetCurrentTable(table);
+    engine.Statement().SetCurrentTable(table);
     if (hasCondition) query.Condition.SetTokens(query.Tokens, 4, static_cast<int>(count) - 1);
     for (TqelRecord& record : table->Records) record.Marked = false;
     // Rows are visited from the last to the first; the marked ones are removed

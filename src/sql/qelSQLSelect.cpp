@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
+#include "sql/internal/qelStatementState.h"
 #include "sql/qelTableText.h"
 
 namespace {
@@ -500,26 +501,27 @@ int FinishResult(TqelSQLQuery& query, TqelRecordSet* result, const TSelectParts&
                  bool groupFirst) {
     TqelSQL& engine = query.Engine;
     if (groupFirst) GroupResult(*result, parts.GroupBy);
-    engine.SetCurrentTable(result);
+    engine.Statement().SetCurrentTable(result);
     if (!groupFirst) GroupResult(*result, parts.GroupBy);
     if (parts.HasHaving) HavingResult(query, *result, parts.HavingFirst, parts.HavingLast);
     SortResult(*result, parts.OrderBy);
-    engine.SetOutputPhase(true);
+    engine.Statement().SetOutputPhase(true);
     return engine.IndexOfTable(result);
 }
 
 int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
                       const std::string* targetName) {
     TqelSQL& engine = query.Engine;
-    engine.SetOutputPhase(false);
+    engine.Statement().SetOutputPhase(false);
     const size_t bar = parts.TableList.find('|');
     const std::string name = parts.TableList.substr(0, bar);
     SetErrorText("SELECT: can not find table " + name);
     const int sourceIndex = engine.FindTable(name);
     if (sourceIndex < 0) return 0;
     TqelRecordSet* source = engine.RecordSet(sourceIndex);
-    engine.MapTableName(name, source);
-    if (bar != std::string::npos) engine.MapTableName(parts.TableList.substr(bar + 1), source);
+    engine.Statement().MapTableName(name, source);
+    if (bar != std::string::npos)
+        engine.Statement().MapTableName(parts.TableList.substr(bar + 1), source);
     SetErrorText("SELECT: no selected fields");
     if (parts.SelectList.empty()) return 0;
 
@@ -539,7 +541,7 @@ int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
     TqelRecordSet* result = CreateResult(engine, targetName, output, replaced.table);
     if (result == nullptr) return 0;
 
-    engine.SetCurrentTable(source);
+    engine.Statement().SetCurrentTable(source);
     if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
     for (int row = 0; row < source->RecordCount(); ++row) {
         source->Cursor = row;
@@ -552,7 +554,7 @@ int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
 
 int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string* targetName) {
     TqelSQL& engine = query.Engine;
-    engine.SetOutputPhase(false);
+    engine.Statement().SetOutputPhase(false);
     std::vector<TqelRecordSet*> tables;
     std::vector<std::pair<std::string, TqelRecordSet*>> named;
     for (const std::string& item : SplitStatementText(parts.TableList, ';')) {
@@ -566,8 +568,8 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
         SetErrorText("SELECT: table " + name + " has no records");
         if (table->RecordCount() == 0) return 0;
         table->Alias = alias;
-        engine.MapTableName(name, table);
-        engine.MapTableName(alias, table);
+        engine.Statement().MapTableName(name, table);
+        engine.Statement().MapTableName(alias, table);
         tables.push_back(table);
         named.emplace_back(name, table);
     }
@@ -591,7 +593,7 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
     if (result == nullptr) return 0;
 
     // Names without a table qualifier are fields of the first table.
-    engine.SetCurrentTable(tables.front());
+    engine.Statement().SetCurrentTable(tables.front());
     if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
     int outerField = -1;
     int innerField = -1;
@@ -599,10 +601,10 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
     if (engine.HashJoinEnabled() && parts.HasWhere && tables.size() == 2 &&
         tables[0] != tables[1] &&
         FindJoinKeys(query.Condition, tables[0], tables[1], outerField, innerField)) {
-        engine.SetLastJoinUsedHash(true);
+        engine.Statement().SetLastJoinUsedHash(true);
         complete = HashJoin(query, tables[0], tables[1], outerField, innerField, *result, output);
     } else {
-        engine.SetLastJoinUsedHash(false);
+        engine.Statement().SetLastJoinUsedHash(false);
         double combinations = 1;
         for (const TqelRecordSet* table : tables) combinations *= table->RecordCount();
         if (combinations > engine.MaxJoinCombinations()) {
