@@ -144,6 +144,9 @@ std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module) {
                                       "loaded and is kept exactly as it is.");
                     continue;
                 }
+                // Unchanged since read or written: the file already holds it,
+                // and a change made there by another program stays.
+                if (!dataset->ChangedSinceTableFile()) continue;
                 try {
                     dataset->First();
                     dataset->SaveTable();

@@ -15,7 +15,11 @@ class TDataModuleMervaneDatabase;
 // A dataset that cannot be saved is logged as
 // "I could not save table: <name>. <message>" and the next one follows.
 // A dataset whose file is kept unread (TNimbQueryDataSet::KeepTableFile) is
-// not saved, with a log line. Returns the log lines of the tables that could
+// not saved, with a log line; a dataset that did not change since it read or
+// wrote its file (TNimbQueryDataSet::ChangedSinceTableFile) is not written
+// again, so a change another program made to that file stays. A file that
+// another program changed while its dataset changed too is not overwritten
+// (SaveTable refuses): that counts as a failure. Returns the log lines of the tables that could
 // not be saved: empty when every save succeeded.
 std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module);
 

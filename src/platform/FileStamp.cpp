@@ -18,6 +18,7 @@ int64_t Nanoseconds(const timespec& time) {
 struct TOwnWrites {
     std::mutex Lock;
     std::unordered_map<std::string, uint64_t> Counts;
+    std::unordered_map<std::string, TFileStamp> After;  // right after the last own write
 };
 
 TOwnWrites& OwnWrites() {
@@ -36,8 +37,28 @@ std::string NormalFilePath(const std::string& path) {
 void CountOwnWrite(const std::string& path) {
     TOwnWrites& writes = OwnWrites();
     const std::string key = NormalFilePath(path);
+    {
+        const std::lock_guard<std::mutex> guard(writes.Lock);
+        ++writes.Counts[key];
+    }
+    const std::optional<TFileStamp> after = FileStampOf(path);
     const std::lock_guard<std::mutex> guard(writes.Lock);
-    ++writes.Counts[key];
+    if (after) {
+        writes.After[key] = *after;
+    } else {
+        writes.After.erase(key);
+    }
+}
+
+bool ChangedByAnotherProgram(const TFileStamp& known, const std::string& path) {
+    const std::optional<TFileStamp> now = FileStampOf(path);
+    if (!now || *now == known) return false;
+    if (now->OwnWrites == known.OwnWrites) return true;
+    TOwnWrites& writes = OwnWrites();
+    const std::string key = NormalFilePath(path);
+    const std::lock_guard<std::mutex> guard(writes.Lock);
+    const auto after = writes.After.find(key);
+    return after == writes.After.end() || after->second != *now;
 }
 
 uint64_t OwnWriteCount(const std::string& path) {

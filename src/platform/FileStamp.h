@@ -42,6 +42,16 @@ bool IsSettled(const TFileStamp& stamp);
 std::string NormalFilePath(const std::string& path);
 
 // Counts one replace or delete of the file by this program (called by the
-// file functions of FileSystem.h), and reads the count.
+// file functions of FileSystem.h) and keeps the file's stamp right after it;
+// reads the count.
 void CountOwnWrite(const std::string& path);
 uint64_t OwnWriteCount(const std::string& path);
+
+// True when another program has changed the file since this program knew
+// it as known (the stamp taken when it read or wrote the file): the file's
+// stamp differs from known and, when this program itself has replaced the
+// file since, from the stamp right after its last own write. A file that is
+// gone counts as unchanged: there is no version to keep. As with IsSettled,
+// a change within the file times' step of the known version, keeping the
+// size and the file, cannot be seen.
+bool ChangedByAnotherProgram(const TFileStamp& known, const std::string& path);

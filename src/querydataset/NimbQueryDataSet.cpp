@@ -57,6 +57,7 @@ TNimbQueryDataSet::~TNimbQueryDataSet() {
 
 void TNimbQueryDataSet::Close() {
     TNimbBufDataset::Close();
+    changedSinceFile_ = true;
     tableLoaded_ = false;
     queryExecuted_ = false;
     memoryDataSetOpened_ = false;

@@ -39,10 +39,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/FileStamp.h"
 #include "recordbuffer/NimbBufDataset.h"
 
 class TNimbConnection;
@@ -151,7 +153,12 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     bool LoadTable();
     // Writes every record, in the current index order, to the table file,
     // replacing it atomically. Raises "Dataset not in browse mode" on a
-    // closed dataset (the old file stays) and the file system's error.
+    // closed dataset (the old file stays) and the file system's error. A
+    // file that another program has changed since this dataset loaded or
+    // saved it is not overwritten: raises "Table <name> was not saved: its
+    // file <path> was changed by another program after Mervane read it, and
+    // that version is kept. Load the table again to work on it; the changes
+    // made here since were not saved." (platform/FileStamp.h).
     void SaveTable();
     // Opens the dataset empty with its own field definitions. Never raises;
     // returns MemoryDataSetOpened().
@@ -187,6 +194,17 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void KeepTableFile(const std::string& reason);
     bool TableFileKept() const { return !keptReason_.empty(); }
     const std::string& TableFileKeptReason() const { return keptReason_; }
+    // ---- the table file as this dataset knows it -----------------------------
+    // True when the records may differ from the table file: they changed
+    // since the dataset last loaded or saved the file (a post, a delete, a
+    // close, an open-empty, a query result or a copy), it never did, this
+    // program replaced the file since in another way (an SQL statement,
+    // another dataset on the same file), or the program's decimal separator
+    // changed since and the dataset has Float fields (the file must follow
+    // the separator, the engine reads it so). A file changed only by another
+    // program does not count: the dataset has nothing to write back.
+    bool ChangedSinceTableFile() const;
+
     // Compares the first line of the table file with the names of the field
     // definitions, exactly and in order. Empty when they agree; else
     // "Table file <path>, line 1, column <n>: found ...; expected ..." with
@@ -267,6 +285,8 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     std::vector<int32_t> StoredAutoIncNumbers(
         const std::vector<std::vector<std::string>>& rows) const;
     void ReleaseKeptTableFile();
+    void RefuseOutsideChange(const std::string& path) const;
+    void RememberTableFile(const std::string& path, const std::optional<TFileStamp>& stamp);
     void RefuseChangeOfKeptTable() const;
     void LoadRows(const std::string& path, const std::vector<std::string_view>& lines, int columns);
     void PersistentSaveAfterResult();
@@ -313,6 +333,12 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     bool loadingTable_ = false;
     std::string keptReason_;  // why the table file is kept; empty when it is not
     std::string keptPath_;    // the path given to KeepFileUnchanged
+    // The table file as the dataset last read or wrote it, and whether the
+    // records changed since.
+    std::optional<TFileStamp> fileStamp_;
+    std::string fileStampPath_;
+    char fileDecimalSeparator_ = '.';
+    bool changedSinceFile_ = false;
 
     std::vector<std::string> sql_;
     TNimbParameters parameters_;

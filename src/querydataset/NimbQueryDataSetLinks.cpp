@@ -297,6 +297,7 @@ void TNimbQueryDataSet::BeforePostStep() {
 }
 
 void TNimbQueryDataSet::AfterPostStep(bool postedEdit) {
+    changedSinceFile_ = true;
     PersistentSaveAfterChange();
     if (!postedEdit) return;
     for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(masterKeys_)) {
@@ -314,7 +315,10 @@ void TNimbQueryDataSet::BeforeDeleteStep() {
     }
 }
 
-void TNimbQueryDataSet::AfterDeleteStep() { PersistentSaveAfterChange(); }
+void TNimbQueryDataSet::AfterDeleteStep() {
+    changedSinceFile_ = true;
+    PersistentSaveAfterChange();
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "platform/Encoding.h"
 #include "platform/Error.h"
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeExit.h"
@@ -300,6 +301,9 @@ bool TNimbQueryDataSet::LoadTable() {
         const std::string path = TableFilePath();
         fileExisted = PathExists(path);
         if (!FileExists(path)) ReplaceFileAtomically(path, std::string());
+        // Taken before reading: a change while reading makes the file newer
+        // than the stamp, never older.
+        const std::optional<TFileStamp> stamp = FileStampOf(path);
         const std::string contents = ReadWholeFile(path);
         const std::vector<std::string_view> lines = querydataset_internal::SplitFileLines(contents);
 
@@ -325,6 +329,7 @@ bool TNimbQueryDataSet::LoadTable() {
         // The file read in full: it is the dataset's own again, also for the
         // save that follows.
         ReleaseKeptTableFile();
+        RememberTableFile(path, stamp);
         try {
             PersistentSaveAfterResult();
         } catch (const std::exception& error) {
@@ -450,7 +455,10 @@ void TNimbQueryDataSet::SaveTable() {
         }
         contents += "\r\n";
     }
-    ReplaceFileAtomically(TableFilePath(), contents);
+    const std::string path = TableFilePath();
+    RefuseOutsideChange(path);
+    ReplaceFileAtomically(path, contents);
+    RememberTableFile(path, FileStampOf(path));
     restoreView.Run();
     restoreDisable.Run();
 }

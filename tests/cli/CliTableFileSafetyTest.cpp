@@ -182,4 +182,29 @@ TEST_F(CliTableFileSafetyTest, ACommandOnAFolderInUseFailsAtOnce) {
     EXPECT_FALSE(PathExists(folder + "/Mervane.lock"));
 }
 
+// Lines ended by CR alone are lines (the reader takes CR LF, LF or CR): the
+// table loads (a table saved after every change is written back at once,
+// with CR LF). A table the command does not change keeps its file byte for
+// byte, whatever its line ends.
+TEST_F(CliTableFileSafetyTest, CrLineEndsLoadAndUnchangedTablesStayAsTheyAre) {
+    WritePlant();
+    WriteOutside("Stocks.csv",
+                 "StocksId;Material;MaterialDescription;Stock;StockUnits\r1;\"C\";\"Wheel\";5;"
+                 "\"pc\"\r");
+    const std::string summary =
+        "MultipleMRPComponentsSummaryId;Component;ComponentDescription;EnoughTotal;"
+        "ComponentRequiredTotalQuantity;ComponentAvailableTotalQuantity;"
+        "ComponentShortageTotalQuantity;ComponentUnits\r1;\"C\";\"Wheel\";False;6;5;1;\"pc\"\r";
+    WriteOutside("MultipleMRPComponentsSummary.csv", summary);
+    ASSERT_EQ(Run({"--data", folder, "append-orders"}), 0) << err;
+    EXPECT_EQ(Count(out, "Dataset: Stocks successfully restored."), 1);
+    EXPECT_EQ(Count(out, "Dataset: MultipleMRPComponentsSummary successfully restored."), 1);
+    EXPECT_EQ(ReadWholeFile(folder + "/Stocks.csv"),
+              "StocksId;Material;MaterialDescription;Stock;StockUnits\r\n1;\"C\";\"Wheel\";5;"
+              "\"pc\"\r\n");
+    EXPECT_EQ(ReadWholeFile(folder + "/MultipleMRPComponentsSummary.csv"), summary);
+    EXPECT_NE(ReadWholeFile(folder + "/MultipleMRPProducts.csv").find("\"O1\";\"P\""),
+              std::string::npos);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "PlanningFixture.h"
 #include "planning/MervaneOptions.h"
@@ -417,4 +418,55 @@ TEST_F(SessionTest, ImportTableIdentifiersSurviveARestart) {
     module->ImportToFields.SetDisableMasterDetailFiltration(true);
     EXPECT_EQ(Walk(module->ImportToFields, {"ImportToTablesId", "DestinationField"}),
               (std::vector<std::string>{"4|under T4"}));
+}
+
+namespace {
+
+// Writes the table file as another program would, not through this one.
+void WriteOutside(const std::string& path, const std::string& contents) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << contents;
+}
+
+}  // namespace
+
+// Only tables that changed are written back; a table file that another
+// program changed during the run stays as that program left it, also when
+// the table changed here too (then the save fails and says so).
+TEST_F(SessionTest, OnlyChangedTablesAreWrittenAndOutsideChangesStay) {
+    // LF line ends: a rewrite would make them CR LF.
+    const std::string products =
+        "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits;Comment\n"
+        "1;\"P1\";\"\";2;\"\";\"\"\n";
+    WriteFile("Products", products);
+    StartUp();
+    const std::string byHand = products + "2;\"BY HAND\";\"\";1;\"\";\"\"\n";
+    WriteOutside(FilePath("Products"), byHand);
+    AppendRow(module->MultipleMRPProducts, {{"Product", "P1"}});
+    const std::string stocks = ReadFile("Stocks");
+    dialogs.Clear();
+    EXPECT_TRUE(PlanningClose(*module));
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(ReadFile("Products"), byHand);
+    EXPECT_EQ(ReadFile("Stocks"), stocks);
+    EXPECT_NE(ReadFile("MultipleMRPProducts").find("\"P1\""), std::string::npos);
+
+    // Changed here and outside: the outside version is kept and the close
+    // reports the failure.
+    NewModule();
+    StartUp();
+    const std::string stocksByHand = stocks + "7;\"M\";\"\";3;\"\"\r\n";
+    WriteOutside(FilePath("Stocks"), stocksByHand);
+    EXPECT_THROW(AppendRow(module->Stocks, {{"Material", "N"}}), EMervaneError);
+    dialogs.Clear();
+    EXPECT_FALSE(PlanningClose(*module));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0],
+              "Error while saving datasets to underlying csv tables!\r\nI could not save table: "
+              "Stocks. Table Stocks was not saved: its file " +
+                  FilePath("Stocks") +
+                  " was changed by another program after Mervane read it, and that version is "
+                  "kept. Load the table again to work on it; the changes made here since were "
+                  "not saved.");
+    EXPECT_EQ(ReadFile("Stocks"), stocksByHand);
 }

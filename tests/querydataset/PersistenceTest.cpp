@@ -657,3 +657,82 @@ TEST_F(QueryDataSetTest, ExtremeFloatsRoundTrip) {
         table.Next();
     }
 }
+
+// A table file that another program changed after the dataset read it is not
+// overwritten; the program's own other writers of the file do not count.
+TEST_F(QueryDataSetTest, AFileChangedByAnotherProgramIsNotOverwritten) {
+    WriteFile("Products", std::string(kHeader) + "1;\"A\";1;1;True\r\n");
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    ASSERT_TRUE(products.LoadTable());
+    EXPECT_FALSE(products.ChangedSinceTableFile());
+
+    // This program's own other writer (as an SQL statement would): allowed,
+    // and the dataset no longer matches its file.
+    WriteFile("Products", std::string(kHeader) + "1;\"A\";1;1;True\r\n2;\"B\";2;2;False\r\n");
+    EXPECT_TRUE(products.ChangedSinceTableFile());
+    AppendProduct(products, "C");
+    products.SaveTable();
+    EXPECT_FALSE(products.ChangedSinceTableFile());
+    EXPECT_NE(ReadFile("Products").find("\"C\""), std::string::npos);
+
+    // Another program appends a row: a save refuses and keeps its version.
+    const std::string outside = ReadFile("Products") + "9;\"BY HAND\";1;1;True\r\n";
+    {
+        std::ofstream file(FilePath("Products"), std::ios::binary | std::ios::trunc);
+        file << outside;
+    }
+    EXPECT_FALSE(products.ChangedSinceTableFile());  // nothing of its own to write back
+    AppendProduct(products, "D");
+    try {
+        products.SaveTable();
+        FAIL() << "an outside change was overwritten";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Table Products was not saved: its file " + FilePath("Products") +
+                      " was changed by another program after Mervane read it, and that version "
+                      "is kept. Load the table again to work on it; the changes made here since "
+                      "were not saved.");
+    }
+    EXPECT_EQ(ReadFile("Products"), outside);
+    EXPECT_TRUE(products.ChangedSinceTableFile());
+
+    // Loaded again, it is the dataset's own once more.
+    ASSERT_TRUE(products.LoadTable());
+    EXPECT_EQ(Walk(products, {"Product"}), (std::vector<std::string>{"A", "C", "BY HAND"}));
+    AppendProduct(products, "E");
+    products.SaveTable();
+    EXPECT_NE(ReadFile("Products").find("\"BY HAND\""), std::string::npos);
+    EXPECT_NE(ReadFile("Products").find("\"E\""), std::string::npos);
+}
+
+TEST_F(QueryDataSetTest, WhatMakesADatasetDifferFromItsFile) {
+    WriteFile("Products", std::string(kHeader) + "1;\"A\";1.5;1;True\r\n");
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    EXPECT_TRUE(products.ChangedSinceTableFile());  // never read
+    ASSERT_TRUE(products.LoadTable());
+    EXPECT_FALSE(products.ChangedSinceTableFile());
+    products.First();
+    products.Edit();
+    products.FieldByName("Level").SetAsInteger(2);
+    products.Post();
+    EXPECT_TRUE(products.ChangedSinceTableFile());
+    products.SaveTable();
+    EXPECT_FALSE(products.ChangedSinceTableFile());
+    products.Delete();
+    EXPECT_TRUE(products.ChangedSinceTableFile());
+    ASSERT_TRUE(products.LoadTable());
+    ASSERT_TRUE(products.OpenEmpty());
+    EXPECT_TRUE(products.ChangedSinceTableFile());
+    ASSERT_TRUE(products.LoadTable());
+    products.Close();
+    EXPECT_TRUE(products.ChangedSinceTableFile());
+    // A new decimal separator must reach a file with numbers.
+    ASSERT_TRUE(products.LoadTable());
+    {
+        TNumberFormatScope comma(',');
+        EXPECT_TRUE(products.ChangedSinceTableFile());
+    }
+    EXPECT_FALSE(products.ChangedSinceTableFile());
+}
