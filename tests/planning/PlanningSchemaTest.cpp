@@ -8,6 +8,7 @@
 #include <cctype>
 #include <set>
 
+#include "PlanningDesign.h"
 #include "planning/PlanningSchema.h"
 
 namespace {
@@ -152,21 +153,13 @@ TEST(PlanningSchema, NamesAndFieldsAreWellFormed) {
 }
 
 TEST(PlanningSchema, PersistenceFollowsTheDatasetGroups) {
-    const std::set<std::string> persistent = {"Products",
-                                              "Boms",
-                                              "Stocks",
-                                              "Orders",
-                                              "QuantityConstraints",
-                                              "ImportVariants",
-                                              "ImportToTables",
-                                              "ImportToFields",
-                                              "ImportFromTables",
-                                              "ImportFromFields",
-                                              "Filters",
-                                              "MervaneOptions"};
     for (const TDatasetSchema& dataset : PlanningSchema()) {
         SCOPED_TRACE(dataset.Name);
-        EXPECT_EQ(dataset.PersistentSave, persistent.count(dataset.Name) == 1);
+        const auto design = std::find_if(
+            planning_test::Designs().begin(), planning_test::Designs().end(),
+            [&](const planning_test::TDesign& entry) { return entry.Name == dataset.Name; });
+        ASSERT_NE(design, planning_test::Designs().end());
+        EXPECT_EQ(dataset.PersistentSave, design->PersistentSave);
         if (dataset.PersistentSave) {
             EXPECT_FALSE(dataset.TableName.empty());
         }
