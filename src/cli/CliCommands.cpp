@@ -2,6 +2,7 @@
 
 #include "cli/BackupCliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/ExplainCommands.h"
 #include "cli/ImportCommands.h"
 #include "cli/MRPCalculationCommands.h"
 #include "cli/MRPPreparationCommands.h"
@@ -53,6 +54,12 @@ const std::vector<TCliCommand> kCommands = {
      "full MRP calculation of the active orders (--partial: partial recalculation)", true,
      RunMrpCommand},
     {"usage", "", "calculate the materials usage list (unique components)", true, RunUsageCommand},
+    {"explain", "COMPONENT [--csv]",
+     "why a component is short and bought in its quantity, after the last calculation", true,
+     RunExplainCommand},
+    {"buildable", "PRODUCT",
+     "how much of a product the stock allows now over all levels of its bills of materials", true,
+     RunBuildableCommand},
     {"consolidate-orders", "", "fuse the active orders of each product into one", true,
      RunConsolidateOrdersCliCommand},
     {"apply-constraints", "", "apply the quantity constraints to the active orders", true,

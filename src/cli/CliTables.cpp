@@ -6,8 +6,6 @@
 #include "platform/EscapePairs.h"
 #include "recordbuffer/DataSet.h"
 
-namespace {
-
 std::string TableFileValue(const TVariant& value, TFieldType type) {
     if (IsTextFieldType(type)) {
         std::string text(1, '"');
@@ -22,8 +20,6 @@ std::string TableFileValue(const TVariant& value, TFieldType type) {
     }
     return value.ToString();
 }
-
-}  // namespace
 
 void PrintTable(std::ostream& out, const TDataSet& dataset) {
     for (int field = 0; field < dataset.FieldCount(); ++field) {

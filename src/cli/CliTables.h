@@ -2,8 +2,16 @@
 // Tables printed by mervane-cli commands.
 
 #include <iosfwd>
+#include <string>
+
+#include "recordbuffer/Field.h"
 
 class TDataSet;
+class TVariant;
+
+// One value in the table-file form of its field type, as PrintTable writes
+// it (see below).
+std::string TableFileValue(const TVariant& value, TFieldType type);
 
 // The visible rows of the dataset as a table in the table-file form: the
 // header line of its field names joined by ";", then one line per row (LF

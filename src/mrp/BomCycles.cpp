@@ -105,6 +105,13 @@ std::string FormatBomCycle(const std::vector<std::string>& cycle) {
     return text;
 }
 
+std::string BomCycleStopMessage(const std::vector<std::string>& cycle) {
+    return "The bills of materials contain a cycle: " + FormatBomCycle(cycle) +
+           ". A product is, directly or through its sub-products, its own component, so the "
+           "dependent production orders would be added without end. The calculation is "
+           "stopped. Please, correct the bills of materials in the table \"Boms\".";
+}
+
 std::vector<TBomLine> ReadBomLines(const TDataSet& boms) {
     const int productField = boms.FieldByName("Product").Index();
     const int componentField = boms.FieldByName("Component").Index();

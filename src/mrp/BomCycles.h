@@ -33,6 +33,11 @@ std::vector<std::string> FindBomCycle(const std::vector<TBomLine>& lines);
 // "A -> B -> C -> A"; empty text for an empty path.
 std::string FormatBomCycle(const std::vector<std::string>& cycle);
 
+// The message with which the calculation stops on a cycle: "The bills of
+// materials contain a cycle: A -> B -> A. ..." (the path as FormatBomCycle
+// writes it).
+std::string BomCycleStopMessage(const std::vector<std::string>& cycle);
+
 // The lines of every visible record of a dataset with the fields Product and
 // Component, read without moving its cursor (no scroll events, no
 // master/detail refresh). Raises the dataset's error for a missing field.

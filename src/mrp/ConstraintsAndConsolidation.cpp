@@ -4,7 +4,6 @@
 #include "mrp/ConstraintsAndConsolidation.h"
 
 #include <functional>
-#include <unordered_map>
 
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Error.h"
@@ -14,42 +13,39 @@
 
 using namespace mrp_internal;
 
+TQuantityConstraintTable::TQuantityConstraintTable(const TDataSet& constraints) {
+    if (!constraints.Active()) return;
+    const int material = constraints.FieldByName("Material").Index();
+    const int discrete = constraints.FieldByName("Discrete").Index();
+    const int minimum = constraints.FieldByName("MinQuantity").Index();
+    const int maximum = constraints.FieldByName("MaxQuantity").Index();
+    const int multiple = constraints.FieldByName("MultipleQuantity").Index();
+    const int rows = constraints.VisibleRecordCount();
+    for (int row = 0; row < rows; ++row) {
+        const std::string code = constraints.ReadVisibleField(row, material).ToString();
+        if (rules_.count(code) != 0) continue;
+        TQuantityConstraint rule;
+        rule.Discrete = constraints.ReadVisibleField(row, discrete).ToDouble() != 0;
+        rule.MinQuantity = constraints.ReadVisibleField(row, minimum).ToDouble();
+        rule.MaxQuantity = constraints.ReadVisibleField(row, maximum).ToDouble();
+        rule.MultipleQuantity = constraints.ReadVisibleField(row, multiple).ToDouble();
+        rules_.emplace(code, rule);
+    }
+}
+
+const TQuantityConstraint* TQuantityConstraintTable::Find(const std::string& material) const {
+    const auto found = rules_.find(material);
+    return found == rules_.end() ? nullptr : &found->second;
+}
+
+std::vector<double> TQuantityConstraintTable::Constrain(const std::string& material,
+                                                        double quantity) const {
+    const TQuantityConstraint* rule = Find(material);
+    if (rule == nullptr) return {quantity};
+    return ConstrainQuantityByRule(*rule, quantity);
+}
+
 namespace {
-
-// The first QuantityConstraints row of every material, read once per
-// procedure without moving the dataset (the table does not change while the
-// procedure runs, so this answers as a look-up per row would).
-class TConstraintTable {
-  public:
-    explicit TConstraintTable(TDataSet& constraints) {
-        if (!constraints.Active()) return;
-        const int material = constraints.FieldByName("Material").Index();
-        const int discrete = constraints.FieldByName("Discrete").Index();
-        const int minimum = constraints.FieldByName("MinQuantity").Index();
-        const int maximum = constraints.FieldByName("MaxQuantity").Index();
-        const int multiple = constraints.FieldByName("MultipleQuantity").Index();
-        const int rows = constraints.VisibleRecordCount();
-        for (int row = 0; row < rows; ++row) {
-            const std::string code = constraints.ReadVisibleField(row, material).ToString();
-            if (rules_.count(code) != 0) continue;
-            TQuantityConstraint rule;
-            rule.Discrete = constraints.ReadVisibleField(row, discrete).ToDouble() != 0;
-            rule.MinQuantity = constraints.ReadVisibleField(row, minimum).ToDouble();
-            rule.MaxQuantity = constraints.ReadVisibleField(row, maximum).ToDouble();
-            rule.MultipleQuantity = constraints.ReadVisibleField(row, multiple).ToDouble();
-            rules_.emplace(code, rule);
-        }
-    }
-
-    std::vector<double> Constrain(const std::string& material, double quantity) const {
-        const auto found = rules_.find(material);
-        if (found == rules_.end()) return {quantity};
-        return ConstrainQuantityByRule(found->second, quantity);
-    }
-
-  private:
-    std::unordered_map<std::string, TQuantityConstraint> rules_;
-};
 
 // Resets the working copy at the end: physical order, no filter, closed.
 class TWorkingCopy {
@@ -103,7 +99,7 @@ void InsertAfterCurrent(TDataSet& copy) {
 void ApplyConstraints(const TConstraintTarget& target) {
     TNimbQueryDataSet& copy = *target.Copy;
     TWorkingCopy reset(copy);
-    const TConstraintTable table(DataModuleMervaneDatabase().QuantityConstraints);
+    const TQuantityConstraintTable table(DataModuleMervaneDatabase().QuantityConstraints);
     copy.CopyFromDataset(*target.Live);
     copy.SetIndexName("DEFAULT_ORDER");
     copy.First();
@@ -261,7 +257,7 @@ void Consolidate(const TConsolidationTarget& target) {
 }  // namespace
 
 std::vector<double> ConstrainQuantity(const std::string& material, double quantity) {
-    return TConstraintTable(DataModuleMervaneDatabase().QuantityConstraints)
+    return TQuantityConstraintTable(DataModuleMervaneDatabase().QuantityConstraints)
         .Constrain(material, quantity);
 }
 

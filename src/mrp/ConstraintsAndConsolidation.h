@@ -12,7 +12,10 @@
 // from before the procedure.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+class TDataSet;
 
 struct TQuantityConstraint {
     bool Discrete = false;
@@ -29,6 +32,24 @@ inline constexpr int kMaxConstraintLots = 100000;
 // The rule applied to one quantity: the list of lot quantities that replace
 // it (possibly empty, for example Q 0 with Min = Max = Multiple).
 std::vector<double> ConstrainQuantityByRule(const TQuantityConstraint& rule, double quantity);
+
+// The first QuantityConstraints row of every material (exact code), read
+// once from the visible rows of the dataset without moving it; empty when
+// the dataset is closed. It answers as a look-up per row would for as long
+// as the table does not change.
+class TQuantityConstraintTable {
+  public:
+    explicit TQuantityConstraintTable(const TDataSet& constraints);
+    explicit TQuantityConstraintTable(std::unordered_map<std::string, TQuantityConstraint> rules)
+        : rules_(std::move(rules)) {}
+    // The rule of the material, or nullptr when it has none.
+    const TQuantityConstraint* Find(const std::string& material) const;
+    // The rule applied to the quantity; [quantity] when there is none.
+    std::vector<double> Constrain(const std::string& material, double quantity) const;
+
+  private:
+    std::unordered_map<std::string, TQuantityConstraint> rules_;
+};
 
 // Looks the material up in QuantityConstraints (first row, exact code) and
 // applies its rule; [quantity] when the material has no row.

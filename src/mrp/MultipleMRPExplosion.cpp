@@ -63,11 +63,7 @@ void StopOnBomCycle(TDataModuleMervaneDatabase& module) {
     }
     const std::vector<std::string> cycle = FindBomCycle(ReachableLines(lines, roots));
     if (cycle.empty()) return;
-    throw EMervaneError(
-        "The bills of materials contain a cycle: " + FormatBomCycle(cycle) +
-        ". A product is, directly or through its sub-products, its own component, so the "
-        "dependent production orders would be added without end. The calculation is "
-        "stopped. Please, correct the bills of materials in the table \"Boms\".");
+    throw EMervaneError(BomCycleStopMessage(cycle));
 }
 
 // Raises the first order of the product by the extra quantity.
