@@ -28,7 +28,13 @@ THeldDatasets::THeldDatasets(const std::vector<TDataSet*>& datasets) {
 
 THeldDatasets::~THeldDatasets() {
     ReturnToRecords();
-    for (auto held = held_.rbegin(); held != held_.rend(); ++held) held->DataSet->EnableControls();
+    for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+        try {
+            held->DataSet->EnableControls();
+        } catch (...) {
+            // a listener failing to repaint must not throw from a destructor
+        }
+    }
 }
 
 void THeldDatasets::ReturnToRecords() {
