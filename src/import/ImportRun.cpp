@@ -1,5 +1,7 @@
 #include "import/ImportRun.h"
 
+#include <algorithm>
+
 #include "import/ImportVariants.h"
 #include "import/SdfDataSet.h"
 #include "import/internal/DestinationSuspension.h"
@@ -97,12 +99,29 @@ std::vector<TFieldMapping> MappedFields(TNimbQueryDataSet& destination, const TS
     return mappings;
 }
 
+// Texts are stored whole and the table's next load widens a field only up to
+// its maximum string size, so a longer source text is refused here rather
+// than leaving a table that cannot be loaded.
+void CheckTextFitsOnLoad(const TNimbQueryDataSet& destination, const TField& field,
+                         const std::string& text) {
+    const int defIndex = destination.FieldDefs().IndexOf(field.FieldName());
+    if (defIndex < 0 || !IsTextFieldType(field.DataType())) return;
+    const TFieldDef& def = destination.FieldDefs()[defIndex];
+    if (def.MaxSize <= 0 || text.size() <= static_cast<size_t>(std::max(def.MaxSize, def.Size))) {
+        return;
+    }
+    throw EMervaneError("the text has " + std::to_string(text.size()) +
+                        " bytes, more than the maximum string size of " +
+                        std::to_string(def.MaxSize));
+}
+
 // Appends and posts the destination row of the reader's current record.
 void ImportRecord(TNimbQueryDataSet& destination, const TSdfDataSet& reader,
                   const std::vector<TFieldMapping>& mappings) {
     destination.Append();
     for (const TFieldMapping& mapping : mappings) {
         try {
+            CheckTextFitsOnLoad(destination, *mapping.Field, reader.Value(mapping.Column));
             mapping.Field->SetAsString(reader.Value(mapping.Column));
         } catch (const EMervaneError& error) {
             throw EMervaneError(SourceValueMessage(reader.FileName(), reader.LineNumber(),

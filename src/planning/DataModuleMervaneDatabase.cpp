@@ -341,7 +341,10 @@ void TDataModuleMervaneDatabase::LimitStringFields(TNimbQueryDataSet& dataset) {
     if (!size || *size <= 0) return;
     for (int index = 0; index < dataset.FieldDefs().Count(); ++index) {
         TFieldDef& def = dataset.FieldDefs()[index];
-        if (!SparedFromSizing(def) && *size < def.Size) def.Size = *size;
+        if (SparedFromSizing(def)) continue;
+        if (*size < def.Size) def.Size = *size;
+        // A stored text longer than the field widens it on load up to here.
+        def.MaxSize = *size;
     }
 }
 

@@ -282,6 +282,11 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void SetUpFields(const TFieldSource& source);
     void CreateFromDefinitions();
     void CopyRowValue(int fieldIndex, const std::string& text);
+    // Widens string field definitions to the longest text of their column in
+    // the loaded rows, up to each definition's MaxSize (true when it widened
+    // one); raises naming the file, line and column of a text beyond it.
+    bool WidenFieldsForLoadedTexts(const std::vector<std::vector<std::string>>& rows,
+                                   const std::string& path);
     std::vector<int32_t> StoredAutoIncNumbers(
         const std::vector<std::vector<std::string>>& rows) const;
     void ReleaseKeptTableFile();

@@ -277,6 +277,34 @@ std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(
     return numbers;
 }
 
+bool TNimbQueryDataSet::WidenFieldsForLoadedTexts(const std::vector<std::vector<std::string>>& rows,
+                                                  const std::string& path) {
+    bool widened = false;
+    for (int column = 0; column < FieldCount(); ++column) {
+        const int defIndex = FieldDefs().IndexOf(Fields(column).FieldName());
+        if (defIndex < 0) continue;
+        TFieldDef& def = FieldDefs()[defIndex];
+        if (!IsTextFieldType(def.DataType) || def.Size <= 0) continue;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (static_cast<size_t>(column) >= rows[row].size()) continue;
+            const std::string& text = rows[row][static_cast<size_t>(column)];
+            const size_t length = IsValidUtf8(text) ? text.size() : ConvertToUtf8(text).size();
+            if (length <= static_cast<size_t>(def.Size)) continue;
+            if (def.MaxSize > 0 && length > static_cast<size_t>(def.MaxSize)) {
+                // The header is line 1, so row r is line r + 2.
+                throw EMervaneError(querydataset_internal::LoadProblemText(
+                    path, row + 2, static_cast<size_t>(column) + 1, def.Name,
+                    "the text has " + std::to_string(length) +
+                        " bytes, more than the maximum string size",
+                    "a text of at most " + std::to_string(def.MaxSize) + " bytes"));
+            }
+            def.Size = static_cast<int>(length);
+            widened = true;
+        }
+    }
+    return widened;
+}
+
 bool TNimbQueryDataSet::LoadTable() {
     TControlsGuard controls(*this);
     lastErrorText_.clear();
@@ -376,6 +404,11 @@ void TNimbQueryDataSet::LoadRows(const std::string& path,
                 "the end of the line after " + std::to_string(columns) + " values"));
         }
         row.resize(static_cast<size_t>(columns));
+    }
+    // Field sizes are bound when the (still empty) dataset opens.
+    if (WidenFieldsForLoadedTexts(rows, path)) {
+        Close();
+        Open();
     }
     const std::vector<int32_t> storedNumbers = StoredAutoIncNumbers(rows);
     for (size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {

@@ -138,12 +138,21 @@ bool TField::AsBoolean() const {
 
 TVariant TField::Value() const { return Stored(); }
 
+void TField::CheckTypedText(std::string_view text) const {
+    if (!IsTextFieldType(type_) || size_ <= 0 || text.size() <= static_cast<size_t>(size_)) {
+        return;
+    }
+    throw EMervaneError("The text entered in the field \"" + name_ + "\" is " +
+                        std::to_string(text.size()) + " bytes long, but the field holds at most " +
+                        std::to_string(size_) + " bytes. Please, shorten it.");
+}
+
 TVariant TField::ConvertForStore(const TVariant& value) const {
     if (value.IsNull()) return TVariant();
     switch (type_) {
         case TFieldType::String:
         case TFieldType::FixedChar:
-            return TVariant(recordbuffer_internal::CutUtf8(value.ToString(), size_));
+            return TVariant(value.ToString());
         case TFieldType::Integer:
         case TFieldType::AutoInc:
             switch (value.Kind()) {

@@ -29,7 +29,10 @@ bool IsTextFieldType(TFieldType type);
 struct TFieldDef {
     std::string Name;
     TFieldType DataType = TFieldType::String;
-    int Size = 0;  // String/FixedChar: most bytes of UTF-8 text; 0 or less: no limit
+    int Size = 0;  // String/FixedChar: the width in bytes of UTF-8 text (see TField)
+    // String/FixedChar: the widest a table load may make the field to hold a
+    // longer stored text; 0 or less: no limit.
+    int MaxSize = 0;
     bool Required = false;
     int Precision = 0;
 };
@@ -77,8 +80,9 @@ struct TFieldDisplay {
 //   - the value does not convert to the field's type (texts):
 //     "\"<text>\" is not a valid float" / "... integer" / "... boolean".
 // Writing a value clears the null flag; Clear (or a null Value) sets it.
-// Texts longer than the size are cut to the longest whole-character prefix of
-// at most Size bytes.
+// Texts are stored whole, also when longer than Size: a value is never cut
+// silently. Size is the field's width, which typed input is checked against
+// (CheckTypedText) and which a table load widens to the longest stored text.
 class TField {
   public:
     TField(TDataSet* dataSet, const TFieldDef& def);
@@ -86,6 +90,11 @@ class TField {
     const std::string& FieldName() const { return name_; }
     TFieldType DataType() const { return type_; }
     int Size() const { return size_; }
+    // Refuses a text typed for a String or FixedChar field that has more
+    // bytes than Size (when Size is above 0), naming the field and its size:
+    // "The text entered in the field "F" is N bytes long, but the field holds
+    // at most S bytes. Please, shorten it."
+    void CheckTypedText(std::string_view text) const;
     bool Required() const { return required_; }
     int Precision() const { return precision_; }
     void SetPrecision(int precision) { precision_ = precision; }

@@ -434,7 +434,10 @@ void TDataGridModel::WriteCell(int row, int column, const QVariant& value, int r
     } else if (field->DataType() == TFieldType::Boolean) {
         field->SetAsBoolean(value.toBool());
     } else {
-        field->SetAsString(ToStdString(value.toString()));
+        // Texts are stored whole, so a typed text must fit its field.
+        const std::string text = ToStdString(value.toString());
+        field->CheckTypedText(text);
+        field->SetAsString(text);
     }
     const int shown = CurrentRow();
     if (shown >= 0 && shown < rowCount())

@@ -261,17 +261,35 @@ TEST_F(ImportRunTest, FaultySourceFilesStopTheirTableWithFileAndLine) {
     }
 }
 
-TEST_F(ImportRunTest, MegabyteFieldIsCutToTheFieldSize) {
+// Texts are imported whole up to the maximum string size (the width a load
+// widens a field to); a longer one stops the table, nothing cut.
+TEST_F(ImportRunTest, LongTextsAreImportedWholeUpToTheMaximumStringSize) {
     SetUpPlant();
-    const std::string big(1 << 20, 'x');
-    WriteSource("items.csv", "Code,Name,Qty,Unit\nP1,\"" + big + "\",1," + big + "\n");
+    WriteSource("items.csv",
+                "Code,Name,Qty,Unit\nHYDRAULIC-PUMP-ASSEMBLY-A,Pump A,1,pcs\n"
+                "HYDRAULIC-PUMP-ASSEMBLY-B,Pump B,2,pcs\n");
     EXPECT_TRUE(ImportData());
-    const int description = module->Products.FieldByName("ProductDescription").Size();
-    const int units = module->Products.FieldByName("ProductUnits").Size();
-    ASSERT_GT(description, 0);
-    EXPECT_EQ(ReadFile("Products"), kProductsHeader + std::string("1;\"P1\";\"") +
-                                        std::string(description, 'x') + "\";1;\"" +
-                                        std::string(units, 'x') + "\";\"\"\r\n");
+    EXPECT_EQ(ReadFile("Products"),
+              std::string(kProductsHeader) +
+                  "1;\"HYDRAULIC-PUMP-ASSEMBLY-A\";\"Pump A\";1;\"pcs\";\"\"\r\n"
+                  "2;\"HYDRAULIC-PUMP-ASSEMBLY-B\";\"Pump B\";2;\"pcs\";\"\"\r\n");
+
+    // As the start-up sets it from the option MaxStringSize.
+    TFieldDefs& defs = module->Products.FieldDefs();
+    defs[defs.IndexOf("ProductDescription")].MaxSize = 255;
+    const std::string big(1 << 20, 'x');
+    WriteSource("items.csv", "Code,Name,Qty,Unit\nP1,\"" + big + "\",1,pcs\n");
+    const auto before = TableFiles();
+    log.DataImport.clear();
+    EXPECT_FALSE(ImportData());
+    EXPECT_EQ(
+        MaskTimes(log.DataImport),
+        RunLog(TableLog("Products", ItemsPath(),
+                        ItemsPath() + ", line 2, column \"Name\": the text has 1048576 bytes, more "
+                                      "than the maximum string size of 255")));
+    // The marked table was emptied for the import; the refused row is not in it.
+    EXPECT_EQ(ReadFile("Products"), kProductsHeader);
+    ExpectUnchangedBut(before, {"Products.csv"});
 }
 
 TEST_F(ImportRunTest, FailedWriteKeepsTheOldTableFileAndRestoresEverything) {

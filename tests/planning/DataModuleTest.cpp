@@ -325,6 +325,10 @@ TEST_F(DataModuleTest, StringSizesFollowTheOptions) {
     module->WidenStringFields(module->Products);
     module->LimitStringFields(module->Products);
     EXPECT_EQ(sizes(module->Products), "30/40/500");
+    // A load may widen a sized field up to the maximum, a spared one freely.
+    const TFieldDefs& defs = module->Products.FieldDefs();
+    EXPECT_EQ(defs[defs.IndexOf("Product")].MaxSize, 40);
+    EXPECT_EQ(defs[defs.IndexOf("Comment")].MaxSize, 0);
     module->WidenStringFields(module->Filters);
     module->LimitStringFields(module->Filters);
     EXPECT_EQ(module->Filters.FieldDefs()[2].Size, 2000);  // FilterText is spared

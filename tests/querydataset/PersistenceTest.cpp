@@ -736,3 +736,34 @@ TEST_F(QueryDataSetTest, WhatMakesADatasetDifferFromItsFile) {
     }
     EXPECT_FALSE(products.ChangedSinceTableFile());
 }
+
+// Stored texts are never cut: a field narrower than a loaded text widens up
+// to its MaxSize, and a longer text fails the load naming file, line, column.
+TEST_F(QueryDataSetTest, LoadedTextsWidenTheirFieldUpToTheMaximum) {
+    TNimbQueryDataSet table;
+    table.SetName("Codes");
+    table.SetNimbConnection(&connection);
+    table.SetTableName("Codes");
+    table.FieldDefs().Add("Id", TFieldType::AutoInc);
+    table.FieldDefs().Add("Code", TFieldType::String, 5).MaxSize = 8;
+    table.FieldDefs().Add("Note", TFieldType::String, 2);  // no maximum
+    ASSERT_TRUE(table.OpenEmpty());
+    table.Close();
+
+    WriteFile("Codes", "Id;Code;Note\r\n1;\"ab\";\"x\"\r\n2;\"abcdefg\";\"a longer note\"\r\n");
+    ASSERT_TRUE(table.LoadTable()) << table.LastErrorText();
+    EXPECT_EQ(table.FieldByName("Code").Size(), 7);
+    EXPECT_EQ(table.FieldByName("Note").Size(), 13);
+    EXPECT_EQ(Walk(table, {"Code", "Note"}),
+              (std::vector<std::string>{"ab|x", "abcdefg|a longer note"}));
+
+    const std::string beyond =
+        "Id;Code;Note\r\n1;\"ab\";\"x\"\r\n2;\"ab\";\"y\"\r\n3;\"abcdefghi\";\"z\"\r\n";
+    WriteFile("Codes", beyond);
+    EXPECT_FALSE(table.LoadTable());
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(table.LastErrorText(),
+              "Table file " + FilePath("Codes") +
+                  ", line 4, column 2 (Code): the text has 9 bytes, more than the maximum string "
+                  "size; expected a text of at most 8 bytes.");
+}

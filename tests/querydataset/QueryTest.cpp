@@ -68,8 +68,8 @@ TEST_F(QueryTest, FieldsWithoutDefinitionsAreSizedByTheFirstResult) {
     AppendBom(boms, "A", "A-long-name", 1);
     boms.SaveTable();
     ASSERT_TRUE(query.ExecuteQuery());
-    EXPECT_EQ(Walk(query, {"Component"}),
-              (std::vector<std::string>{"A1", "A2", "A-"}));  // kept, so cut
+    // The fields are kept; the longer value is not cut.
+    EXPECT_EQ(Walk(query, {"Component"}), (std::vector<std::string>{"A1", "A2", "A-long-name"}));
 
     query.SetSQL({"SELECT Component FROM Boms WHERE Product = 'none';"});
     query.SetQueryExecuted(false);

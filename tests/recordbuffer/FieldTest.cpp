@@ -74,19 +74,32 @@ TEST_F(FieldTest, FloatTextFollowsTheProgramDecimalSeparator) {
     EXPECT_EQ(dataSet.FieldByName("Qty").AsString(), "3,75");
 }
 
-TEST_F(FieldTest, TextLongerThanTheSizeIsCutWithoutSplittingACharacter) {
-    dataSet.Edit();
-    dataSet.FieldByName("Product").SetAsString("ABCDEFGHIJKLMNOPQRSTUVWXY");  // 25 characters
-    dataSet.Post();
-    EXPECT_EQ(dataSet.FieldByName("Product").AsString(), "ABCDEFGHIJKLMNOPQRST");
+TEST_F(FieldTest, TextLongerThanTheSizeIsStoredWholeButRefusedWhenTyped) {
+    TField& product = dataSet.FieldByName("Product");
+    ASSERT_EQ(product.Size(), 20);
+    EXPECT_NO_THROW(product.CheckTypedText("ABCDEFGHIJKLMNOPQRST"));  // exactly the size
+    try {
+        product.CheckTypedText("ABCDEFGHIJKLMNOPQRSTUVWXY");  // 25 characters
+        ADD_FAILURE() << "a 25-byte text was accepted";
+    } catch (const EMervaneError& error) {
+        EXPECT_STREQ(error.what(),
+                     "The text entered in the field \"Product\" is 25 bytes long, but the field "
+                     "holds at most 20 bytes. Please, shorten it.");
+    }
+    // 19 ASCII bytes and a two-byte character: 21 bytes.
+    const std::string accented = std::string(19, 'x') + "\xC3\xA9";
+    EXPECT_THROW(product.CheckTypedText(accented), EMervaneError);
+    EXPECT_NO_THROW(dataSet.FieldByName("Stock").CheckTypedText(std::string(40, '1')));
 
-    // 19 ASCII bytes and then a two-byte character: the cut drops it whole.
+    // Stored (not typed) texts are kept whole.
     dataSet.Edit();
-    dataSet.FieldByName("Product").SetAsString(std::string(19, 'x') +
-                                               "\xC3\xA9"
-                                               "z");
+    product.SetAsString("ABCDEFGHIJKLMNOPQRSTUVWXY");
     dataSet.Post();
-    EXPECT_EQ(dataSet.FieldByName("Product").AsString(), std::string(19, 'x'));
+    EXPECT_EQ(product.AsString(), "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    dataSet.Edit();
+    product.SetAsString(accented);
+    dataSet.Post();
+    EXPECT_EQ(product.AsString(), accented);
 }
 
 TEST_F(FieldTest, TypedReadsConvertBetweenKinds) {

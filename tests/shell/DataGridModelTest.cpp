@@ -245,6 +245,17 @@ void TDataGridModelTest::TypingRunsRecordRulesThroughEditPost() {
     QCOMPARE(dialogs.Messages(), std::vector<std::string>({"\"abc\" is not a valid float"}));
     fixture.DataSet.Cancel();
     QCOMPARE(fixture.DataSet.FieldByName("Qty").AsFloat(), 1.0);
+
+    // A typed text longer than its field (20) is refused with the field's size.
+    dialogs.Clear();
+    QVERIFY(
+        !fixture.Model.setData(fixture.Model.index(0, ProductColumn), "HYDRAULIC-PUMP-ASSEMBLY-A"));
+    QCOMPARE(dialogs.Messages(),
+             std::vector<std::string>({"The text entered in the field \"Product\" is 25 bytes "
+                                       "long, but the field holds at most 20 bytes. Please, "
+                                       "shorten it."}));
+    fixture.DataSet.Cancel();
+    QCOMPARE(fixture.DataSet.FieldByName("Product").AsString(), std::string("Z"));
 }
 
 void TDataGridModelTest::MovingToAnotherRowPostsThePendingEdit() {

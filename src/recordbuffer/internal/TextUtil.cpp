@@ -44,18 +44,6 @@ size_t CharLength(std::string_view text, size_t at) {
 }
 }  // namespace
 
-std::string CutUtf8(std::string text, int maxBytes) {
-    if (maxBytes <= 0 || text.size() <= static_cast<size_t>(maxBytes)) return text;
-    size_t end = 0;
-    while (end < text.size()) {
-        const size_t next = end + CharLength(text, end);
-        if (next > static_cast<size_t>(maxBytes)) break;
-        end = next;
-    }
-    text.resize(end);
-    return text;
-}
-
 size_t Utf8Length(std::string_view text) {
     size_t count = 0;
     for (size_t at = 0; at < text.size(); at += CharLength(text, at)) ++count;

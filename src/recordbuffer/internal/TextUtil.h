@@ -11,10 +11,6 @@ namespace recordbuffer_internal {
 // Replaces each "%s" and "%d" of the pattern, in order, by the next argument.
 std::string FormatMessage(std::string_view pattern, std::initializer_list<std::string> args);
 
-// The longest prefix of text of at most maxBytes bytes that does not end
-// inside a UTF-8 character. maxBytes <= 0 means no limit.
-std::string CutUtf8(std::string text, int maxBytes);
-
 // Number of characters (code points; an invalid byte counts as one).
 size_t Utf8Length(std::string_view text);
 // Characters [start, start + count) of the text (0-based, clipped).
