@@ -33,6 +33,8 @@ const char* FieldTypeName(TFieldType type) {
     return "Unknown";
 }
 
+std::string DateTimeFieldText(double days) { return recordbuffer_internal::DateTimeToText(days); }
+
 bool IsTextFieldType(TFieldType type) {
     return type == TFieldType::String || type == TFieldType::FixedChar;
 }

@@ -25,6 +25,10 @@ enum class TFieldType { Unknown, String, FixedChar, Integer, AutoInc, Float, Boo
 // "DateTime", "Unknown": the type names used in messages.
 const char* FieldTypeName(TFieldType type);
 bool IsTextFieldType(TFieldType type);
+// The text of a DateTime value (days since 1899-12-30 with the time of day
+// as the fraction), as AsString gives it: "yyyy-mm-dd", plus " hh:mm:ss"
+// when the time is not midnight.
+std::string DateTimeFieldText(double days);
 
 struct TFieldDef {
     std::string Name;

@@ -310,6 +310,8 @@ QVariant TDataGridModel::DisplayValue(const TVariant& value, const TField& field
         }
         case TFieldType::Boolean:
             return QVariant();
+        case TFieldType::DateTime:
+            return ToQString(DateTimeFieldText(value.ToDouble()));
         default:
             return ToQString(value.ToString());
     }

@@ -83,10 +83,6 @@ TFormMain::TFormMain(QWidget* parent)
       layoutPath_(MainFormLayoutFile()) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QString::fromUtf8(Caption()));
-    // The backup page that shows this log comes with its own commands; the
-    // log is kept until then.
-    memoBackupRestoreLog_ = MakeMemo("MemoBackupRestoreLog", this);
-    memoBackupRestoreLog_->hide();
     BuildPages();
     WireCheckBoxes();
     SetDesignValues();
@@ -237,7 +233,7 @@ void TFormMain::BuildPages() {
 
     QTabWidget* session = MakePageControl("PageControl3");
     AddPage(session, "TabSheetSessionBackupAndRestore", "Session Backup And Restore",
-            new QWidget());
+            BuildSessionBackupAndRestore());
     AddPage(session, "TabSheetDataImport", "Data Import From External Sources", BuildDataImport());
     AddPage(top, "TabSheetSessionAdministration", "Session Administration", session);
 
@@ -259,6 +255,62 @@ void TFormMain::BuildPages() {
     AddPage(top, "TabSheetGlobalOptions", "Global Options",
             MakeGridPanel("DBGridGlobaOptions", {{"ButtonApplyMervaneOptions", "Apply Options",
                                                   "ButtonApplyMervaneOptionsClick"}}));
+}
+
+// The saved backups with their commands beside the session commands, over
+// the backup/restore log.
+QWidget* TFormMain::BuildSessionBackupAndRestore() {
+    QWidget* backups = MakeGridPanel(
+        "DBGridBackups", {{"ButtonBackupDataSets", "Backup datasets", "ButtonBackupDataSetsClick",
+                           "Save every dataset of the session as a new backup"},
+                          {"ButtonRestoreBackup", "Restore Backup", "ButtonRestoreBackupClick",
+                           "Replace the datasets by the records of the selected backup"},
+                          {"ButtonClearBackups", "Clear backups", "ButtonClearBackupsClick",
+                           "Delete every saved backup"}});
+    auto* upper = new QWidget();
+    auto* upperBox = new QHBoxLayout(upper);
+    upperBox->setContentsMargins(0, 0, 0, 0);
+    upperBox->addWidget(backups, 1);
+    upperBox->addWidget(BuildSessionCommands());
+
+    auto* log = new QGroupBox(QStringLiteral("Backup/Restore log record"));
+    log->setObjectName(QStringLiteral("GroupBoxBackupRestoreLog"));
+    auto* logBox = new QVBoxLayout(log);
+    logBox->setContentsMargins(4, 4, 4, 4);
+    memoBackupRestoreLog_ = MakeMemo("MemoBackupRestoreLog", log);
+    logBox->addWidget(memoBackupRestoreLog_, 1);
+    auto* logBar = new QHBoxLayout();
+    logBar->addStretch(1);
+    logBar->addWidget(MakeButton(
+        {"ButtonClearBackupLog", "Clear backup/restore log", "ButtonClearBackupLogClick"}, log));
+    logBox->addLayout(logBar);
+    SetCommand("ButtonClearBackupLogClick", [this]() { memoBackupRestoreLog_->clear(); });
+    return MakeSplitter("PairSplitter9", Qt::Vertical, upper, log);
+}
+
+// The session commands, the two backup switches and the dBase tools.
+QWidget* TFormMain::BuildSessionCommands() {
+    auto* group = new QGroupBox(QStringLiteral("Session"));
+    group->setObjectName(QStringLiteral("GroupBoxSession"));
+    auto* box = new QVBoxLayout(group);
+    box->addWidget(
+        MakeButton({"ButtonRestoreSession", "Restore previous session", "ButtonRestoreSessionClick",
+                    "Load every dataset again from its CSV table"},
+                   group));
+    box->addWidget(MakeButton({"ButtonSaveSession", "Save session", "ButtonSaveSessionClick",
+                               "Save every dataset to its CSV table"},
+                              group));
+    box->addSpacing(8);
+    box->addWidget(MakeCheckBox("CheckBoxDoBackupBeforeRestore", "Backup before restoring", group));
+    box->addWidget(MakeCheckBox("CheckBoxSaveBackupsOnClose", "Backup on close", group));
+    box->addStretch(1);
+    box->addWidget(MakeButton(
+        {"ButtonInitialDBFExport", "Perform Initial DBF Export", "ButtonInitialDBFExportClick"},
+        group));
+    box->addWidget(MakeButton({"ButtonApplyDataDictionary", "Apply Data dictionary to TDBF files",
+                               "ButtonApplyDataDictionaryClick"},
+                              group));
+    return group;
 }
 
 QWidget* TFormMain::BuildProductsBoms() {

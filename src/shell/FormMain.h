@@ -112,6 +112,8 @@ class TFormMain : public QMainWindow {
     };
 
     void BuildPages();
+    QWidget* BuildSessionBackupAndRestore();
+    QWidget* BuildSessionCommands();
     QWidget* BuildProductsBoms();
     QWidget* BuildSinglePage(const std::string& gridName);
     QWidget* BuildSingleProduct();

@@ -124,8 +124,28 @@ void AddImportGrids(std::vector<TGridSpec>& grids) {
           Col("Source Field", "SourceField", Shaded)});
 }
 
+// The saved backups on "Session Backup And Restore": identifier and time
+// stamp read-only, name and comment editable; no insert (the backup command
+// makes the records).
+TGridSpec BackupsGrid() {
+    TGridSpec spec;
+    spec.Name = "DBGridBackups";
+    spec.DataSource = "DataSourceBackups";
+    spec.Dataset = "Backups";
+    spec.Title = " Saved persistent backups";
+    spec.Columns = {Col("BACKUPSID", Shaded), Col("BACKUPNAME"), Col("TIMESTAMP", Shaded),
+                    Col("COMMENT")};
+    const int widths[] = {80, 280, 150, 360};
+    for (size_t column = 0; column < spec.Columns.size(); ++column) {
+        spec.Columns[column].Width = widths[column];
+    }
+    spec.Navigator = kWithoutInsert;
+    return spec;
+}
+
 std::vector<TGridSpec> BuildGrids() {
     std::vector<TGridSpec> grids;
+    grids.push_back(BackupsGrid());
     AddImportGrids(grids);
     grids.push_back({"DBGridProducts",
                      "DatasourceProducts",

@@ -14,9 +14,11 @@
 #include "planning/DataModuleDBFBackupTables.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/PlanningLifecycle.h"
+#include "planning/PlanningSchema.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "shell/BackupCommandsBinding.h"
 #include "shell/FormExportToCSV.h"
 #include "shell/FormFilters.h"
 #include "shell/FormFind.h"
@@ -110,6 +112,9 @@ void BindCalculationCommands(TFormMain& form) {
 
 void BindFormMainToModule(TFormMain& form, TDataModuleMervaneDatabase& module) {
     form.BindDataSources([&module](const std::string& name) -> TDataSource* {
+        // A data source of another module (DataSourceBackups) is bound by
+        // that module's binding.
+        if (FindDataSourceSchema(name) == nullptr) return nullptr;
         TDataSource* source = nullptr;
         GuardedCall([&]() { source = &module.DataSourceByName(name); });
         return source;
@@ -152,6 +157,7 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     InstallWindowProcedureHooks();
     PlanningStartUp(*module_, databasePath, backups_.get());
     BindFormMainToModule(*form_, *module_);
+    BindBackupCommands(*form_, *backups_);
     BindCalculationCommands(*form_);
     BindImportCommands(*form_);
     BindOptionsCommands(*form_, *module_);

@@ -65,6 +65,13 @@ class TImportPageTest : public QObject {
     void AddFileAssignImportAndTheLog();
 };
 
+class TBackupPageTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void PageShowsItsGridButtonsBoxesAndLog();
+    void BackupRenameRestoreDeleteAndTheLog();
+};
+
 class TScreenshotTest : public QObject {
     Q_OBJECT
   private slots:
