@@ -289,6 +289,7 @@ class TNimbQueryDataSet : public TNimbBufDataset {
                                    const std::string& path);
     std::vector<int32_t> StoredAutoIncNumbers(
         const std::vector<std::vector<std::string>>& rows) const;
+    void LogDuplicateNumbers(const std::vector<int32_t>& duplicates, size_t rowCount) const;
     void ReleaseKeptTableFile();
     void RefuseOutsideChange(const std::string& path) const;
     void RememberTableFile(const std::string& path, const std::optional<TFileStamp>& stamp);

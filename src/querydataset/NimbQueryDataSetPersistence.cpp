@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
+#include "platform/Logs.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeExit.h"
 #include "platform/TextCompare.h"
@@ -251,7 +252,10 @@ void TNimbQueryDataSet::ReconnectIfAny() {
 // tables refer to these numbers (the import fields to their tables, the
 // component rows to their active orders), and a file saved in another order
 // than its numbers, or with gaps after deletions, would otherwise come back
-// with every reference pointing at another row.
+// with every reference pointing at another row. Numbers above 0 that occur
+// more than once are named in the backup/restore log before the rows are
+// renumbered: references to them cannot be told apart any more. (Files
+// written by SQL statements hold 0 in every row: renumbered without a word.)
 std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(
     const std::vector<std::vector<std::string>>& rows) const {
     int column = -1;
@@ -265,16 +269,46 @@ std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(
     std::vector<int32_t> numbers;
     numbers.reserve(rows.size());
     std::unordered_set<int32_t> seen;
+    std::vector<int32_t> duplicates;
+    bool usable = true;
     for (const std::vector<std::string>& row : rows) {
-        if (static_cast<size_t>(column) >= row.size()) return {};
-        const std::optional<int32_t> number = StrToIntStrict(row[static_cast<size_t>(column)]);
-        if (!number || *number <= 0 || *number == std::numeric_limits<int32_t>::max() ||
-            !seen.insert(*number).second) {
-            return {};
+        const std::optional<int32_t> number = static_cast<size_t>(column) < row.size()
+                                                  ? StrToIntStrict(row[static_cast<size_t>(column)])
+                                                  : std::nullopt;
+        if (!number || *number <= 0 || *number == std::numeric_limits<int32_t>::max()) {
+            usable = false;
+            continue;
+        }
+        if (!seen.insert(*number).second) {
+            usable = false;
+            if (std::find(duplicates.begin(), duplicates.end(), *number) == duplicates.end())
+                duplicates.push_back(*number);
         }
         numbers.push_back(*number);
     }
-    return numbers;
+    if (!duplicates.empty()) LogDuplicateNumbers(duplicates, rows.size());
+    return usable ? numbers : std::vector<int32_t>();
+}
+
+void TNimbQueryDataSet::LogDuplicateNumbers(const std::vector<int32_t>& duplicates,
+                                            size_t rowCount) const {
+    constexpr size_t kNamed = 20;
+    std::string list;
+    for (size_t index = 0; index < duplicates.size() && index < kNamed; ++index)
+        list += (index == 0 ? "" : ", ") + std::to_string(duplicates[index]);
+    if (duplicates.size() > kNamed)
+        list += " and " + std::to_string(duplicates.size() - kNamed) + " more";
+    std::string field;
+    for (int index = 0; index < FieldCount() && field.empty(); ++index) {
+        if (Fields(index).DataType() == TFieldType::AutoInc) field = Fields(index).FieldName();
+    }
+    const bool one = duplicates.size() == 1;
+    AppendToBackupLog("Table " + Name() + " (" + TableFilePath() + "): the identifier" +
+                      (one ? " " : "s ") + list + (one ? " occurs" : " occur") +
+                      " more than once in " + field + ", so its records are numbered 1 to " +
+                      std::to_string(rowCount) +
+                      " in file order; records of other tables that refer to these identifiers "
+                      "may now point at other records.");
 }
 
 bool TNimbQueryDataSet::WidenFieldsForLoadedTexts(const std::vector<std::vector<std::string>>& rows,

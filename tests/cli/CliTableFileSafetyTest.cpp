@@ -207,4 +207,21 @@ TEST_F(CliTableFileSafetyTest, CrLineEndsLoadAndUnchangedTablesStayAsTheyAre) {
               std::string::npos);
 }
 
+// Identifiers that repeat in a file are named in the log before the
+// records are numbered afresh.
+TEST_F(CliTableFileSafetyTest, RepeatedIdentifiersAreLogged) {
+    WritePlant();
+    WriteOutside(
+        "Orders.csv",
+        "OrdersId;Order;Product;ProductDescription;ProductTargetQuantity;ProductUnits;"
+        "Comment\r\n5;\"O1\";\"P\";\"\";3;\"\";\"\"\r\n5;\"O2\";\"P\";\"\";4;\"\";\"\"\r\n");
+    ASSERT_EQ(Run({"--data", folder, "session"}), 0) << err;
+    EXPECT_EQ(Count(out, "Table Orders (" + folder +
+                             "/Orders.csv): the identifier 5 occurs more than once in OrdersId, "
+                             "so its records are numbered 1 to 2 in file order"),
+              1)
+        << out;
+    EXPECT_EQ(Count(out, "Dataset: Orders successfully restored."), 1);
+}
+
 }  // namespace

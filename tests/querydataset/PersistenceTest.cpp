@@ -6,6 +6,7 @@
 #include "QueryDataSetFixture.h"
 #include "platform/Error.h"
 #include "platform/NumberFormat.h"
+#include "platform/RecordingLogSink.h"
 #include "platform/TextCompare.h"
 
 namespace {
@@ -187,8 +188,27 @@ TEST_F(QueryDataSetTest, AutoIncNumbersOfTheFileAreKept) {
 TEST_F(QueryDataSetTest, AutoIncColumnWithoutDistinctNumbersIsRenumbered) {
     // Repeated, empty or non-positive numbers (the engine writes 0 for every
     // row of a result it numbers later): rows are numbered 1, 2, 3 in file order.
-    for (const char* column : {"0;0;0", "4;4;5", ";1;2", "-1;2;3", "x;1;2"}) {
+    // Only numbers above 0 that repeat are named in the log: references to
+    // them can no longer be told apart.
+    TRecordingLogSink log;
+    TLogSinkScope logScope(log);
+    const std::string tail =
+        " occurs more than once in ProductsId, so its records are numbered "
+        "1 to 3 in file order; records of other tables that refer to these "
+        "identifiers may now point at other records.";
+    const std::string table = "Table Products (" + FilePath("Products") + "): the identifier";
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"0;0;0", {}},
+        {"4;4;5", {table + " 4" + tail}},
+        {";1;2", {}},
+        {"-1;2;3", {}},
+        {"x;1;2", {}},
+        {"7;3;7", {table + " 7" + tail}},
+        {"0;2;2", {table + " 2" + tail}},
+    };
+    for (const auto& [column, lines] : cases) {
         SCOPED_TRACE(column);
+        log.BackupRestore.clear();
         const std::vector<std::string> numbers = SplitText(column, ';');
         WriteFile("Products", std::string(kHeader) + numbers[0] + ";\"A\";;;\r\n" + numbers[1] +
                                   ";\"B\";;;\r\n" + numbers[2] + ";\"C\";;;\r\n");
@@ -197,7 +217,21 @@ TEST_F(QueryDataSetTest, AutoIncColumnWithoutDistinctNumbersIsRenumbered) {
         ASSERT_TRUE(products.LoadTable());
         EXPECT_EQ(Walk(products, {"ProductsId", "Product"}),
                   (std::vector<std::string>{"1|A", "2|B", "3|C"}));
+        EXPECT_EQ(log.BackupRestore, lines);
     }
+    // Several repeated numbers, in the order of their first repetition.
+    log.BackupRestore.clear();
+    WriteFile("Products", std::string(kHeader) + "3;\"A\";;;\r\n7;\"B\";;;\r\n7;\"C\";;;\r\n" +
+                              "3;\"D\";;;\r\n1;\"E\";;;\r\n3;\"F\";;;\r\n");
+    TNimbQueryDataSet products;
+    DefineProducts(products);
+    ASSERT_TRUE(products.LoadTable());
+    ASSERT_EQ(log.BackupRestore.size(), 1u);
+    EXPECT_EQ(log.BackupRestore[0],
+              table +
+                  "s 7, 3 occur more than once in ProductsId, so its records are numbered 1 to 6 "
+                  "in file order; records of other tables that refer to these identifiers "
+                  "may now point at other records.");
 }
 
 TEST_F(QueryDataSetTest, FieldMatchOutcomes) {
