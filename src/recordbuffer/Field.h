@@ -34,11 +34,12 @@ struct TFieldDef {
     std::string Name;
     TFieldType DataType = TFieldType::String;
     int Size = 0;  // String/FixedChar: the width in bytes of UTF-8 text (see TField)
-    // String/FixedChar: the widest a table load may make the field to hold a
-    // longer stored text; 0 or less: no limit.
-    int MaxSize = 0;
     bool Required = false;
     int Precision = 0;
+    // String/FixedChar: the widest a table load may make the field to hold a
+    // longer stored text; 0 or less: no limit. Last, so that positional
+    // initialisers of the members above keep their meaning.
+    int MaxSize = 0;
 };
 
 // Ordered list of field definitions. Names are unique ignoring ASCII case;

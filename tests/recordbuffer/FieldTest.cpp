@@ -157,6 +157,19 @@ TEST(FieldObjects, DisplayPropertiesSurviveRecreationFromDefinitions) {
     EXPECT_TRUE(dataSet.FieldByName("Qty").IsBound());
 }
 
+TEST(FieldObjects, DefinitionsKeepEveryArgumentInItsOwnMember) {
+    TFieldDefs defs;
+    const TFieldDef& def = defs.Add("Qty", TFieldType::Float, 0, true, 3);
+    EXPECT_EQ(def.DataType, TFieldType::Float);
+    EXPECT_TRUE(def.Required);
+    EXPECT_EQ(def.Precision, 3);
+    EXPECT_EQ(def.MaxSize, 0);
+    const TFieldDef& code = defs.Add("Code", TFieldType::String, 12);
+    EXPECT_EQ(code.Size, 12);
+    EXPECT_FALSE(code.Required);
+    EXPECT_EQ(code.Precision, 0);
+}
+
 TEST(FieldObjects, DateTimeFieldsReadAndWriteIsoText) {
     TNimbBufDataset dataSet;
     dataSet.FieldDefs().Add("When", TFieldType::DateTime);
