@@ -10,6 +10,7 @@
 #include "mrp/MRPSummaries.h"
 #include "mrp/PurchaseList.h"
 #include "mrp/internal/MultipleMRPInternal.h"
+#include "planning/InterruptedWork.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Logs.h"
@@ -131,6 +132,14 @@ void CalculateOrdersSummariesAndSave() {
     SaveMultipleMRPDatasets();
 }
 
+// The marker of a calculation run on the program's data module.
+TCalculationMarker MarkCalculation(TDataModuleMervaneDatabase& module) {
+    std::vector<std::string> resultFiles;
+    for (TDataSet* dataset : MultipleMRPResultDatasets(module))
+        resultFiles.push_back(static_cast<TNimbQueryDataSet*>(dataset)->TableFilePath());
+    return TCalculationMarker(module.NimbConnection1.DataFolder(), std::move(resultFiles));
+}
+
 }  // namespace
 
 bool CalculateMultipleMRPFull() {
@@ -143,13 +152,18 @@ bool CalculateMultipleMRPFull() {
         Dialogs().ShowMessage("Validation failed! Exiting...");
         return false;
     }
+    // From here on the result tables change; a run that does not reach the
+    // end of its saves leaves the marker behind for the next start.
+    TCalculationMarker marker = MarkCalculation(DataModuleMervaneDatabase());
     CalculateMaterialsFull();
     CalculateOrdersSummariesAndSave();
+    marker.Finish();
     return true;
 }
 
 void CalculateMultipleMRPPartial() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
+    TCalculationMarker marker = MarkCalculation(module);
     // Edits made in the grids reach the engine through the table files.
     SaveIfNotPersistent(module.MultipleMRPProducts);
     SaveIfNotPersistent(module.MultipleMRPComponents);
@@ -160,6 +174,7 @@ void CalculateMultipleMRPPartial() {
         "is going to be used.");
     CalculateMaterialsPartial();
     CalculateOrdersSummariesAndSave();
+    marker.Finish();
 }
 
 void CalculateMaterialsFull() {

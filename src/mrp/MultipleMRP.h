@@ -11,6 +11,11 @@
 // SQL statements and table loads over the datasets of
 // DataModuleMervaneDatabase(); the switches come from MainWindowSwitches().
 //
+// Both variants write the calculation marker (planning/InterruptedWork.h)
+// before they change the first result table and remove it after the last
+// result table is saved; a run that is killed or stops with an error leaves
+// it behind, and the next start reports the incomplete results.
+//
 // Errors are EMervaneError and propagate to the caller after the clean-up:
 // CalculationInProgress is cleared and every dataset's controls are enabled
 // again. Messages go through Dialogs(), log lines through AppendToMRPLog.

@@ -5,6 +5,7 @@
 #include "planning/Backups.h"
 #include "planning/DataModuleDBFBackupTables.h"
 #include "planning/DataModuleMervaneDatabase.h"
+#include "planning/InterruptedWork.h"
 #include "planning/MervaneOptions.h"
 #include "planning/Session.h"
 #include "platform/Dialogs.h"
@@ -70,6 +71,7 @@ void PlanningStartUp(TDataModuleMervaneDatabase& module, const std::string& data
             throw EMervaneError("Connection to database: " + databasePath + " failed!");
         }
     });
+    GuardedStep([&] { ReportInterruptedWork(module.NimbConnection1.DataFolder()); });
     if (backups != nullptr) {
         GuardedStep([&] {
             backups->SetBackupFolder(module.NimbConnection1.DataFolder());

@@ -5,14 +5,18 @@
 // Start-up (each step in its own guard: a failure is shown as "Error: " +
 // message through the dialogs and the next step runs all the same):
 //   1. connect NimbConnection1 and set its DatabasePath (the data folder);
-//   2. with a backup module: its backup folder becomes the data folder and
+//   2. remove the temporary files of interrupted saves and report a
+//      calculation that did not finish (planning/InterruptedWork.h);
+//   3. with a backup module: its backup folder becomes the data folder and
 //      Backups is opened for exclusive use (created when missing);
-//   3. load MervaneOptions with CalculationInProgress set;
-//   4. apply the separators, display format and precision of the options;
-//   5. close every dataset of SessionDatasetList and size its string fields
+//   4. load MervaneOptions with CalculationInProgress set;
+//   5. apply the separators, display format and precision of the options;
+//   6. close every dataset of SessionDatasetList and size its string fields
 //      (WidenStringFields, LimitStringFields);
-//   6. RestoreSession (which ends with the single-product calculation hook).
-// The dataset lists are built by the data module's constructor.
+//   7. RestoreSession (which ends with the single-product calculation hook).
+// The dataset lists are built by the data module's constructor. The caller
+// holds the data folder's lock (platform/FolderLock.h) when the folder
+// exists.
 //
 // Close: SaveSession; when it fails as a whole, or one table could not be
 // saved, one box shows "Error while saving datasets to underlying csv

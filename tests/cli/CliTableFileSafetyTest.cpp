@@ -149,6 +149,18 @@ TEST_F(CliTableFileSafetyTest, FailedSaveAtTheEndFailsTheCommand) {
               1)
         << err;
     EXPECT_EQ(ReadWholeFile(folder + "/PurchaseList.csv"), purchases);
+
+    // The calculation did not finish: the next start says so, and the next
+    // calculation that finishes removes the marker.
+    EXPECT_TRUE(PathExists(folder + "/MervaneCalculationUnfinished.txt"));
+    ASSERT_EQ(Run({"--data", folder, "session"}), 0) << err;
+    EXPECT_EQ(err,
+              "the last calculation did not finish; its results are incomplete: run it again\n");
+    ASSERT_EQ(Run({"--data", folder, "mrp"}), 0) << err;
+    EXPECT_EQ(Count(err, "the last calculation did not finish"), 1);
+    EXPECT_FALSE(PathExists(folder + "/MervaneCalculationUnfinished.txt"));
+    ASSERT_EQ(Run({"--data", folder, "session"}), 0) << err;
+    EXPECT_EQ(err, "");
 }
 
 // Every command, also `sql`, holds the folder: while another program holds

@@ -364,3 +364,20 @@ void TProgramTest::FolderInUseStopsTheStart() {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
              QStringList({"Mervane.lock", "Products.csv"}));
 }
+
+void TProgramTest::UnfinishedCalculationAndLeftoversAreReported() {
+    TSampleProgram sample(
+        true,
+        [](const QString& folder) {
+            WriteOutside(folder + "/MervaneCalculationUnfinished.txt", "left by a killed run\r\n");
+            WriteOutside(folder + "/PurchaseList.csv.tmp999-12345", "half a table");
+        },
+        true);
+    QCOMPARE(sample.Dialogs.Messages(),
+             std::vector<std::string>{"the last calculation did not finish; its results are "
+                                      "incomplete: run it again"});
+    QVERIFY(!QFile::exists(sample.Folder.filePath("PurchaseList.csv.tmp999-12345")));
+    const QString log = sample.Form().Memo(TLogKind::BackupRestore)->toPlainText();
+    QVERIFY(log.contains(
+        "Temporary files of interrupted saves removed: PurchaseList.csv.tmp999-12345."));
+}

@@ -91,6 +91,7 @@ class TProgramTest : public QObject {
     void UnreadableTablesShowOneBoxAndAreNotWritten();
     void FailedSaveOnCloseShowsABox();
     void FolderInUseStopsTheStart();
+    void UnfinishedCalculationAndLeftoversAreReported();
 };
 
 class TOptionsPageTest : public QObject {
