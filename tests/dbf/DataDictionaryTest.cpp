@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "TestFolder.h"
 #include "dbf/DataDictionary.h"
 #include "dbf/Dbf.h"
 #include "platform/Error.h"
@@ -68,8 +69,8 @@ TEST(DataDictionaryTest, LinesItDoesNotUnderstandAreRefusedWithTheirNumber) {
 }
 
 TEST(DataDictionaryTest, PropertiesReachTheOpenTableAndNothingIsWritten) {
-    std::string folder = (std::filesystem::temp_directory_path() / "mervane-dict-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const TTestFolder scratch("dictionary");
+    const std::string folder = scratch.Path();
     TDbf table;
     table.SetFilePath(folder);
     table.SetTableName("Products.dbf");
@@ -98,7 +99,6 @@ TEST(DataDictionaryTest, PropertiesReachTheOpenTableAndNothingIsWritten) {
     table.Open();
     EXPECT_EQ(table.FieldByName("PRODUCT").DisplayLabel, "") << "properties live while open";
     table.Close();
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

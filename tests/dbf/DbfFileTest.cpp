@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "IndependentDbfReader.h"
+#include "TestFolder.h"
 #include "dbf/Dbf.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -40,17 +41,7 @@ constexpr double kLeapDays = 45351.0;
 
 class DbfFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mervane-dbf-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        SetWriteFaultHook(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    void TearDown() override { SetWriteFaultHook(nullptr); }
 
     void Describe(TDbf& table, const std::string& file) {
         table.SetFilePath(folder);
@@ -94,7 +85,8 @@ class DbfFileTest : public ::testing::Test {
         return folder + "/Sample.dbf";
     }
 
-    std::string folder;
+    TTestFolder scratch{"dbf-file"};
+    const std::string folder = scratch.Path();
 };
 
 TEST_F(DbfFileTest, HeaderBytesAreThoseOfALevel7Table) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "TestFolder.h"
 #include "dbf/Dbf.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -14,17 +15,7 @@ namespace {
 
 class DbfTableTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mervane-dbft-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        SetWriteFaultHook(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    void TearDown() override { SetWriteFaultHook(nullptr); }
 
     // A backup-like table: BACKUPSID, ITEMID, NAME, with an index on each
     // number.
@@ -68,7 +59,8 @@ class DbfTableTest : public ::testing::Test {
         return names;
     }
 
-    std::string folder;
+    TTestFolder scratch{"dbf-table"};
+    const std::string folder = scratch.Path();
 };
 
 TEST_F(DbfTableTest, ActiveIndexAndFilterDecideTheWalk) {

@@ -7,39 +7,15 @@
 #include <ctime>
 #include <set>
 
+#include "platform/Calendar.h"
 #include "platform/Error.h"
 
 namespace dbf_internal {
 
 namespace {
 
-// Days from 1970-01-01 to the civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
-}
-
-void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned shifted = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-    month = shifted < 10 ? shifted + 3 : shifted - 9;
-    year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2);
-}
-
-// 1899-12-30, day 0 of the dataset layer's date-times, counted from 1970-01-01.
-const int64_t kDayZeroFromUnix = DaysFromCivil(1899, 12, 30);
 // 0001-01-01 is day 1 of the table's time stamps.
-const int64_t kDbfDayOneFromUnix = DaysFromCivil(1, 1, 1);
+const int64_t kDbfDayOne = DayNumberFromCivil(1, 1, 1);
 constexpr double kMillisecondsPerDay = 86400000.0;
 
 uint32_t GetLittle32(std::string_view image, size_t at) {
@@ -260,8 +236,7 @@ void EncodeDate(const TDbfFieldLayout& field, const TDbfValue& value, char* byte
     int64_t year = 0;
     unsigned month = 0;
     unsigned day = 0;
-    CivilFromDays(static_cast<int64_t>(std::floor(value.Number)) + kDayZeroFromUnix, year, month,
-                  day);
+    CivilFromDayNumber(static_cast<int64_t>(std::floor(value.Number)), year, month, day);
     if (year < 1 || year > 9999) CannotStore(field, "a date outside the years 1 to 9999");
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(year), month, day);
@@ -338,12 +313,12 @@ TDbfValue DecodeDate(const TDbfFieldLayout& field, const char* bytes) {
     int64_t checkYear = 0;
     unsigned checkMonth = 0;
     unsigned checkDay = 0;
-    const int64_t days = DaysFromCivil(year, month, day);
-    CivilFromDays(days, checkYear, checkMonth, checkDay);
+    const int64_t days = DayNumberFromCivil(year, month, day);
+    CivilFromDayNumber(days, checkYear, checkMonth, checkDay);
     if (month < 1 || month > 12 || checkYear != year || checkMonth != month || checkDay != day) {
         throw invalid();
     }
-    return TDbfValue::OfDateTime(static_cast<double>(days - kDayZeroFromUnix));
+    return TDbfValue::OfDateTime(static_cast<double>(days));
 }
 
 TDbfValue DecodeTimeStamp(const char* bytes) {
@@ -392,13 +367,12 @@ double GetDouble(const char* bytes) {
 }
 
 double DaysToDbfMilliseconds(double days) {
-    const double dayNumber = days + static_cast<double>(kDayZeroFromUnix - kDbfDayOneFromUnix + 1);
+    const double dayNumber = days + static_cast<double>(1 - kDbfDayOne);
     return std::round(dayNumber * kMillisecondsPerDay);
 }
 
 double DbfMillisecondsToDays(double milliseconds) {
-    return milliseconds / kMillisecondsPerDay -
-           static_cast<double>(kDayZeroFromUnix - kDbfDayOneFromUnix + 1);
+    return milliseconds / kMillisecondsPerDay - static_cast<double>(1 - kDbfDayOne);
 }
 
 TDbfLayout ParseLayout(std::string_view image, const std::string& fileName) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/Calendar.h"
 #include "platform/Error.h"
 #include "platform/TextCompare.h"
 
@@ -72,29 +73,6 @@ std::vector<std::string> SplitFieldNames(std::string_view names) {
 }
 
 namespace {
-// Days from 1899-12-30 to the civil date (proleptic Gregorian).
-long DaysFromCivil(long year, unsigned month, unsigned day) {
-    year -= month <= 2;
-    const long era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468 + 25569;
-}
-
-void CivilFromDays(long days, long& year, unsigned& month, unsigned& day) {
-    long z = days - 25569 + 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    year = static_cast<long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year += month <= 2;
-}
-
 bool ClampDays(double value, long& days, long& seconds) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return false;
     days = static_cast<long>(std::floor(value));
@@ -110,9 +88,9 @@ bool ClampDays(double value, long& days, long& seconds) {
 std::string DateTimeToText(double value) {
     long days = 0, seconds = 0;
     if (!ClampDays(value, days, seconds)) return std::string();
-    long year = 0;
+    int64_t year = 0;
     unsigned month = 0, day = 0;
-    CivilFromDays(days, year, month, day);
+    CivilFromDayNumber(days, year, month, day);
     char buffer[48];
     if (seconds == 0) {
         std::snprintf(buffer, sizeof buffer, "%04ld-%02u-%02u", year, month, day);
@@ -126,9 +104,9 @@ std::string DateTimeToText(double value) {
 std::string DateToDtos(double value) {
     long days = 0, seconds = 0;
     if (!ClampDays(value, days, seconds)) return "00000000";
-    long year = 0;
+    int64_t year = 0;
     unsigned month = 0, day = 0;
-    CivilFromDays(days, year, month, day);
+    CivilFromDayNumber(days, year, month, day);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04ld%02u%02u", year, month, day);
     return buffer;
@@ -146,7 +124,7 @@ double TextToDateTime(std::string_view text) {
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
         throw EMervaneError(FormatMessage("\"%s\" is not a valid date", {std::string(text)}));
     }
-    const double days = static_cast<double>(DaysFromCivil(year, month, day));
+    const double days = static_cast<double>(DayNumberFromCivil(year, month, day));
     return days + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
