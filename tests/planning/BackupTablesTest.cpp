@@ -154,6 +154,25 @@ TEST_F(BackupTablesTest, CloseTakesABackupOnlyWithBackupOnCloseAndClosesBackups)
     EXPECT_EQ(TableRows("Products")[1].size(), 2u);
     EXPECT_TRUE(dialogs.Messages().empty());
 
+    // A Backups file that cannot be packed on close is reported and keeps
+    // its contents; the table is closed all the same.
+    backups->OpenBackups();
+    backups->Backups.First();
+    backups->Backups.Delete();
+    const std::string listed = ReadWholeFile(folder + "/Backups.dbf");
+    SetWriteFaultHook([](const std::string& path) { return path.ends_with("/Backups.dbf"); });
+    MainWindowSwitches().CheckBoxSaveBackupsOnClose = false;
+    EXPECT_TRUE(PlanningClose(*module, backups.get()));
+    SetWriteFaultHook(nullptr);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(
+        dialogs.Messages()[0].starts_with("Error while saving backup file!\r\nCould not "
+                                          "write file \"" +
+                                          folder + "/Backups.dbf\""))
+        << dialogs.Messages()[0];
+    EXPECT_FALSE(backups->Backups.Table().Active());
+    EXPECT_EQ(ReadWholeFile(folder + "/Backups.dbf"), listed);
+
     // Start-up opens Backups in the data folder (a fresh folder: created).
     const std::string other = folder + "/other";
     ASSERT_TRUE(ForceDirectories(other));
