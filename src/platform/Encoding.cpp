@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,15 @@ bool IsValidUtf8(std::string_view bytes) {
     size_t position = 0;
     const size_t size = bytes.size();
     while (position < size) {
+        // Plain ASCII (nearly all text) is skipped eight bytes at a time.
+        if (position + 8 <= size) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + position, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                position += 8;
+                continue;
+            }
+        }
         const unsigned char lead = static_cast<unsigned char>(bytes[position]);
         if (lead < 0x80) {
             ++position;

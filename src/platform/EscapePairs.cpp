@@ -1,31 +1,40 @@
 #include "platform/EscapePairs.h"
 
-void AppendWithEscapePairs(std::string& out, std::string_view text) {
-    for (const char character : text) {
-        switch (character) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\r':
-                out += "\\n";
-                break;
-            case '\n':
-                out += "\\l";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            default:
-                out.push_back(character);
-                break;
-        }
+namespace {
+
+// The pair of a character that has one, or nullptr.
+const char* EscapePairOf(char character) {
+    switch (character) {
+        case '\\':
+            return "\\\\";
+        case '\r':
+            return "\\n";
+        case '\n':
+            return "\\l";
+        case '\t':
+            return "\\t";
+        case '\0':
+            return "\\0";
+        case '"':
+            return "\\\"";
+        default:
+            return nullptr;
     }
+}
+
+}  // namespace
+
+// Runs of characters without a pair are appended whole.
+void AppendWithEscapePairs(std::string& out, std::string_view text) {
+    size_t start = 0;
+    for (size_t index = 0; index < text.size(); ++index) {
+        const char* pair = EscapePairOf(text[index]);
+        if (pair == nullptr) continue;
+        out.append(text.data() + start, index - start);
+        out.append(pair, 2);
+        start = index + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
 }
 
 std::string WithEscapePairs(std::string_view text) {

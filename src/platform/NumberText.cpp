@@ -13,52 +13,53 @@ namespace {
 constexpr int kGeneralDigits = 15;
 
 // Digits and decimal exponent of |value| rounded to 15 significant digits:
-// value = 0.d1d2d3... * 10^(exponent+1) with trailing zeros removed.
-void RoundedDigits(double value, std::string& digits, int& exponent) {
+// value = 0.d1d2d3... * 10^(exponent+1) with trailing zeros removed. digits
+// receives at most 15 characters; returns their count.
+size_t RoundedDigits(double value, char* digits, int& exponent) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                       std::chars_format::scientific, kGeneralDigits - 1);
     // buffer: d.dddddddddddddde[+-]xx
-    digits.clear();
+    size_t count = 0;
     const char* cursor = buffer;
     for (; cursor < result.ptr && *cursor != 'e'; ++cursor) {
-        if (*cursor != '.') digits.push_back(*cursor);
+        if (*cursor != '.') digits[count++] = *cursor;
     }
     exponent = 0;
     std::from_chars(cursor + (cursor[1] == '+' ? 2 : 1), result.ptr, exponent);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (count > 1 && digits[count - 1] == '0') --count;
+    return count;
 }
 
-std::string FixedForm(const std::string& digits, int exponent, char separator) {
-    std::string text;
+void AppendFixedForm(std::string& out, std::string_view digits, int exponent, char separator) {
     if (exponent < 0) {
-        text = "0";
-        text.push_back(separator);
-        text.append(static_cast<size_t>(-exponent - 1), '0');
-        text += digits;
-        return text;
+        out.push_back('0');
+        out.push_back(separator);
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out.append(digits);
+        return;
     }
     const size_t integerDigits = static_cast<size_t>(exponent) + 1;
     if (digits.size() <= integerDigits) {
-        text = digits;
-        text.append(integerDigits - digits.size(), '0');
-        return text;
+        out.append(digits);
+        out.append(integerDigits - digits.size(), '0');
+        return;
     }
-    text = digits.substr(0, integerDigits);
-    text.push_back(separator);
-    text += digits.substr(integerDigits);
-    return text;
+    out.append(digits.substr(0, integerDigits));
+    out.push_back(separator);
+    out.append(digits.substr(integerDigits));
 }
 
-std::string ExponentForm(const std::string& digits, int exponent, char separator) {
-    std::string text = digits.substr(0, 1);
+void AppendExponentForm(std::string& out, std::string_view digits, int exponent, char separator) {
+    out.append(digits.substr(0, 1));
     if (digits.size() > 1) {
-        text.push_back(separator);
-        text += digits.substr(1);
+        out.push_back(separator);
+        out.append(digits.substr(1));
     }
-    text += "E";
-    text += std::to_string(exponent);
-    return text;
+    out.push_back('E');
+    char buffer[16];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, exponent);
+    out.append(buffer, written.ptr);
 }
 
 // The largest double written with 15 significant digits, 1.79769313486232E308,
@@ -162,23 +163,40 @@ std::string FloatToStr(double value) {
 }
 
 std::string FloatToStr(double value, char decimalSeparator) {
-    if (std::isnan(value)) return "Nan";
-    if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
-    if (value == 0) return "0";
+    std::string text;
+    AppendFloatToStr(text, value, decimalSeparator);
+    return text;
+}
+
+void AppendFloatToStr(std::string& out, double value, char decimalSeparator) {
+    if (std::isnan(value)) {
+        out += "Nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "Inf" : "-Inf";
+        return;
+    }
+    if (value == 0) {
+        out.push_back('0');
+        return;
+    }
     // Whole numbers below 1e15 (most quantities) are their own digits.
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
         char buffer[24];
         const auto result =
             std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
-        return std::string(buffer, result.ptr);
+        out.append(buffer, result.ptr);
+        return;
     }
-    std::string digits;
+    char digits[kGeneralDigits + 1];
     int exponent = 0;
-    RoundedDigits(value, digits, exponent);
-    const bool fixed = exponent < kGeneralDigits && exponent >= -5;
-    std::string text = fixed ? FixedForm(digits, exponent, decimalSeparator)
-                             : ExponentForm(digits, exponent, decimalSeparator);
-    return value < 0 ? "-" + text : text;
+    const std::string_view shown(digits, RoundedDigits(value, digits, exponent));
+    if (value < 0) out.push_back('-');
+    if (exponent < kGeneralDigits && exponent >= -5)
+        AppendFixedForm(out, shown, exponent, decimalSeparator);
+    else
+        AppendExponentForm(out, shown, exponent, decimalSeparator);
 }
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }
@@ -188,6 +206,9 @@ std::optional<double> StrToFloatStrict(std::string_view text) {
 }
 
 std::optional<double> StrToFloatStrict(std::string_view text, char decimalSeparator) {
+    // Nothing to turn into "." (the common case): read the text as it is.
+    if (decimalSeparator == '.' || text.find_first_of(".,") == std::string_view::npos)
+        return ParsePlainNumber(TrimView(text));
     const std::optional<std::string> normalized = WithDotDecimal(TrimView(text), decimalSeparator);
     if (!normalized) return std::nullopt;
     return ParsePlainNumber(*normalized);
@@ -210,6 +231,15 @@ std::optional<double> StrToFloatVariant(std::string_view text) {
 }
 
 std::optional<double> StrToFloatTolerant(std::string_view text) {
+    // A text with at most one "." and no "," (what the writers write with
+    // "." as the separator) reads the same under either separator: as it is.
+    const size_t firstComma = text.find(',');
+    const size_t firstDot = text.find('.');
+    if (firstComma == std::string_view::npos &&
+        (firstDot == std::string_view::npos ||
+         text.find('.', firstDot + 1) == std::string_view::npos)) {
+        return ParsePlainNumber(TrimView(text));
+    }
     const char separator = ProgramNumberFormat().DecimalSeparator;
     std::string unified(text);
     for (char& character : unified) {

@@ -17,6 +17,8 @@
 // Infinity and NaN give "Inf", "-Inf" and "Nan".
 std::string FloatToStr(double value);
 std::string FloatToStr(double value, char decimalSeparator);
+// Appends FloatToStr(value, decimalSeparator) to out.
+void AppendFloatToStr(std::string& out, double value, char decimalSeparator);
 
 // Decimal digits with a leading "-" when negative.
 std::string IntToStr(int64_t value);

@@ -56,6 +56,8 @@ TNimbQueryDataSet::~TNimbQueryDataSet() {
 }
 
 void TNimbQueryDataSet::Close() {
+    MaterializeOldValues();
+    filterTextKeys_.Valid = false;
     TNimbBufDataset::Close();
     changedSinceFile_ = true;
     tableLoaded_ = false;
@@ -69,6 +71,7 @@ void TNimbQueryDataSet::Close() {
 // changes of the options take effect only at the next parse.
 void TNimbQueryDataSet::Open() {
     const bool wasActive = Active();
+    filterTextKeys_.Valid = false;
     TNimbBufDataset::Open();
     if (!wasActive) parsedFilterOptions_ = FilterOptions();
 }

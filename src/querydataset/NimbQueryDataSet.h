@@ -246,8 +246,11 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     const std::vector<TNimbReferentialKey*>& SlaveRefKeysList() const { return slaveKeys_; }
 
     // The one-record copy of the current record taken when editing,
-    // inserting or deleting begins (AutoInc fields become Integer).
-    TNimbBufDataset& OldValuesDataSet() { return oldValues_; }
+    // inserting or deleting begins (AutoInc fields become Integer). The
+    // values are taken at that moment and put into this dataset when it is
+    // asked for, so edits that nobody reads the old values of do not pay
+    // for a dataset post.
+    TNimbBufDataset& OldValuesDataSet();
 
     // True while this dataset, as master, deletes or updates slave records,
     // or, as slave, copies joined fields into its new record.
@@ -281,20 +284,21 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void RepairFields();
     void SetUpFields(const TFieldSource& source);
     void CreateFromDefinitions();
-    void CopyRowValue(int fieldIndex, const std::string& text);
+    struct TParsedRows;
+    void CopyRowValue(int fieldIndex, std::string_view text, bool knownUtf8);
     // Widens string field definitions to the longest text of their column in
     // the loaded rows, up to each definition's MaxSize (true when it widened
     // one); raises naming the file, line and column of a text beyond it.
-    bool WidenFieldsForLoadedTexts(const std::vector<std::vector<std::string>>& rows,
-                                   const std::string& path);
-    std::vector<int32_t> StoredAutoIncNumbers(
-        const std::vector<std::vector<std::string>>& rows) const;
+    bool WidenFieldsForLoadedTexts(const TParsedRows& rows, const std::string& path,
+                                   bool knownUtf8);
+    std::vector<int32_t> StoredAutoIncNumbers(const TParsedRows& rows) const;
     void LogDuplicateNumbers(const std::vector<int32_t>& duplicates, size_t rowCount) const;
     void ReleaseKeptTableFile();
     void RefuseOutsideChange(const std::string& path) const;
     void RememberTableFile(const std::string& path, const std::optional<TFileStamp>& stamp);
     void RefuseChangeOfKeptTable() const;
-    void LoadRows(const std::string& path, const std::vector<std::string_view>& lines, int columns);
+    void LoadRows(const std::string& path, const std::vector<std::string_view>& lines, int columns,
+                  bool knownUtf8);
     void PersistentSaveAfterResult();
     void PersistentSaveAfterChange();
     void ReconnectIfAny();
@@ -314,6 +318,7 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     bool MatchesMaster() const;
     void RefreshDetails();
     void CopyOldValues();
+    void MaterializeOldValues();
     bool OldValuesStoreFits() const;
     bool KeyApplies(const TNimbReferentialKey& key, unsigned kind) const;
     void CascadeInsert();
@@ -359,9 +364,21 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     std::vector<TNimbReferentialKey*> masterKeys_;
     std::vector<TNimbReferentialKey*> slaveKeys_;
     TNimbBufDataset oldValues_;
+    // The values of the last copy not yet put into oldValues_, per field.
+    std::vector<TVariant> pendingOldValues_;
+    bool oldValuesPending_ = false;
     bool cascadingDelete_ = false;
     bool cascadingUpdate_ = false;
     bool cascadingInsert_ = false;
     // FilterOptions as they were when the filter text was last parsed.
     TFilterOptions parsedFilterOptions_ = 0;
+    // The cells and keys FilterTextKeys found for a filter text.
+    struct TFilterTextKeys {
+        bool Valid = false;
+        std::string Text;
+        TFilterOptions Options = 0;
+        std::vector<int> Cells;
+        std::vector<TVariant> Keys;
+    };
+    mutable TFilterTextKeys filterTextKeys_;
 };

@@ -154,17 +154,34 @@ bool TNimbQueryDataSet::DetailKeys(std::vector<int>& cells, std::vector<TVariant
     return true;
 }
 
+// Navigation asks for the keys at every step, so the keys of a filter text
+// are worked out once per text and options; the cells they name change only
+// while the dataset is closed, and Open and Close forget them.
 void TNimbQueryDataSet::FilterTextKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const {
     if (Filter().empty() || (parsedFilterOptions_ & foCaseInsensitive) != 0) return;
-    const bool partialMatch = (parsedFilterOptions_ & foNoPartialCompare) == 0;
-    for (const auto& equality : querydataset_internal::RequiredEqualities(Filter(), partialMatch)) {
-        const TField* field = FindField(equality.Field);
-        if (field == nullptr || !IsTextFieldType(field->DataType()) || field->FieldDefIndex() < 0)
-            continue;
-        const int cell = field->FieldDefIndex();
+    TFilterTextKeys& known = filterTextKeys_;
+    if (!known.Valid || known.Text != Filter() || known.Options != parsedFilterOptions_) {
+        known.Cells.clear();
+        known.Keys.clear();
+        const bool partialMatch = (parsedFilterOptions_ & foNoPartialCompare) == 0;
+        for (const auto& equality :
+             querydataset_internal::RequiredEqualities(Filter(), partialMatch)) {
+            const TField* field = FindField(equality.Field);
+            if (field == nullptr || !IsTextFieldType(field->DataType()) ||
+                field->FieldDefIndex() < 0)
+                continue;
+            known.Cells.push_back(field->FieldDefIndex());
+            known.Keys.push_back(TVariant(equality.Text));
+        }
+        known.Text = Filter();
+        known.Options = parsedFilterOptions_;
+        known.Valid = true;
+    }
+    for (size_t index = 0; index < known.Cells.size(); ++index) {
+        const int cell = known.Cells[index];
         if (std::find(cells.begin(), cells.end(), cell) != cells.end()) continue;
         cells.push_back(cell);
-        keys.push_back(TVariant(equality.Text));
+        keys.push_back(known.Keys[index]);
     }
 }
 
@@ -217,13 +234,31 @@ bool TNimbQueryDataSet::OldValuesStoreFits() const {
 }
 
 void TNimbQueryDataSet::CopyOldValues() {
+    pendingOldValues_.clear();
+    for (int index = 0; index < FieldCount(); ++index) {
+        pendingOldValues_.push_back(Fields(index).Value());
+    }
+    oldValuesPending_ = true;
+}
+
+TNimbBufDataset& TNimbQueryDataSet::OldValuesDataSet() {
+    MaterializeOldValues();
+    return oldValues_;
+}
+
+// Puts the pending copy into the one-record store. The dataset's fields are
+// those the copy was taken from: they change only while it is closed, and
+// Close puts a pending copy in first.
+void TNimbQueryDataSet::MaterializeOldValues() {
+    if (!oldValuesPending_) return;
+    oldValuesPending_ = false;
+    const int count = std::min(FieldCount(), static_cast<int>(pendingOldValues_.size()));
     if (OldValuesStoreFits()) {
         oldValues_.First();
         oldValues_.Edit();
-        for (int index = 0; index < FieldCount(); ++index) {
-            const TField& field = Fields(index);
-            if (TField* copy = OldValueField(oldValues_, index, field))
-                copy->SetValue(field.Value());
+        for (int index = 0; index < count; ++index) {
+            if (TField* copy = OldValueField(oldValues_, index, Fields(index)))
+                copy->SetValue(pendingOldValues_[static_cast<size_t>(index)]);
         }
         oldValues_.Post();
         return;
@@ -240,9 +275,9 @@ void TNimbQueryDataSet::CopyOldValues() {
     oldValues_.SetMaxIndexesCount(2 * oldValues_.FieldDefs().Count() + 3);
     oldValues_.CreateDataset();
     oldValues_.Append();
-    for (int index = 0; index < FieldCount(); ++index) {
-        const TField& field = Fields(index);
-        if (TField* copy = OldValueField(oldValues_, index, field)) copy->SetValue(field.Value());
+    for (int index = 0; index < count; ++index) {
+        if (TField* copy = OldValueField(oldValues_, index, Fields(index)))
+            copy->SetValue(pendingOldValues_[static_cast<size_t>(index)]);
     }
     oldValues_.Post();
 }

@@ -126,6 +126,7 @@ void TNimbQueryDataSet::SetUpFields(const TFieldSource& source) {
 // Drops the field objects and creates a fresh empty dataset (numbering on)
 // from the definitions; display properties stay with their field names.
 void TNimbQueryDataSet::CreateFromDefinitions() {
+    filterTextKeys_.Valid = false;
     const auto displays = DisplaysByName(*this);
     ClearFields();
     const int defCount = FieldDefs().Count();
@@ -153,7 +154,10 @@ void TNimbQueryDataSet::CreateFromDefinitions() {
 
 // Stores the text of a loaded (or query result) cell into field fieldIndex of
 // the pending record. AutoInc fields are skipped: the dataset numbers them.
-void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
+// knownUtf8: the text is known to be valid UTF-8, so turning it into UTF-8
+// would leave it as it is.
+void TNimbQueryDataSet::CopyRowValue(int fieldIndex, std::string_view text, bool knownUtf8) {
+    const auto utf8 = [&]() { return knownUtf8 ? std::string(text) : ConvertToUtf8(text); };
     if (fieldIndex >= FieldCount()) return;
     TField& field = Fields(fieldIndex);
     TReadOnlyLift lift(field);
@@ -178,7 +182,7 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
             return;
         }
         case TFieldType::Integer: {
-            const std::string value = Trim(ConvertToUtf8(text));
+            const std::string value = knownUtf8 ? std::string(TrimView(text)) : Trim(utf8());
             if (value.empty()) {
                 field.Clear();
                 return;
@@ -189,7 +193,7 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
             return;
         }
         case TFieldType::Boolean: {
-            const std::string value = Trim(ConvertToUtf8(text));
+            const std::string value = Trim(utf8());
             if (value.empty()) {
                 field.Clear();
             } else if (SameTextAscii(value, "True")) {
@@ -204,7 +208,7 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
             return;
         }
         case TFieldType::DateTime: {
-            const std::string value = Trim(ConvertToUtf8(text));
+            const std::string value = Trim(utf8());
             double days = 0.0;
             if (value.empty())
                 field.Clear();
@@ -215,7 +219,10 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, const std::string& text) {
             return;
         }
         default:
-            field.SetAsString(ConvertToUtf8(text));
+            if (knownUtf8)
+                field.SetAsString(text);
+            else
+                field.SetAsString(ConvertToUtf8(text));
             return;
     }
 }
@@ -256,8 +263,7 @@ void TNimbQueryDataSet::ReconnectIfAny() {
 // more than once are named in the backup/restore log before the rows are
 // renumbered: references to them cannot be told apart any more. (Files
 // written by SQL statements hold 0 in every row: renumbered without a word.)
-std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(
-    const std::vector<std::vector<std::string>>& rows) const {
+std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(const TParsedRows& rows) const {
     int column = -1;
     for (int index = 0; index < FieldCount(); ++index) {
         if (Fields(index).DataType() == TFieldType::AutoInc) {
@@ -265,16 +271,15 @@ std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(
             break;
         }
     }
-    if (column < 0 || rows.empty()) return {};
+    if (column < 0 || rows.Count == 0) return {};
     std::vector<int32_t> numbers;
-    numbers.reserve(rows.size());
+    numbers.reserve(rows.Count);
     std::unordered_set<int32_t> seen;
     std::vector<int32_t> duplicates;
     bool usable = true;
-    for (const std::vector<std::string>& row : rows) {
-        const std::optional<int32_t> number = static_cast<size_t>(column) < row.size()
-                                                  ? StrToIntStrict(row[static_cast<size_t>(column)])
-                                                  : std::nullopt;
+    for (size_t row = 0; row < rows.Count; ++row) {
+        const std::optional<int32_t> number =
+            column < rows.Columns ? StrToIntStrict(rows.Value(row, column)) : std::nullopt;
         if (!number || *number <= 0 || *number == std::numeric_limits<int32_t>::max()) {
             usable = false;
             continue;
@@ -286,7 +291,7 @@ std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(
         }
         numbers.push_back(*number);
     }
-    if (!duplicates.empty()) LogDuplicateNumbers(duplicates, rows.size());
+    if (!duplicates.empty()) LogDuplicateNumbers(duplicates, rows.Count);
     return usable ? numbers : std::vector<int32_t>();
 }
 
@@ -311,18 +316,20 @@ void TNimbQueryDataSet::LogDuplicateNumbers(const std::vector<int32_t>& duplicat
                       "may now point at other records.");
 }
 
-bool TNimbQueryDataSet::WidenFieldsForLoadedTexts(const std::vector<std::vector<std::string>>& rows,
-                                                  const std::string& path) {
+bool TNimbQueryDataSet::WidenFieldsForLoadedTexts(const TParsedRows& rows, const std::string& path,
+                                                  bool knownUtf8) {
     bool widened = false;
     for (int column = 0; column < FieldCount(); ++column) {
         const int defIndex = FieldDefs().IndexOf(Fields(column).FieldName());
         if (defIndex < 0) continue;
         TFieldDef& def = FieldDefs()[defIndex];
         if (!IsTextFieldType(def.DataType) || def.Size <= 0) continue;
-        for (size_t row = 0; row < rows.size(); ++row) {
-            if (static_cast<size_t>(column) >= rows[row].size()) continue;
-            const std::string& text = rows[row][static_cast<size_t>(column)];
-            const size_t length = IsValidUtf8(text) ? text.size() : ConvertToUtf8(text).size();
+        if (column >= rows.Columns) continue;
+        for (size_t row = 0; row < rows.Count; ++row) {
+            const std::string_view text = rows.Value(row, column);
+            if (text.size() <= static_cast<size_t>(def.Size) && knownUtf8) continue;
+            const size_t length =
+                knownUtf8 || IsValidUtf8(text) ? text.size() : ConvertToUtf8(text).size();
             if (length <= static_cast<size_t>(def.Size)) continue;
             if (def.MaxSize > 0 && length > static_cast<size_t>(def.MaxSize)) {
                 // The header is line 1, so row r is line r + 2.
@@ -368,6 +375,9 @@ bool TNimbQueryDataSet::LoadTable() {
         const std::optional<TFileStamp> stamp = FileStampOf(path);
         const std::string contents = ReadWholeFile(path);
         const std::vector<std::string_view> lines = querydataset_internal::SplitFileLines(contents);
+        // Every line and value of a valid UTF-8 file is valid UTF-8 (lines and
+        // values end at ASCII characters), so none is checked again.
+        const bool fileIsUtf8 = IsValidUtf8(contents);
 
         TFieldSource source;
         source.Kind = TFieldSource::TKind::Csv;
@@ -378,14 +388,15 @@ bool TNimbQueryDataSet::LoadTable() {
             source.Names = querydataset_internal::ParseHeaderLine(lines[0]);
             size_t longest = 0;
             for (std::string_view line : lines) {
-                const size_t length = IsValidUtf8(line) ? line.size() : ConvertToUtf8(line).size();
+                const size_t length =
+                    fileIsUtf8 || IsValidUtf8(line) ? line.size() : ConvertToUtf8(line).size();
                 longest = std::max(longest, length);
             }
             source.CsvSize = static_cast<int>(std::min<size_t>(longest, 1u << 30));
         }
         SetUpFields(source);
         Open();
-        LoadRows(path, lines, static_cast<int>(source.Names.size()));
+        LoadRows(path, lines, static_cast<int>(source.Names.size()), fileIsUtf8);
         Refresh();
         First();
         // The file read in full: it is the dataset's own again, also for the
@@ -410,20 +421,25 @@ bool TNimbQueryDataSet::LoadTable() {
 // Appends one record per line after the header. A line with a value that
 // opens a quote it never closes, or with more values than the header has
 // columns, and a value its field cannot take, fail the load with the line,
-// the column and what was expected there.
+// the column and what was expected there. Every line is read before the
+// first record is appended.
 void TNimbQueryDataSet::LoadRows(const std::string& path,
-                                 const std::vector<std::string_view>& lines, int columns) {
+                                 const std::vector<std::string_view>& lines, int columns,
+                                 bool knownUtf8) {
     using querydataset_internal::LoadProblemText;
     const auto fieldName = [&](size_t column) {
         return column < static_cast<size_t>(FieldCount())
                    ? Fields(static_cast<int>(column)).FieldName()
                    : std::string();
     };
-    std::vector<std::vector<std::string>> rows(lines.size() > 0 ? lines.size() - 1 : 0);
+    TParsedRows rows;
+    rows.Columns = columns;
+    rows.Count = lines.size() > 0 ? lines.size() - 1 : 0;
+    rows.Ends.reserve(rows.Count * static_cast<size_t>(columns));
     for (size_t lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
-        std::vector<std::string>& row = rows[lineIndex - 1];
         size_t unclosed = 0;
-        querydataset_internal::ParseRecordLine(lines[lineIndex], row, &unclosed);
+        const size_t count = querydataset_internal::ParseRecordLineInto(
+            lines[lineIndex], rows.Bytes, rows.Ends, &unclosed);
         if (unclosed != 0) {
             throw EMervaneError(LoadProblemText(
                 path, lineIndex + 1, unclosed, fieldName(unclosed - 1),
@@ -431,28 +447,30 @@ void TNimbQueryDataSet::LoadRows(const std::string& path,
                 "line",
                 "a closing double quote followed by \";\" or the end of the line"));
         }
-        if (row.size() > static_cast<size_t>(columns)) {
+        if (count > static_cast<size_t>(columns)) {
             throw EMervaneError(LoadProblemText(
                 path, lineIndex + 1, static_cast<size_t>(columns) + 1, std::string(),
                 "found a value after the last column",
                 "the end of the line after " + std::to_string(columns) + " values"));
         }
-        row.resize(static_cast<size_t>(columns));
+        // A short line leaves the remaining values empty.
+        rows.Ends.resize(rows.Ends.size() + static_cast<size_t>(columns) - count,
+                         rows.Bytes.size());
     }
     // Field sizes are bound when the (still empty) dataset opens.
-    if (WidenFieldsForLoadedTexts(rows, path)) {
+    if (WidenFieldsForLoadedTexts(rows, path, knownUtf8)) {
         Close();
         Open();
     }
     const std::vector<int32_t> storedNumbers = StoredAutoIncNumbers(rows);
-    for (size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
+    for (size_t rowIndex = 0; rowIndex < rows.Count; ++rowIndex) {
         const size_t lineNumber = rowIndex + 2;
         if (!storedNumbers.empty()) SetAutoIncCounter(storedNumbers[rowIndex] - 1);
         Append();
         TEditGuard unposted(*this);
         for (int column = 0; column < columns; ++column) {
             try {
-                CopyRowValue(column, rows[rowIndex][static_cast<size_t>(column)]);
+                CopyRowValue(column, rows.Value(rowIndex, column), knownUtf8);
             } catch (const std::exception& error) {
                 const TField& field = Fields(column);
                 throw EMervaneError(LoadProblemText(
@@ -513,12 +531,14 @@ void TNimbQueryDataSet::SaveTable() {
     contents += "\r\n";
     std::vector<TFieldType> types;
     for (int index = 0; index < fieldCount; ++index) types.push_back(Fields(index).DataType());
+    const char decimalSeparator = ProgramNumberFormat().DecimalSeparator;
     const int rows = VisibleRecordCount();
     for (int row = 0; row < rows; ++row) {
         for (int index = 0; index < fieldCount; ++index) {
             if (index > 0) contents.push_back(';');
-            contents +=
-                querydataset_internal::FormatCsvValue(ReadVisibleField(row, index), types[index]);
+            querydataset_internal::AppendCsvValue(contents, VisibleCell(row, index),
+                                                  types[static_cast<size_t>(index)],
+                                                  decimalSeparator);
         }
         contents += "\r\n";
     }

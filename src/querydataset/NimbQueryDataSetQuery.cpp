@@ -107,12 +107,16 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
     source.Kind = TFieldSource::TKind::Query;
     source.Names = table->FieldNames;
     source.QuerySizes.assign(static_cast<size_t>(fieldCount), 0);
+    // When every cell is valid UTF-8, the copy below need not check again.
+    bool allUtf8 = true;
     for (int row = 0; row < rowCount; ++row) {
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
         const int cells = std::min(fieldCount, record.FieldCount());
         for (int column = 0; column < cells; ++column) {
             const std::string& text = record.Fields[static_cast<size_t>(column)].value;
-            const size_t length = IsValidUtf8(text) ? text.size() : ConvertToUtf8(text).size();
+            const bool utf8 = IsValidUtf8(text);
+            allUtf8 = allUtf8 && utf8;
+            const size_t length = utf8 ? text.size() : ConvertToUtf8(text).size();
             int& size = source.QuerySizes[static_cast<size_t>(column)];
             size = std::max(size, static_cast<int>(std::min<size_t>(length, 1u << 30)));
         }
@@ -130,8 +134,8 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
         TEditGuard unposted(*this);
         for (int column = 0; column < fieldCount; ++column) {
             const bool present = column < record.FieldCount();
-            CopyRowValue(column,
-                         present ? record.Fields[static_cast<size_t>(column)].value : empty);
+            CopyRowValue(column, present ? record.Fields[static_cast<size_t>(column)].value : empty,
+                         allUtf8);
         }
         Post();
     }

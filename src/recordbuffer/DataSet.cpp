@@ -14,7 +14,13 @@ TDataSet::~TDataSet() {
     for (TDataSource* source : dataSources_) source->dataSet_ = nullptr;
 }
 
+// Callers nearly always spell a name as it is defined, so an exact match is
+// looked for first; the first match ignoring letter case is the same field
+// then, as names are unique ignoring letter case.
 TField* TDataSet::FindField(std::string_view name) const {
+    for (const auto& field : fields_) {
+        if (field->FieldName() == name) return field.get();
+    }
     for (const auto& field : fields_) {
         if (SameTextAscii(field->FieldName(), name)) return field.get();
     }

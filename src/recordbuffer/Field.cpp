@@ -154,6 +154,7 @@ TVariant TField::ConvertForStore(const TVariant& value) const {
     switch (type_) {
         case TFieldType::String:
         case TFieldType::FixedChar:
+            if (value.IsText()) return TVariant(value.Text());
             return TVariant(value.ToString());
         case TFieldType::Integer:
         case TFieldType::AutoInc:
@@ -198,13 +199,27 @@ TVariant TField::ConvertForStore(const TVariant& value) const {
     throw EMervaneError(FormatMessage("Invalid value for field '%s'", {DisplayName()}));
 }
 
+// Texts and numbers are converted from the text itself, without the
+// intermediate values ConvertForStore would build; the results are the same.
 void TField::SetAsString(std::string_view text) {
     dataSet_->CheckCanWrite(*this);
-    if (text.empty() && IsTextFieldType(type_)) {
-        Store(TVariant(std::string()));  // an empty text stays a text, not null
-        return;
+    switch (type_) {
+        case TFieldType::String:
+        case TFieldType::FixedChar:
+            Store(TVariant(text));  // an empty text stays a text, not null
+            return;
+        case TFieldType::Float:
+            Store(text.empty() ? TVariant() : TVariant(FieldTextToFloat(text)));
+            return;
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            Store(text.empty() ? TVariant()
+                               : TVariant(static_cast<int64_t>(FieldTextToInteger(text))));
+            return;
+        default:
+            Store(ConvertForStore(TVariant(text)));
+            return;
     }
-    Store(ConvertForStore(TVariant(text)));
 }
 
 void TField::SetAsFloat(double value) { SetValue(TVariant(value)); }

@@ -116,6 +116,9 @@ class TNimbCustomBufDataset : public TDataSet {
     void Refresh() override;
     int VisibleRecordCount() const override;
     TVariant ReadVisibleField(int row, int fieldIndex) const override;
+    // ReadVisibleField without the copy: the stored value (a null value for
+    // positions out of range), valid until the dataset changes.
+    const TVariant& VisibleCell(int row, int fieldIndex) const;
     int CurrentVisibleRow() const override;
     void MoveToVisibleRow(int row) override;
 

@@ -193,12 +193,17 @@ int TNimbCustomBufDataset::VisibleRecordCount() const {
 }
 
 TVariant TNimbCustomBufDataset::ReadVisibleField(int row, int fieldIndex) const {
-    if (!Active() || fieldIndex < 0 || fieldIndex >= FieldCount()) return TVariant();
+    return VisibleCell(row, fieldIndex);
+}
+
+const TVariant& TNimbCustomBufDataset::VisibleCell(int row, int fieldIndex) const {
+    static const TVariant null;
+    if (!Active() || fieldIndex < 0 || fieldIndex >= FieldCount()) return null;
     EnsureRows();
-    if (row < 0 || row >= static_cast<int>(rows_.size())) return TVariant();
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return null;
     const int cell = Fields(fieldIndex).FieldDefIndex();
-    if (cell < 0) return TVariant();
-    return store_->Cells(rows_[row])[cell];
+    if (cell < 0) return null;
+    return store_->Cells(rows_[static_cast<size_t>(row)])[cell];
 }
 
 int TNimbCustomBufDataset::CurrentVisibleRow() const {

@@ -171,6 +171,33 @@ TEST_F(MasterDetailTest, InsertCascadePrefillsTheDetailKey) {
     EXPECT_EQ(boms.OldValuesDataSet().FieldByName("BomsId").DataType(), TFieldType::Integer);
 }
 
+// The old values are put into their dataset only when it is read; they must
+// still be the record as it was when editing began, after the post, after
+// further edits that nobody read, and after the dataset was closed.
+TEST_F(MasterDetailTest, OldValuesAreTheRecordWhenEditingBegan) {
+    const auto oldProduct = [&] {
+        return products.OldValuesDataSet().FieldByName("Product").AsString();
+    };
+    const auto rename = [&](const std::string& from, const std::string& to) {
+        ASSERT_TRUE(Locate(products, from));
+        products.Edit();
+        products.FieldByName("Product").SetAsString(to);
+        products.Post();
+    };
+    key.SetEnabled(false);
+    rename("B", "X");
+    EXPECT_EQ(oldProduct(), "B");
+    EXPECT_EQ(products.FieldByName("Product").AsString(), "X");
+    rename("C", "Y");
+    rename("X", "W");  // two copies in a row, the first never read
+    EXPECT_EQ(oldProduct(), "X");
+    rename("A", "V");
+    products.Close();
+    EXPECT_EQ(oldProduct(), "A");
+    EXPECT_EQ(products.OldValuesDataSet().RecordCount(), 1);
+    EXPECT_EQ(products.OldValuesDataSet().FieldByName("ProductsId").AsInteger(), 1);
+}
+
 TEST_F(MasterDetailTest, DisabledKeysAndNewMastersDoNotCascade) {
     key.SetEnabled(false);
     ASSERT_TRUE(Locate(products, "A"));

@@ -2,6 +2,7 @@
 // Private helper types of TNimbQueryDataSet shared by its .cpp files.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "querydataset/NimbQueryDataSet.h"
@@ -15,6 +16,22 @@ struct TNimbQueryDataSet::TFieldSource {
     int CsvSize = 250;                        // Csv: size of every String field
     std::vector<int> QuerySizes;              // Query: size per column
     const TFieldDefs* Definitions = nullptr;  // DataSet: the source's definitions
+};
+
+// The values of a table file's record lines, read before the first record
+// is appended: every value's bytes one after the other, and per value (row
+// by row, exactly Columns values per row) its end offset in Bytes.
+struct TNimbQueryDataSet::TParsedRows {
+    int Columns = 0;
+    size_t Count = 0;
+    std::string Bytes;
+    std::vector<size_t> Ends;
+
+    std::string_view Value(size_t row, int column) const {
+        const size_t at = row * static_cast<size_t>(Columns) + static_cast<size_t>(column);
+        const size_t start = at == 0 ? 0 : Ends[at - 1];
+        return std::string_view(Bytes).substr(start, Ends[at] - start);
+    }
 };
 
 // While loading, querying or copying into the dataset: the internal-operation

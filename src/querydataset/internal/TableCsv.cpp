@@ -1,6 +1,7 @@
 #include "querydataset/internal/TableCsv.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -46,59 +47,82 @@ std::vector<std::string> ParseHeaderLine(std::string_view line) {
     return names;
 }
 
-void ParseRecordLine(std::string_view line, std::vector<std::string>& values, size_t* unclosed) {
-    values.clear();
+size_t ParseRecordLineInto(std::string_view line, std::string& bytes, std::vector<size_t>& ends,
+                           size_t* unclosed) {
     if (unclosed != nullptr) *unclosed = 0;
-    if (line.empty()) return;
+    if (line.empty()) return 0;
+    size_t count = 0;
     size_t pos = 0;
     const size_t length = line.size();
     for (;;) {
         while (pos < length && static_cast<unsigned char>(line[pos]) <= ' ') ++pos;
-        std::string value;
+        const size_t valueStart = bytes.size();
         if (pos < length && line[pos] == '"') {
             ++pos;
             bool closed = false;
             while (pos < length) {
+                // The run up to the next backslash or double quote is taken whole.
+                size_t plain = pos;
+                while (plain < length && line[plain] != '\\' && line[plain] != '"') ++plain;
+                bytes.append(line.data() + pos, plain - pos);
+                pos = plain;
+                if (pos >= length) break;
                 const char ch = line[pos];
-                if (ch == '\\' && pos + 1 < length) {
-                    AppendEscapePairDecoded(value, line[pos + 1]);
-                    pos += 2;
-                    continue;
-                }
-                if (ch == '"') {
-                    if (pos + 1 == length || line[pos + 1] == ';') {
+                if (ch == '\\') {
+                    if (pos + 1 < length) {
+                        AppendEscapePairDecoded(bytes, line[pos + 1]);
+                        pos += 2;
+                    } else {
+                        bytes.push_back(ch);
                         ++pos;
-                        closed = true;
-                        break;
                     }
-                    value.push_back('"');
-                    pos += line[pos + 1] == '"' ? 2 : 1;
                     continue;
                 }
-                value.push_back(ch);
-                ++pos;
+                // ch is a double quote.
+                if (pos + 1 == length || line[pos + 1] == ';') {
+                    ++pos;
+                    closed = true;
+                    break;
+                }
+                bytes.push_back('"');
+                pos += line[pos + 1] == '"' ? 2 : 1;
             }
-            if (!closed && unclosed != nullptr && *unclosed == 0) *unclosed = values.size() + 1;
+            if (!closed && unclosed != nullptr && *unclosed == 0) *unclosed = count + 1;
         } else {
             while (pos < length && line[pos] != ';') {
                 if (line[pos] == '\\' && pos + 1 < length) {
-                    AppendEscapePairDecoded(value, line[pos + 1]);
+                    AppendEscapePairDecoded(bytes, line[pos + 1]);
                     pos += 2;
                     continue;
                 }
-                value.push_back(line[pos]);
+                bytes.push_back(line[pos]);
                 ++pos;
             }
-            while (!value.empty() && value.back() == ' ') value.pop_back();
+            while (bytes.size() > valueStart && bytes.back() == ' ') bytes.pop_back();
         }
-        values.push_back(std::move(value));
+        ends.push_back(bytes.size());
+        ++count;
         if (pos >= length) break;
         // pos is at the ";" that ends this value.
         ++pos;
         if (pos >= length) {
-            values.emplace_back();
+            ends.push_back(bytes.size());
+            ++count;
             break;
         }
+    }
+    return count;
+}
+
+void ParseRecordLine(std::string_view line, std::vector<std::string>& values, size_t* unclosed) {
+    values.clear();
+    std::string bytes;
+    std::vector<size_t> ends;
+    ParseRecordLineInto(line, bytes, ends, unclosed);
+    size_t start = 0;
+    for (const size_t end : ends) {
+        values.emplace_back(bytes, start, end - start);
+        start = end;
     }
 }
 
@@ -178,31 +202,47 @@ bool ParseDateTime(std::string_view text, double& days) {
 }
 
 std::string FormatCsvValue(const TVariant& value, TFieldType type) {
+    std::string out;
+    AppendCsvValue(out, value, type, ProgramNumberFormat().DecimalSeparator);
+    return out;
+}
+
+void AppendCsvValue(std::string& out, const TVariant& value, TFieldType type,
+                    char decimalSeparator) {
     switch (type) {
         case TFieldType::String:
         case TFieldType::FixedChar:
-        case TFieldType::Unknown: {
-            std::string out(1, '"');
-            out += EscapeText(value.IsNull() ? std::string() : value.ToString());
+        case TFieldType::Unknown:
             out.push_back('"');
-            return out;
-        }
+            if (value.IsText())
+                AppendWithEscapePairs(out, value.Text());
+            else if (!value.IsNull())
+                AppendWithEscapePairs(out, value.ToString());
+            out.push_back('"');
+            return;
         case TFieldType::Integer:
-        case TFieldType::AutoInc:
-            if (value.IsNull()) return std::string();
-            if (value.Kind() == TVariant::TKind::Integer) return IntToStr(value.Integer());
-            return IntToStr(static_cast<int64_t>(value.ToDouble()));
+        case TFieldType::AutoInc: {
+            if (value.IsNull()) return;
+            const int64_t number = value.Kind() == TVariant::TKind::Integer
+                                       ? value.Integer()
+                                       : static_cast<int64_t>(value.ToDouble());
+            char buffer[24];
+            const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+            out.append(buffer, written.ptr);
+            return;
+        }
         case TFieldType::Float:
-            if (value.IsNull()) return std::string();
-            return FloatToStr(value.ToDouble());
+            if (value.IsNull()) return;
+            AppendFloatToStr(out, value.ToDouble(), decimalSeparator);
+            return;
         case TFieldType::Boolean:
-            if (value.Kind() == TVariant::TKind::Boolean && value.Boolean()) return "True";
-            return "False";
+            out += value.Kind() == TVariant::TKind::Boolean && value.Boolean() ? "True" : "False";
+            return;
         case TFieldType::DateTime:
-            if (value.IsNull()) return std::string();
-            return FormatDateTime(value.ToDouble());
+            if (value.IsNull()) return;
+            out += FormatDateTime(value.ToDouble());
+            return;
     }
-    return std::string();
 }
 
 }  // namespace querydataset_internal

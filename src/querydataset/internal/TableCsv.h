@@ -48,6 +48,12 @@ std::vector<std::string> ParseHeaderLine(std::string_view line);
 void ParseRecordLine(std::string_view line, std::vector<std::string>& values,
                      size_t* unclosed = nullptr);
 
+// The same reading into flat storage: each value's bytes are appended to
+// bytes and its end offset there to ends. Returns the number of values the
+// line holds.
+size_t ParseRecordLineInto(std::string_view line, std::string& bytes, std::vector<size_t>& ends,
+                           size_t* unclosed = nullptr);
+
 // A whole file read into memory (tests and the fuzz target; LoadTable
 // streams the same steps).
 struct TCsvTable {
@@ -63,6 +69,10 @@ std::string UnescapeText(std::string_view text);
 
 // A value in its file form for a field of the given type.
 std::string FormatCsvValue(const TVariant& value, TFieldType type);
+// Appends FormatCsvValue(value, type) to out; decimalSeparator is the
+// program's current one.
+void AppendCsvValue(std::string& out, const TVariant& value, TFieldType type,
+                    char decimalSeparator);
 
 // DateTime values (days since 1899-12-30) and their file text.
 std::string FormatDateTime(double days);
