@@ -17,8 +17,24 @@ constexpr int kGeneralDigits = 15;
 // receives at most 15 characters; returns their count.
 size_t RoundedDigits(double value, char* digits, int& exponent) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, kGeneralDigits - 1);
+    // The shortest digits that read back as the value, when there are at
+    // most 15 of them, are also its digits rounded to 15: the value lies
+    // within half a unit of its last binary place of them, and that is less
+    // than half a unit of the 15th decimal place. Finding them is much
+    // cheaper than rounding to a given precision. (Not so for subnormal
+    // values, whose last binary place is far coarser.)
+    const double magnitude = std::fabs(value);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    size_t significant = 0;
+    for (const char* cursor = buffer; cursor < result.ptr && *cursor != 'e'; ++cursor) {
+        if (*cursor != '.') ++significant;
+    }
+    if (significant > static_cast<size_t>(kGeneralDigits) ||
+        magnitude < std::numeric_limits<double>::min()) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                               std::chars_format::scientific, kGeneralDigits - 1);
+    }
     // buffer: d.dddddddddddddde[+-]xx
     size_t count = 0;
     const char* cursor = buffer;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -39,6 +43,52 @@ TEST(FloatToStrTest, GeneralFormatWithFifteenDigits) {
         SCOPED_TRACE(testCase.Name);
         EXPECT_EQ(FloatToStr(testCase.Value, '.'), testCase.Dot);
         EXPECT_EQ(FloatToStr(testCase.Value, ','), testCase.Comma);
+    }
+}
+
+// The digits FloatToStr shows, worked out independently: printf's rounding
+// to 15 significant digits, trailing zeros dropped. Compared over values
+// whose shortest form has few digits, many digits, and subnormal values
+// (where the shortest form has fewer digits than the rounded one).
+TEST(FloatToStrTest, ShowsTheValueRoundedToFifteenDigits) {
+    const auto shownDigits = [](const std::string& text) {
+        std::string digits;
+        for (const char character : text.substr(0, text.find('E'))) {
+            if (character >= '0' && character <= '9') digits.push_back(character);
+        }
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        return digits;
+    };
+    const auto roundedDigits = [](double value) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+        std::string digits;
+        for (const char* cursor = buffer; *cursor != 'e'; ++cursor) {
+            if (*cursor != '.') digits.push_back(*cursor);
+        }
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        return digits;
+    };
+    std::vector<double> values = {
+        5e-324, 1e-310, 2.2250738585072014e-308, 1.7976931348623157e308, 0.1, 12.375, 2.0 / 3.0};
+    uint64_t state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    for (int index = 0; index < 20000; ++index) {
+        values.push_back(static_cast<double>(next() % 1000000) / 1000.0);         // few digits
+        values.push_back(static_cast<double>(next() % 100000) / 7.0);             // many digits
+        values.push_back(std::ldexp(static_cast<double>(next() % 1000), -1070));  // subnormal
+        values.push_back(
+            std::ldexp(static_cast<double>(next()), static_cast<int>(next() % 200) - 100));
+    }
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        const std::string text = FloatToStr(value, '.');
+        ASSERT_EQ(shownDigits(text), roundedDigits(value));
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr) == 0.0, value == 0.0);
     }
 }
 
