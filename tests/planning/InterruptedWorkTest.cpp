@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "TestFolder.h"
 #include "planning/InterruptedWork.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
@@ -15,20 +16,11 @@ namespace {
 
 class InterruptedWorkTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mervane-interrupted-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::string Path(const std::string& name) const { return folder + name; }
+    std::string Path(const std::string& name) const { return temporary.File(name); }
     std::string Marker() const { return Path("MervaneCalculationUnfinished.txt"); }
 
-    std::string folder;
+    TTestFolder temporary{"interrupted"};
+    std::string folder = temporary.Path() + "/";
     TScriptedDialogs dialogs;
     TDialogsScope dialogsScope{dialogs};
     TRecordingLogSink log;

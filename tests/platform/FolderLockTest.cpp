@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "TestFolder.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
@@ -17,18 +18,9 @@ namespace {
 
 class FolderLockTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mervane-lock-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::string LockFile() const { return folder + "/Mervane.lock"; }
-    std::string folder;
+    std::string LockFile() const { return temporary.File("Mervane.lock"); }
+    TTestFolder temporary{"folder-lock"};
+    std::string folder = temporary.Path();
 };
 
 std::string MessageOfSecondLock(const std::string& folder) {
