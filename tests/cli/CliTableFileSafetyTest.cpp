@@ -236,4 +236,23 @@ TEST_F(CliTableFileSafetyTest, RepeatedIdentifiersAreLogged) {
     EXPECT_EQ(Count(out, "Dataset: Orders successfully restored."), 1);
 }
 
+// A text longer than the option MaxStringSize does not load (the fields
+// widen only up to it): the file is kept like any other unreadable one.
+TEST_F(CliTableFileSafetyTest, ATextBeyondTheMaximumStringSizeIsKept) {
+    WritePlant();
+    ASSERT_EQ(Run({"--data", folder, "options", "set", "MaxStringSize", "40"}), 0) << err;
+    const std::string stocks = "StocksId;Material;MaterialDescription;Stock;StockUnits\r\n1;\"" +
+                               std::string(41, 'M') + "\";\"\";5;\"pc\"\r\n";
+    WriteOutside("Stocks.csv", stocks);
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    EXPECT_EQ(Run({"--data", folder, "append-orders"}), 1);
+    EXPECT_EQ(Count(err, "Table file " + folder +
+                             "/Stocks.csv, line 2, column 2 (Material): the text has 41 bytes, "
+                             "more than the maximum string size; expected a text of at most 40 "
+                             "bytes."),
+              1)
+        << err;
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
 }  // namespace
