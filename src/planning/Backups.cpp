@@ -79,6 +79,10 @@ void FinishTable(TDbf& table, bool pack, std::string& failure) {
 
 int32_t AppendBackupRecord(TDataModuleDBFBackupTables& backups) {
     TDbfDataSet& records = backups.Backups;
+    if (!records.Active()) {
+        throw EMervaneError("The list of backups " + records.Table().FullPath() +
+                            " is not open, so no backup can be taken");
+    }
     const TClockReading now = ClockNow();
     records.Append();
     records.FieldByName("TIMESTAMP").SetValue(TVariant(LocalDateTimeDays(now)));

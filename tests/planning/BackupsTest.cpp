@@ -250,6 +250,18 @@ TEST_F(BackupsTest, DamagedOrMissingTableStopsTheRestoreBeforeAnythingChanges) {
     EXPECT_NE(Snapshot(), before);
 }
 
+TEST_F(BackupsTest, WithoutTheListOfBackupsNoBackupIsTaken) {
+    FillPlant();
+    backups->CloseBackups();
+    EXPECT_EQ(BackupDatasets(*module, *backups), 0);
+    EXPECT_TRUE(Logged("Error: The list of backups " + folder +
+                       "/Backups.dbf is not open, so no "
+                       "backup can be taken"));
+    EXPECT_FALSE(Logged("Creating backup for the dataset"));
+    EXPECT_FALSE(FileExists(folder + "/Products.dbf"));
+    EXPECT_FALSE(CalculationInProgress);
+}
+
 TEST_F(BackupsTest, AFailedTableWriteKeepsThatTableAndBacksUpTheOthers) {
     FillPlant();
     ASSERT_EQ(BackupDatasets(*module, *backups), 1);
