@@ -205,8 +205,13 @@ class TNimbCustomBufDataset : public TDataSet {
     void ResolveDeferred() const;
     void ResolveAllDeferred() const;
     bool Accepts(TBufRecord* record) const;
+    // Which ends of the key range a caller walking from near needs: both,
+    // only those from near on (first is then near's position), or only
+    // those up to near (last is then just after near).
+    enum class TKeyRangeEnds { Both, FromNear, ToNear };
     bool VisibleKeyRange(size_t& first, size_t& last, const std::vector<TBufRecord*>*& bucket,
-                         TBufRecord* near = nullptr) const;
+                         TBufRecord* near = nullptr,
+                         TKeyRangeEnds ends = TKeyRangeEnds::Both) const;
     const std::vector<TBufRecord*>& KeyBucket(const std::vector<int>& cells,
                                               const std::vector<TVariant>& keys) const;
     TBufRecord* FirstVisibleFrom(TBufRecord* record) const;

@@ -29,7 +29,7 @@ using recordbuffer_internal::TKeyField;
 // either way.
 bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
                                             const std::vector<TBufRecord*>*& bucket,
-                                            TBufRecord* near) const {
+                                            TBufRecord* near, TKeyRangeEnds ends) const {
     bucket = nullptr;
     if (!Filtered() || indexes_.empty()) return false;
     std::vector<int> cells;
@@ -93,9 +93,11 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
             order_.begin());
     };
     if (near != nullptr && compareToKey(near) == 0) {
+        // A walk forwards from near never looks before it, a walk backwards
+        // never after it, so that end of the range is not searched.
         const size_t at = static_cast<size_t>(near->OrderPos);
-        first = lowerFrom(at);
-        last = upperFrom(at + 1);
+        first = ends == TKeyRangeEnds::FromNear ? at : lowerFrom(at);
+        last = ends == TKeyRangeEnds::ToNear ? at + 1 : upperFrom(at + 1);
         return true;
     }
     first = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(), before) -
@@ -159,7 +161,8 @@ TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
     const std::vector<TBufRecord*>* bucket = nullptr;
-    const bool ranged = record != nullptr && VisibleKeyRange(first, last, bucket, record);
+    const bool ranged =
+        record != nullptr && VisibleKeyRange(first, last, bucket, record, TKeyRangeEnds::FromNear);
     if (ranged && bucket != nullptr) {
         const int32_t from = record->OrderPos;
         auto at = std::partition_point(bucket->begin(), bucket->end(),
@@ -185,7 +188,8 @@ TBufRecord* TNimbCustomBufDataset::LastVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
     const std::vector<TBufRecord*>* bucket = nullptr;
-    const bool ranged = record != nullptr && VisibleKeyRange(first, last, bucket, record);
+    const bool ranged =
+        record != nullptr && VisibleKeyRange(first, last, bucket, record, TKeyRangeEnds::ToNear);
     if (ranged && bucket != nullptr) {
         const int32_t from = record->OrderPos;
         auto at = std::partition_point(bucket->begin(), bucket->end(),
