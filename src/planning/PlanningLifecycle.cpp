@@ -10,6 +10,7 @@
 #include "planning/Session.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/Logs.h"
 #include "platform/MainWindowSwitches.h"
 #include "querydataset/NimbConnection.h"
 
@@ -53,7 +54,16 @@ void CloseBackupsOnClose(TDataModuleMervaneDatabase& module, TDataModuleDBFBacku
         }
     };
     backupStep([&] {
-        if (MainWindowSwitches().CheckBoxSaveBackupsOnClose) BackupDatasets(module, backups);
+        if (!MainWindowSwitches().CheckBoxSaveBackupsOnClose) return;
+        // A session that lacks the tables whose files could not be read is no
+        // snapshot to restore later.
+        if (!KeptTables(module).empty()) {
+            AppendToBackupLog(
+                "No backup on close: table files could not be read, so the session is "
+                "incomplete.");
+            return;
+        }
+        BackupDatasets(module, backups);
     });
     backupStep([&] { backups.CloseBackups(); });
 }

@@ -23,7 +23,8 @@
 // tables!\r\n" + the message (or the "I could not save table: ..." lines)
 // and PlanningClose returns false. A failed save keeps the old file.
 // Then, with a backup module: BackupDatasets when the switch "Backup on
-// close" is set, and Backups is packed, its indexes regenerated and it is
+// close" is set (not while a table file is kept unread: the session lacks
+// that table; a log line says so), and Backups is packed, its indexes regenerated and it is
 // closed; a failure of either is shown as
 // "Error while saving backup file!\r\n" + message (the result stays that
 // of the session save).

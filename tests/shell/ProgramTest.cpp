@@ -321,6 +321,13 @@ void TProgramTest::UnreadableTablesShowOneBoxAndAreNotWritten() {
     QCOMPARE(sample.Dialogs.Messages(), std::vector<std::string>());
     QCOMPARE(sample.Table("Stocks"), stocks);
     QCOMPARE(sample.Table("Boms"), boms);
+    // "Backup on close" (checked on a first run) takes no backup of the
+    // incomplete session.
+    const QString log = sample.Form().Memo(TLogKind::BackupRestore)->toPlainText();
+    QVERIFY(
+        log.contains("No backup on close: table files could not be read, so the session is "
+                     "incomplete."));
+    QVERIFY(!log.contains("New backup record appended."));
 }
 
 void TProgramTest::FailedSaveOnCloseShowsABox() {
