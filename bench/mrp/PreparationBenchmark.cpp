@@ -12,18 +12,14 @@
 // Prints the seconds of every step per size and the large/medium ratios
 // measured in this run. Not a test: nothing fails on a slow machine.
 
-#include <unistd.h>
-
-#include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchmarkSupport.h"
 #include "PlantGenerator.h"
 #include "PlantWriter.h"
 #include "cli/CliContext.h"
@@ -38,20 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-class TSilentLog : public ILogSink {
-  public:
-    void AppendLine(TLogKind, const std::string&) override {}
-    void ClearLog(TLogKind) override {}
-};
-
-double TimeIt(const std::function<void()>& step) {
-    const auto start = TClock::now();
-    step();
-    return std::chrono::duration<double>(TClock::now() - start).count();
-}
-
 const std::vector<std::string> kSteps = {"append", "validate-orders", "validate-data", "move-order",
                                          "single"};
 
@@ -59,10 +41,7 @@ std::map<std::string, double> RunSize(const std::string& size, const fs::path& w
                                       size_t& orders) {
     const fs::path folder = work / size;
     fs::remove_all(folder);
-    const bool byCount = !size.empty() && std::isdigit(static_cast<unsigned char>(size[0]));
-    WritePlantTables(
-        GeneratePlant(byCount ? PlantSizeForProducts(std::stoi(size)) : PlantSizeNamed(size), 1),
-        folder.string());
+    WritePlantTables(GeneratePlant(PlantSizeOf(size), 1), folder.string());
     TSilentLog log;
     TLogSinkScope logScope(log);
     TCliContext context;
@@ -91,19 +70,10 @@ std::map<std::string, double> RunSize(const std::string& size, const fs::path& w
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::vector<std::string> sizes = {"medium", "large"};
-    fs::path work =
-        fs::temp_directory_path() / ("mervane-bench-preparation-" + std::to_string(getpid()));
-    for (size_t index = 0; index + 1 < arguments.size(); index += 2) {
-        if (arguments[index] == "--sizes") {
-            sizes.clear();
-            std::istringstream list(arguments[index + 1]);
-            std::string name;
-            while (std::getline(list, name, ',')) sizes.push_back(name);
-        } else if (arguments[index] == "--work") {
-            work = arguments[index + 1];
-        }
-    }
+    const TBenchmarkArguments parsed =
+        ParseBenchmarkArguments(arguments, {"medium", "large"}, "preparation");
+    const std::vector<std::string>& sizes = parsed.Sizes;
+    const fs::path work = parsed.Work;
     fs::create_directories(work);
     std::map<std::string, std::map<std::string, double>> results;
     std::printf("%-7s %7s", "size", "orders");

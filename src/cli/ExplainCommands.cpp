@@ -44,26 +44,15 @@ void PrintChainTable(std::ostream& out, const std::vector<TChainNode>& nodes) {
     }
 }
 
-std::string Quantity(double value, const std::string& units) {
-    return units.empty() ? FloatToStr(value) : FloatToStr(value) + " " + units;
-}
-
 void PrintBuildable(std::ostream& out, const TBuildableQuantity& result) {
     out << "Buildable now over all levels (stock of sub-assemblies used first, missing ones built "
            "from their components): ";
     if (result.Unlimited) {
         out << "not limited by the stock (no purchased part is needed)\n";
     } else {
-        out << Quantity(result.Quantity, result.Units) << " of " << result.Product
+        out << QuantityWithUnits(result.Quantity, result.Units) << " of " << result.Product
             << (result.WholeUnits ? " (whole units)" : " (fractional base quantities)") << '\n';
-        out << "Limited by:";
-        for (size_t index = 0; index < result.Limiting.size(); ++index) {
-            const TBuildableShortfall& part = result.Limiting[index];
-            out << (index == 0 ? " " : "; ") << part.Material << " needs "
-                << Quantity(part.Needed, part.Units) << " for "
-                << Quantity(result.NextQuantity, result.Units) << ", stock "
-                << Quantity(part.Stock, part.Units);
-        }
+        out << "Limited by: " << BuildableLimitText(result);
         out << '\n';
     }
     out << "Level;Material;Assembly;Needed;FromStock;Built;Stock;Units\n";

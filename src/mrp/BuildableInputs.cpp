@@ -61,11 +61,28 @@ void ReadStock(TNimbQueryDataSet& stocks, TBuildableInputs& inputs) {
 
 }  // namespace
 
-TBuildableQuantity CalculateBuildableQuantity(TDataModuleMervaneDatabase& module,
-                                              const std::string& product) {
+TBuildableInputs ReadBuildableInputs(TDataModuleMervaneDatabase& module) {
     TBuildableInputs inputs;
     inputs.Lines = ReadLines(module);
     ReadProducts(module.Products, inputs);
     ReadStock(module.NimbQueryDataSetQryStocks2, inputs);
-    return CalculateBuildableQuantity(inputs, product);
+    return inputs;
+}
+
+const TBuildableInputs& TBuildableInputsCache::Inputs(TDataModuleMervaneDatabase& module) {
+    std::vector<std::optional<TFileStamp>> stamps;
+    for (const TNimbQueryDataSet* table : {&module.Boms, &module.Products, &module.Stocks}) {
+        stamps.push_back(FileStampOf(table->TableFilePath()));
+    }
+    if (!inputs_ || stamps != stamps_) {
+        inputs_.reset();
+        inputs_ = ReadBuildableInputs(module);
+        stamps_ = std::move(stamps);
+    }
+    return *inputs_;
+}
+
+TBuildableQuantity CalculateBuildableQuantity(TDataModuleMervaneDatabase& module,
+                                              const std::string& product) {
+    return CalculateBuildableQuantity(ReadBuildableInputs(module), product);
 }

@@ -10,6 +10,7 @@
 
 #include "mrp/BomCycles.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -159,7 +160,6 @@ TStructure BuildStructure(const TBuildableInputs& inputs, const std::string& pro
             structure.Edges[at].push_back({component, edge.Quantity});
             structure.Levels[static_cast<size_t>(component)] = std::max(
                 structure.Levels[static_cast<size_t>(component)], structure.Levels[at] + 1);
-            if (!IsWhole(edge.Quantity)) structure.Whole = false;
             if (edge.Quantity < 0) {
                 throw EMervaneError("The bill of materials of " + material +
                                     " has a negative quantity of " +
@@ -277,4 +277,20 @@ TBuildableQuantity CalculateBuildableQuantity(const TBuildableInputs& inputs,
         }
     }
     return result;
+}
+
+std::string BuildableLimitText(const TBuildableQuantity& result) {
+    std::string text;
+    for (const TBuildableShortfall& part : result.Limiting) {
+        if (!text.empty()) text += "; ";
+        text += part.Material;
+        if (result.WholeUnits) {
+            text += " needs " + QuantityWithUnits(part.Needed, part.Units) + " for " +
+                    QuantityWithUnits(result.NextQuantity, result.Units) + ", stock " +
+                    QuantityWithUnits(part.Stock, part.Units);
+        } else {
+            text += " uses up its stock of " + QuantityWithUnits(part.Stock, part.Units);
+        }
+    }
+    return text;
 }

@@ -18,19 +18,22 @@
 // non-negative, so the demand never falls as n grows and the largest
 // buildable n is found by searching: doubling, then halving the interval.
 //
-// Whole units: when the product's base quantity, every reachable line's
-// ComponentBaseQuantity and every reachable sub-assembly's base quantity are
-// whole numbers, the product and each missing sub-assembly are built in
-// whole units (a missing 0.5 of a sub-assembly means building 1), and the
-// result is the largest whole n. The comparisons then allow 1e-9 of the
-// quantity for the rounding of the divisions. Otherwise (a fractional base
-// quantity somewhere) nothing is rounded: the result is the largest
+// Whole units: when the ProductBaseQuantity of the product and of every
+// sub-assembly below it is a whole number, the product and each missing
+// sub-assembly are built in whole units (a missing 0.5 of a sub-assembly
+// means building 1), and the result is the largest whole n; parts may still
+// be needed in fractions (0.45 kg of paint per frame). The comparisons then
+// allow 1e-9 of the quantity for the rounding of the divisions. Otherwise (a
+// fractional base quantity) nothing is rounded: the result is the largest
 // quantity the comparisons accept, searched down to neighbouring doubles
 // (so it prints to 15 significant digits as the exact limit would).
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/FileStamp.h"
 
 class TDataModuleMervaneDatabase;
 
@@ -77,9 +80,10 @@ struct TBuildableQuantity {
     // Quantity is then the search's ceiling, 1E15.
     bool Unlimited = false;
     double Quantity = 0;
-    // The smallest quantity the search tried that cannot be built (Quantity
-    // + 1 for whole units) and the parts that run short there, in the order
-    // of Uses.
+    // The smallest quantity the search tried that cannot be built, and the
+    // parts that run short there, in the order of Uses. For whole units it
+    // is Quantity + 1; otherwise it is the next double above Quantity, so the
+    // parts listed are those whose stock Quantity uses up.
     double NextQuantity = 0;
     std::vector<TBuildableShortfall> Limiting;
     std::vector<TBuildableUse> Uses;  // level by level, codes ascending within a level
@@ -93,8 +97,31 @@ struct TBuildableQuantity {
 TBuildableQuantity CalculateBuildableQuantity(const TBuildableInputs& inputs,
                                               const std::string& product);
 
-// The same on the data module: Boms and Products as they stand, the stock
-// totals of NimbQueryDataSetQryStocks2 (the calculation's stock query). No
-// visible dataset moves; the working datasets used are closed again.
+// What limits the quantity, in words: "LEG needs 16 pcs for 7 pcs, stock 14
+// pcs" for each limiting part (joined by "; "), or for a fractional result
+// "LEG uses up its stock of 14 pcs"; empty when unlimited.
+std::string BuildableLimitText(const TBuildableQuantity& result);
+
+// The inputs from the data module: Boms and Products as they stand, the
+// stock totals of NimbQueryDataSetQryStocks2 (the calculation's stock
+// query). No visible dataset moves; the working datasets used are closed
+// again. Linear in the rows of the three tables.
+TBuildableInputs ReadBuildableInputs(TDataModuleMervaneDatabase& module);
+
+// The inputs of the last read, read again only when the table file of
+// Boms, Products or Stocks has changed since (these tables write their file
+// after every post, so every change of them gives the file a new stamp).
+// The window keeps one, so moving from product to product reads the tables
+// once.
+class TBuildableInputsCache {
+  public:
+    const TBuildableInputs& Inputs(TDataModuleMervaneDatabase& module);
+
+  private:
+    std::optional<TBuildableInputs> inputs_;
+    std::vector<std::optional<TFileStamp>> stamps_;
+};
+
+// ReadBuildableInputs, then the calculation above.
 TBuildableQuantity CalculateBuildableQuantity(TDataModuleMervaneDatabase& module,
                                               const std::string& product);

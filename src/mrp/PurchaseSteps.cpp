@@ -24,7 +24,9 @@ bool AnyCommentHas(const std::vector<const TResultPurchase*>& items, const char*
     return false;
 }
 
-std::string RuleText(const std::string& component, const TQuantityConstraint& rule) {
+}  // namespace
+
+std::string LotRuleText(const std::string& component, const TQuantityConstraint& rule) {
     std::string text = "lot-size rule of " + component + ": ";
     text += rule.Discrete ? "discrete" : "not discrete";
     if (rule.Discrete && rule.MultipleQuantity != 0) {
@@ -34,6 +36,8 @@ std::string RuleText(const std::string& component, const TQuantityConstraint& ru
     if (rule.MaxQuantity != 0) text += ", MaxQuantity " + FloatToStr(rule.MaxQuantity);
     return text;
 }
+
+namespace {
 
 // The smallest lot the rule makes for a small remainder, 0 when it sets none.
 double MinimumLot(const TQuantityConstraint& rule) {
@@ -48,14 +52,15 @@ double MinimumLot(const TQuantityConstraint& rule) {
 std::string LotText(const TQuantityConstraint& rule, size_t number, double remainder, double lot,
                     const std::string& units) {
     const std::string head = "lot " + IntToStr(static_cast<int64_t>(number)) + ": ";
-    if (SameQuantity(lot, remainder)) return head + "the remaining " + QuantityText(lot, units);
+    if (SameQuantity(lot, remainder))
+        return head + "the remaining " + QuantityWithUnits(lot, units);
     if (lot < remainder) {
-        return head + QuantityText(lot, units) + " of the remaining " +
-               QuantityText(remainder, units) + ": the largest lot the rule allows";
+        return head + QuantityWithUnits(lot, units) + " of the remaining " +
+               QuantityWithUnits(remainder, units) + ": the largest lot the rule allows";
     }
-    const std::string raised = QuantityText(lot - remainder, units);
-    std::string text = head + QuantityText(lot, units) + " for the remaining " +
-                       QuantityText(remainder, units) + ", raised by " + raised;
+    const std::string raised = QuantityWithUnits(lot - remainder, units);
+    std::string text = head + QuantityWithUnits(lot, units) + " for the remaining " +
+                       QuantityWithUnits(remainder, units) + ", raised by " + raised;
     const double minimum = MinimumLot(rule);
     if (minimum > 0 && SameQuantity(lot, minimum) && remainder < minimum) {
         return text + " to the minimum lot";
@@ -83,14 +88,10 @@ std::string SumText(const std::vector<double>& lots, double sum, const std::stri
         if (!text.empty()) text += " + ";
         text += FloatToStr(lot);
     }
-    return text + " = " + QuantityText(sum, units);
+    return text + " = " + QuantityWithUnits(sum, units);
 }
 
 }  // namespace
-
-std::string QuantityText(double quantity, const std::string& units) {
-    return units.empty() ? FloatToStr(quantity) : FloatToStr(quantity) + " " + units;
-}
 
 std::vector<TPurchaseStep> ExplainPurchaseQuantity(const std::vector<const TResultPurchase*>& items,
                                                    const TQuantityConstraint* rule,
@@ -101,7 +102,7 @@ std::vector<TPurchaseStep> ExplainPurchaseQuantity(const std::vector<const TResu
     for (const TResultPurchase* item : items) listed += item->PurchaseQuantity;
     std::vector<TPurchaseStep> steps;
     steps.push_back({TPurchaseStepKind::ShortageTotal, shortage,
-                     "shortage total: " + QuantityText(shortage, units)});
+                     "shortage total: " + QuantityWithUnits(shortage, units)});
 
     std::vector<double> lots{shortage};
     if (rule == nullptr) {
@@ -113,15 +114,15 @@ std::vector<TPurchaseStep> ExplainPurchaseQuantity(const std::vector<const TResu
             AnyCommentHas(items, kConstrainedNote) || AnyCommentHas(items, kSplitNote);
         if (unchanged) {
             steps.push_back({TPurchaseStepKind::Rule, shortage,
-                             RuleText(component, *rule) + ": it leaves " +
-                                 QuantityText(shortage, units) + " as it is"});
+                             LotRuleText(component, *rule) + ": it leaves " +
+                                 QuantityWithUnits(shortage, units) + " as it is"});
         } else if (applied) {
-            steps.push_back({TPurchaseStepKind::Rule, shortage, RuleText(component, *rule)});
+            steps.push_back({TPurchaseStepKind::Rule, shortage, LotRuleText(component, *rule)});
             lots = ruled;
             AddLots(steps, *rule, shortage, lots, units);
         } else {
             steps.push_back({TPurchaseStepKind::Rule, shortage,
-                             RuleText(component, *rule) +
+                             LotRuleText(component, *rule) +
                                  ": not applied (quantity constraints were switched "
                                  "off for the calculation)"});
         }
@@ -138,18 +139,18 @@ std::vector<TPurchaseStep> ExplainPurchaseQuantity(const std::vector<const TResu
                                  " purchase items, " + SumText(lots, lotSum, units)});
         }
     }
-    std::string total = "purchase quantity: " + QuantityText(listed, units);
+    std::string total = "purchase quantity: " + QuantityWithUnits(listed, units);
     if (SameQuantity(listed, shortage)) {
         total += ", the shortage total";
     } else if (SameQuantity(listed, lotSum) && listed > shortage) {
-        total += " = shortage total " + QuantityText(shortage, units) + " + " +
-                 QuantityText(listed - shortage, units) + " from the lot sizes";
+        total += " = shortage total " + QuantityWithUnits(shortage, units) + " + " +
+                 QuantityWithUnits(listed - shortage, units) + " from the lot sizes";
     }
     steps.push_back({TPurchaseStepKind::PurchaseQuantity, listed, total});
     if (!SameQuantity(listed, lotSum)) {
         steps.push_back({TPurchaseStepKind::Note, listed,
-                         "the purchase list holds " + QuantityText(listed, units) + ", not the " +
-                             QuantityText(lotSum, units) +
+                         "the purchase list holds " + QuantityWithUnits(listed, units) +
+                             ", not the " + QuantityWithUnits(lotSum, units) +
                              " these steps give: the list was edited, or the lot-size rule "
                              "changed, after the calculation"});
     }

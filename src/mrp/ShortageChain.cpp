@@ -11,6 +11,7 @@
 #include "mrp/internal/ShortageChainInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 
 using namespace mrp_internal;
 
@@ -90,8 +91,9 @@ class TResultIndex {
 // so deep or shared bills cost one production per product.
 class TChainBuilder {
   public:
-    TChainBuilder(const TResultIndex& index, TShortageChain& chain)
-        : index_(index), chain_(chain) {}
+    TChainBuilder(const TResultIndex& index, const TQuantityConstraintTable& constraints,
+                  TShortageChain& chain)
+        : index_(index), constraints_(constraints), chain_(chain) {}
 
     TChainShortage Shortage(const std::string& material) {
         TChainShortage shortage;
@@ -139,10 +141,24 @@ class TChainBuilder {
                 production.PlannedTotal += order->Target;
                 if (production.Units.empty()) production.Units = order->Units;
             }
+            production.LotRuleNote = LotRuleNote(production);
         }
     }
 
   private:
+    std::string LotRuleNote(const TChainProduction& production) const {
+        const double shortage = production.Shortage.ShortageTotal;
+        const TQuantityConstraint* rule = constraints_.Find(production.Product);
+        if (rule == nullptr || SameQuantity(production.PlannedTotal, shortage)) return {};
+        std::string note = LotRuleText(production.Product, *rule);
+        const std::vector<double> lots = ConstrainQuantityByRule(*rule, shortage);
+        double made = 0;
+        for (double lot : lots) made += lot;
+        if (!SameQuantity(made, production.PlannedTotal)) return note;
+        return note + "; it makes " + QuantityWithUnits(made, production.Units) + " of " +
+               QuantityWithUnits(shortage, production.Units);
+    }
+
     TChainRequirement Requirement(const TResultComponent& row) {
         TChainRequirement requirement;
         requirement.OrderId = row.OrderId;
@@ -160,6 +176,7 @@ class TChainBuilder {
     }
 
     const TResultIndex& index_;
+    const TQuantityConstraintTable& constraints_;
     TShortageChain& chain_;
     std::unordered_map<std::string, int> productions_;
     std::deque<int> pending_;
@@ -239,7 +256,7 @@ TShortageChain ExplainShortage(const TMRPResults& results,
     chain.Component = component;
     chain.Description = !rows.empty() ? rows.front()->Description : items.front()->Description;
     chain.IsProduct = products.count(component) != 0;
-    TChainBuilder builder(index, chain);
+    TChainBuilder builder(index, constraints, chain);
     chain.Shortage = builder.Shortage(component);
     if (rows.empty()) {
         chain.Shortage.Units = items.front()->Units;

@@ -104,6 +104,10 @@ struct TChainProduction {
     double PlannedTotal = 0;
     std::string Units;  // of the orders
     TChainShortage Shortage;
+    // When the orders plan another quantity than the shortage and the
+    // product has a lot-size rule: the rule, and what it makes of the
+    // shortage when that is what the orders plan.
+    std::string LotRuleNote;
 };
 
 enum class TPurchaseStepKind {

@@ -63,9 +63,9 @@ class TNodeWriter {
         TChainNode& head = Add(level, TChainNodeKind::Shortage, shortage.Material);
         SetQuantity(head, shortage.ShortageTotal, shortage.Units);
         head.Text = "shortage of " + shortage.Material + ": required " +
-                    QuantityText(shortage.RequiredTotal, shortage.Units) + ", stock " +
-                    QuantityText(shortage.Stock, shortage.Units) + ", shortage total " +
-                    QuantityText(shortage.ShortageTotal, shortage.Units);
+                    QuantityWithUnits(shortage.RequiredTotal, shortage.Units) + ", stock " +
+                    QuantityWithUnits(shortage.Stock, shortage.Units) + ", shortage total " +
+                    QuantityWithUnits(shortage.ShortageTotal, shortage.Units);
         for (const TChainRequirement& requirement : shortage.Requirements) {
             RequirementNodes(level + 1, shortage.Material, requirement);
         }
@@ -89,7 +89,7 @@ class TNodeWriter {
                     ", product " + requirement.Product + ", " + node.Origin + "): required " +
                     FloatToStr(requirement.Required) + ", allocated " +
                     FloatToStr(requirement.Allocated) + ", short " +
-                    QuantityText(requirement.Shortage, requirement.Units);
+                    QuantityWithUnits(requirement.Shortage, requirement.Units);
         if (requirement.Production >= 0) {
             ProductionNodes(level + 1, static_cast<size_t>(requirement.Production));
         }
@@ -104,12 +104,13 @@ class TNodeWriter {
         }
         shown_[index] = true;
         SetQuantity(node, production.PlannedTotal, production.Units);
-        node.Text = "why " + production.Product + " is made: its orders plan " +
-                    QuantityText(production.PlannedTotal, production.Units) +
-                    " for its shortage of " +
-                    QuantityText(production.Shortage.ShortageTotal, production.Shortage.Units) +
-                    Difference(production);
+        node.Text =
+            "why " + production.Product + " is made: its orders plan " +
+            QuantityWithUnits(production.PlannedTotal, production.Units) + " for its shortage of " +
+            QuantityWithUnits(production.Shortage.ShortageTotal, production.Shortage.Units) +
+            Difference(production);
         PlannedOrderNodes(level + 1, production);
+        LotRuleNode(level + 1, production);
         ShortageNodes(level + 1, production.Shortage);
     }
 
@@ -117,7 +118,8 @@ class TNodeWriter {
     static std::string Difference(const TChainProduction& production) {
         const double difference = production.PlannedTotal - production.Shortage.ShortageTotal;
         if (SameQuantity(difference, 0)) return std::string();
-        return ", " + QuantityText(difference > 0 ? difference : -difference, production.Units) +
+        return ", " +
+               QuantityWithUnits(difference > 0 ? difference : -difference, production.Units) +
                (difference > 0 ? " more" : " less");
     }
 
@@ -125,7 +127,7 @@ class TNodeWriter {
         TChainNode& head = Add(level, TChainNodeKind::PlannedOrders, production.Product);
         SetQuantity(head, production.PlannedTotal, production.Units);
         head.Text = "orders of " + production.Product + ": " +
-                    QuantityText(production.PlannedTotal, production.Units);
+                    QuantityWithUnits(production.PlannedTotal, production.Units);
         for (const TChainPlannedOrder& order : production.Orders) {
             TChainNode& node = Add(level + 1, TChainNodeKind::PlannedOrder, production.Product);
             node.OrderId = order.Id;
@@ -134,7 +136,7 @@ class TNodeWriter {
             node.Origin = OrderHistoryText(order.History);
             SetQuantity(node, order.Target, order.Units);
             node.Text = "order " + order.Order + " (Id " + IntToStr(order.Id) + ", " + node.Origin +
-                        "): " + QuantityText(order.Target, order.Units);
+                        "): " + QuantityWithUnits(order.Target, order.Units);
         }
     }
 
@@ -150,11 +152,11 @@ class TNodeWriter {
             terms += " = ";
         }
         node.Text = "the orders' shortages add up to " + terms +
-                    QuantityText(shortage.ShortageSum, shortage.Units);
+                    QuantityWithUnits(shortage.ShortageSum, shortage.Units);
         node.Text += shortage.AddsUp
                          ? ", the shortage total"
                          : ", not to the shortage total " +
-                               QuantityText(shortage.ShortageTotal, shortage.Units) +
+                               QuantityWithUnits(shortage.ShortageTotal, shortage.Units) +
                                " (a requirement is negative, or the component rows were edited "
                                "after the calculation)";
     }
@@ -162,18 +164,24 @@ class TNodeWriter {
     void MadeNodes(int level, const TChainProduction& production) {
         TChainNode& node = Add(level, TChainNodeKind::Made, production.Product);
         SetQuantity(node, production.PlannedTotal, production.Units);
-        node.Text = production.Product + " is a product: it is made, not bought; its orders plan " +
-                    QuantityText(production.PlannedTotal, production.Units) +
-                    " for its shortage of " +
-                    QuantityText(production.Shortage.ShortageTotal, production.Shortage.Units) +
-                    Difference(production);
+        node.Text =
+            production.Product + " is a product: it is made, not bought; its orders plan " +
+            QuantityWithUnits(production.PlannedTotal, production.Units) + " for its shortage of " +
+            QuantityWithUnits(production.Shortage.ShortageTotal, production.Shortage.Units) +
+            Difference(production);
         PlannedOrderNodes(level + 1, production);
+        LotRuleNode(level + 1, production);
+    }
+
+    void LotRuleNode(int level, const TChainProduction& production) {
+        if (production.LotRuleNote.empty()) return;
+        Add(level, TChainNodeKind::Note, production.Product).Text = production.LotRuleNote;
     }
 
     void PurchaseNodes(int level) {
         TChainNode& head = Add(level, TChainNodeKind::Purchase, chain_.Component);
         SetQuantity(head, chain_.PurchaseQuantity, chain_.Shortage.Units);
-        head.Text = "purchase quantity: " + QuantityText(chain_.PurchaseQuantity, head.Units);
+        head.Text = "purchase quantity: " + QuantityWithUnits(chain_.PurchaseQuantity, head.Units);
         for (const TPurchaseStep& step : chain_.PurchaseSteps) {
             TChainNode& node =
                 Add(level + 1,

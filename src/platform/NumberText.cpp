@@ -337,3 +337,7 @@ int64_t RoundHalfEven(double value) {
     if (!(std::fabs(value) < 9.2e18)) throw EInvalidOp();
     return static_cast<int64_t>(std::nearbyint(value));
 }
+
+std::string QuantityWithUnits(double quantity, const std::string& units) {
+    return units.empty() ? FloatToStr(quantity) : FloatToStr(quantity) + " " + units;
+}

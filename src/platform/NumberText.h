@@ -20,6 +20,10 @@ std::string FloatToStr(double value, char decimalSeparator);
 // Appends FloatToStr(value, decimalSeparator) to out.
 void AppendFloatToStr(std::string& out, double value, char decimalSeparator);
 
+// "12.5 pcs": the quantity as FloatToStr writes it, a space and the units;
+// the number alone when the units are empty.
+std::string QuantityWithUnits(double quantity, const std::string& units);
+
 // Decimal digits with a leading "-" when negative.
 std::string IntToStr(int64_t value);
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -55,6 +56,16 @@ constexpr TSwitchBox kSwitchBoxes[] = {
 constexpr const char* kCalculateCaption = "CALCULATE MRP";
 constexpr const char* kCalculateHandler = "ButtonCalculateMRPClick";
 constexpr const char* kPartialCaption = "Recalculate Partially";
+constexpr const char* kWhyCaption = "Why?";
+constexpr const char* kWhyHint =
+    "Why the current component is short, order by order, and why it is bought in this quantity";
+constexpr const char* kWhyMenuCaption = "Why this quantity?";
+constexpr const char* kBuildableCaption =
+    "Buildable now over all levels (multi-level): calculate a product to see it.";
+constexpr const char* kBuildableHint =
+    "Stock of sub-assemblies is used first; missing sub-assemblies are built from their own "
+    "components' stock, level by level, and every unit of stock is used once. The footer's "
+    "\"Quantity That Can Be Produced\" looks at the stock of the direct components only.";
 
 // The dataset buttons beside a navigator are as narrow as their captions,
 // so two grids side by side fit on a screen.
@@ -139,6 +150,26 @@ QPushButton* TFormMain::MakeButton(const TButtonSpec& spec, QWidget* parent) {
     button->setEnabled(commands_.count(handler) > 0);
     buttonsByHandler_[handler].push_back(button);
     return button;
+}
+
+void TFormMain::AddGridMenuCommand(const std::string& gridName, const char* caption,
+                                   const std::string& handler) {
+    TDataGrid* grid = Grid(gridName);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    const QString text = QString::fromUtf8(caption);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid, text, handler](const QPoint& position) {
+                // The command works on the row the mouse points at.
+                const QModelIndex index = grid->indexAt(position);
+                if (index.isValid()) grid->setCurrentIndex(index);
+                QMenu menu(grid);
+                QAction* action = menu.addAction(text);
+                action->setObjectName(ToQString("MenuItem" + handler));
+                action->setEnabled(commands_.count(handler) > 0);
+                connect(action, &QAction::triggered, this,
+                        [this, handler]() { RunCommand(handler); });
+                menu.exec(grid->viewport()->mapToGlobal(position));
+            });
 }
 
 QCheckBox* TFormMain::MakeCheckBox(const char* name, const char* caption, QWidget* parent) {
@@ -338,6 +369,14 @@ QWidget* TFormMain::BuildSingleProduct() {
          {"ButtonReportSingleMRPProducts", "Report", "ButtonReportSingleMRPProductsClick"}});
     QWidget* components = MakeGridPanel("DBGridSingleMRPComponents", {});
     QWidget* footer = MakeGridPanel("DBGridSingleMRPFooter", {});
+    // The multi-level figure stands beside the one-level one of the footer,
+    // under a caption of its own.
+    auto* buildable = new QLabel(QString::fromUtf8(kBuildableCaption), footer);
+    buildable->setObjectName(QStringLiteral("LabelMultiLevelBuildable"));
+    buildable->setWordWrap(true);
+    buildable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    buildable->setToolTip(QString::fromUtf8(kBuildableHint));
+    footer->layout()->addWidget(buildable);
     QSplitter* lower = MakeSplitter("PairSplitter3", Qt::Vertical, components, footer);
     lower->setStretchFactor(0, 4);
     lower->setStretchFactor(1, 1);
@@ -443,7 +482,9 @@ QWidget* TFormMain::BuildResultsByProducts() {
 QWidget* TFormMain::BuildResultsByComponents() {
     QWidget* components = MakeGridPanel(
         "DBGridMultipleMRPComponentsSummary",
-        {{"ButtonPrintMultipleMRPFooter", "Print", "ButtonPrintMultipleMRPFooterClick"},
+        {{"ButtonWhyMultipleMRPComponentsSummary", kWhyCaption,
+          "ButtonWhyMultipleMRPComponentsSummaryClick", kWhyHint},
+         {"ButtonPrintMultipleMRPFooter", "Print", "ButtonPrintMultipleMRPFooterClick"},
          {"ButtonReportMultipleMRPByComponentsShort", "Report Short",
           "ButtonReportMultipleMRPByComponentsShortClick"},
          {"ButtonReportMultipleMRPByComponentsDetailed", "Report Detailed",
@@ -456,18 +497,23 @@ QWidget* TFormMain::BuildResultsByComponents() {
                       {{"ButtonRecalculateMultipleMRPProductsSummary", kPartialCaption,
                         "ButtonRecalculateMultipleMRPProductsSummaryClick"},
                        {"ButtonCalculateMRP5", kCalculateCaption, kCalculateHandler}});
+    AddGridMenuCommand("DBGridMultipleMRPComponentsSummary", kWhyMenuCaption,
+                       "ButtonWhyMultipleMRPComponentsSummaryClick");
     return MakeSplitter("PairSplitter7", Qt::Vertical, components, products);
 }
 
 QWidget* TFormMain::BuildPurchaseList() {
-    return MakeGridPanel(
+    QWidget* panel = MakeGridPanel(
         "DBGridPurchaseList",
-        {{"ButtonPrintPurchaseList", "Print", "ButtonPrintPurchaseListClick"},
+        {{"ButtonWhyPurchaseList", kWhyCaption, "ButtonWhyPurchaseListClick", kWhyHint},
+         {"ButtonPrintPurchaseList", "Print", "ButtonPrintPurchaseListClick"},
          {"ButtonReportPurchaseList", "Report", "ButtonReportPurchaseListClick"},
          {"ButtonConsolidatePurchaseList", "Consolidate", "ButtonConsolidatePurchaseListClick"},
          {"ButtonRecalculateMultipleMRPFooter1", kPartialCaption,
           "ButtonRecalculateMultipleMRPFooterClick"},
          {"ButtonCalculateMRP6", kCalculateCaption, kCalculateHandler}});
+    AddGridMenuCommand("DBGridPurchaseList", kWhyMenuCaption, "ButtonWhyPurchaseListClick");
+    return panel;
 }
 
 QWidget* TFormMain::BuildMRPLog() {

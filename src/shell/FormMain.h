@@ -136,6 +136,10 @@ class TFormMain : public QMainWindow {
     QTabWidget* MakePageControl(const char* name);
     QWidget* AddPage(QTabWidget* pages, const char* name, const char* caption, QWidget* content);
     QCheckBox* MakeCheckBox(const char* name, const char* caption, QWidget* parent);
+    // A right-click menu on the grid with one entry that runs the handler on
+    // the row under the mouse (enabled while the handler is bound).
+    void AddGridMenuCommand(const std::string& gridName, const char* caption,
+                            const std::string& handler);
     void WireCheckBoxes();
     void SwitchUseIndexes(const TGridSpec& grid, bool useIndexes);
     void OnUseIndexesToggled(const std::string& boxName, bool checked);

@@ -19,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "shell/BackupCommandsBinding.h"
+#include "shell/ExplainCommandsBinding.h"
 #include "shell/FormExportToCSV.h"
 #include "shell/FormFilters.h"
 #include "shell/FormFind.h"
@@ -159,6 +160,7 @@ TMervaneProgram::TMervaneProgram(const std::string& databasePath, const std::str
     BindFormMainToModule(*form_, *module_);
     BindBackupCommands(*form_, *backups_);
     BindCalculationCommands(*form_);
+    BindExplainCommands(*form_);
     BindImportCommands(*form_);
     BindOptionsCommands(*form_, *module_);
     CreateDatasetDialogs(layoutPath);

@@ -7,7 +7,8 @@
 // data folder (connect, Backups table, options, string sizes, session
 // restore; each step reports its own failure and the next one runs); then
 // the window's grids are bound to the module's data sources, and the generic
-// dataset commands and the calculation commands to their operations; last
+// dataset commands, the calculation commands and the explanations
+// (ExplainCommandsBinding.h) to their operations; last
 // the report module (DataModuleLazReports) is created and the Report and
 // Print buttons bound to it. Binding after the restore keeps the grids out
 // of the load. The commands whose procedures do not exist yet

@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        TExplainWindowTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         TScreenshotTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -72,6 +72,15 @@ class TBackupPageTest : public QObject {
     void BackupRenameRestoreDeleteAndTheLog();
 };
 
+class TExplainWindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void WhyButtonShowsTheChainOfTheCurrentRow();
+    void RightClickExplainsTheRowUnderTheMouse();
+    void NoRowToExplainSaysSo();
+    void SingleProductPageShowsTheMultiLevelQuantity();
+};
+
 class TScreenshotTest : public QObject {
     Q_OBJECT
   private slots:

@@ -15,8 +15,9 @@ namespace mrp_internal {
 // quantities taken in another order may differ in the last digits.
 bool SameQuantity(double left, double right);
 
-// "12.5 pcs": the number in the program's format, then the units when any.
-std::string QuantityText(double quantity, const std::string& units);
+// "lot-size rule of X: discrete, MultipleQuantity 5, MinQuantity 10": the
+// rule with the limits it sets.
+std::string LotRuleText(const std::string& material, const TQuantityConstraint& rule);
 
 // The steps from the shortage total of a component to what its purchase
 // items hold: the shortage total, the lot-size rule (rule, or nullptr when

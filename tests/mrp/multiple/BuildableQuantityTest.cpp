@@ -80,6 +80,13 @@ TEST(BuildableQuantityTest, WorkedCases) {
          "3",
          false,
          "X"},
+        // Parts may be needed in fractions of their units: 0.3 X per P
+        // against 1 X still gives whole P.
+        {"fractional part of whole products",
+         {{Line("P", "X", 0.3)}, {{"P", 1}}, {{"X", 1}}},
+         "3",
+         true,
+         "X"},
         {"a part without stock limits to 0",
          {{Line("P", "X", 1), Line("P", "Y", 2)}, {{"P", 1}}, {{"X", 9}}},
          "0",
@@ -107,8 +114,8 @@ TEST(BuildableQuantityTest, WorkedCases) {
 }
 
 TEST(BuildableQuantityTest, FractionalLimitPrintsAsTheExactQuotient) {
-    // 0.3 X per P against 1 X: the limit is 1 / 0.3.
-    const TPlant plant{{Line("P", "X", 0.3)}, {{"P", 1}}, {{"X", 1}}};
+    // 0.15 X per 0.5 P against 1 X: the limit is 1 / 0.3.
+    const TPlant plant{{Line("P", "X", 0.15)}, {{"P", 0.5}}, {{"X", 1}}};
     const TBuildableQuantity result = CalculateBuildableQuantity(plant.Inputs(), "P");
     EXPECT_FALSE(result.WholeUnits);
     EXPECT_EQ(FloatToStr(result.Quantity), "3.33333333333333");

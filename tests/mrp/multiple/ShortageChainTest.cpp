@@ -109,6 +109,27 @@ TEST(ShortageChainTest, AProductReachedTwiceIsExplainedOnceAndThenReferred) {
     EXPECT_EQ(referred, 1);
 }
 
+TEST(ShortageChainTest, ALotRuleOfASubAssemblyExplainsTheQuantityAboveItsShortage) {
+    // S is short 7 for O1; its order plans 10, what its batches of 5 make.
+    TMRPResults results;
+    results.Orders = {Order(1, "O1", "P", 7), Order(2, "A2", "S", 10)};
+    results.Components = {Row(1, "P", "S", 7, 0, 7, 0), Row(2, "S", "X", 10, 0, 10, 0)};
+    using TRules = std::unordered_map<std::string, TQuantityConstraint>;
+    const TShortageChain batches = ExplainShortage(
+        results, {"P", "S"},
+        TQuantityConstraintTable(TRules{{"S", TQuantityConstraint{true, 0, 0, 5}}}), "X");
+    ASSERT_EQ(batches.Productions.size(), 1u);
+    EXPECT_EQ(batches.Productions[0].LotRuleNote,
+              "lot-size rule of S: discrete, MultipleQuantity 5; it makes 10 pcs of 7 pcs");
+    // A rule that would make another quantity is named, with no claim.
+    const TShortageChain other = ExplainShortage(
+        results, {"P", "S"},
+        TQuantityConstraintTable(TRules{{"S", TQuantityConstraint{true, 0, 0, 4}}}), "X");
+    EXPECT_EQ(other.Productions[0].LotRuleNote, "lot-size rule of S: discrete, MultipleQuantity 4");
+    // Without a rule nothing is said.
+    EXPECT_EQ(ExplainShortage(results, {"P", "S"}, kNoRules, "X").Productions[0].LotRuleNote, "");
+}
+
 TEST(ShortageChainTest, ARowsSumThatDiffersFromTheTotalIsSaid) {
     // A negative requirement hands stock back to the orders after it, so the
     // rows no longer add up to required total - stock.
