@@ -9,8 +9,10 @@
 //
 // Other arguments are left to the benchmark.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ class TSilentLog : public ILogSink {
 // The seconds the step takes on the steady clock.
 double TimeIt(const std::function<void()>& step);
 
+// The seconds between two readings of the steady clock.
+double Seconds(std::chrono::steady_clock::time_point from,
+               std::chrono::steady_clock::time_point to);
+
 struct TBenchmarkArguments {
     std::vector<std::string> Sizes;
     std::filesystem::path Work;
@@ -40,3 +46,25 @@ TBenchmarkArguments ParseBenchmarkArguments(const std::vector<std::string>& argu
 // The plant size of a size name or a product count; raises EMervaneError
 // for an unknown name.
 TPlantSize PlantSizeOf(const std::string& size);
+
+// Benchmarks that run each job in a child process of their own (so that its
+// peak memory is its own) start themselves as "SELF --job FOLDER"; the child
+// prints its figures as "name=value" items on one line.
+
+// The figures of such a line; items without "=" are skipped.
+std::map<std::string, double> ParseFigures(const std::string& line);
+
+// The figure of that name, or -1 when the child did not print it.
+double Figure(const std::map<std::string, double>& figures, const std::string& name);
+
+// Runs "SELF --job FOLDER" in the working folder with its standard output in
+// the file `out` and returns the figures of that output's first line. A
+// child that fails is reported on standard error, naming `what`.
+std::map<std::string, double> RunChildJob(const std::string& self,
+                                          const std::filesystem::path& folder,
+                                          const std::filesystem::path& workingFolder,
+                                          const std::filesystem::path& out,
+                                          const std::string& what);
+
+// The text quoted for the shell (no single quote may be inside).
+std::string ShellQuote(const std::string& text);

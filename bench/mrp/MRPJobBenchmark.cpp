@@ -14,7 +14,6 @@
 // nothing fails on a slow machine.
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,10 +23,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchmarkSupport.h"
 #include "PlantGenerator.h"
 #include "PlantWriter.h"
 #include "cli/CliContext.h"
@@ -43,10 +42,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::time_point from, TClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 class TCountingLogSink : public ILogSink {
   public:
@@ -85,27 +80,6 @@ int RunJob(const std::string& folder) {
     return calculated ? 0 : 1;
 }
 
-std::map<std::string, double> ParseFigures(const std::string& line) {
-    std::map<std::string, double> figures;
-    std::istringstream stream(line);
-    std::string item;
-    while (stream >> item) {
-        const size_t equals = item.find('=');
-        if (equals != std::string::npos)
-            figures[item.substr(0, equals)] = std::stod(item.substr(equals + 1));
-    }
-    return figures;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream stream(path);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
 struct TSizeResult {
     std::map<std::string, double> Figures;
     double CliSeconds = 0;
@@ -142,14 +116,12 @@ TSizeResult RunSize(const std::string& self, const std::string& size, const fs::
     result.Stocks = countRows("Stocks");
 
     const fs::path out = work / (size + ".figures");
-    const std::string job = "cd " + Quote(work.string()) + " && " + Quote(self) + " --job " +
-                            Quote(folder.string()) + " > " + Quote(out.string()) + " 2>/dev/null";
-    const std::string cli = std::string("cd ") + Quote(work.string()) + " && " +
-                            Quote(MERVANE_CLI_PATH) + " --data " + Quote(cliFolder.string());
+    const std::string cli = "cd " + ShellQuote(work.string()) + " && " +
+                            ShellQuote(MERVANE_CLI_PATH) + " --data " +
+                            ShellQuote(cliFolder.string());
     for (int run = 0; run < repeat; ++run) {
         FreshCopy(plantFolder, folder);
-        if (std::system(job.c_str()) != 0) std::cerr << size << ": the job reported a failure\n";
-        for (const auto& [name, value] : ParseFigures(ReadFile(out))) {
+        for (const auto& [name, value] : RunChildJob(self, folder, work, out, size)) {
             const auto known = result.Figures.find(name);
             if (known == result.Figures.end() || value < known->second)
                 result.Figures[name] = value;
@@ -171,20 +143,11 @@ TSizeResult RunSize(const std::string& self, const std::string& size, const fs::
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 2 && arguments[0] == "--job") return RunJob(arguments[1]);
-    std::vector<std::string> sizes = {"small", "medium", "large"};
-    fs::path work = fs::temp_directory_path() / ("mervane-bench-mrp-" + std::to_string(getpid()));
+    const auto [sizes, work] =
+        ParseBenchmarkArguments(arguments, {"small", "medium", "large"}, "mrp");
     int repeat = 1;
     for (size_t i = 0; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == "--sizes") {
-            sizes.clear();
-            std::istringstream list(arguments[i + 1]);
-            std::string name;
-            while (std::getline(list, name, ',')) sizes.push_back(name);
-        } else if (arguments[i] == "--work") {
-            work = arguments[i + 1];
-        } else if (arguments[i] == "--repeat") {
-            repeat = std::max(1, std::atoi(arguments[i + 1].c_str()));
-        }
+        if (arguments[i] == "--repeat") repeat = std::max(1, std::atoi(arguments[i + 1].c_str()));
     }
     fs::create_directories(work);
     {
@@ -204,11 +167,7 @@ int main(int argc, char** argv) {
     for (const std::string& size : sizes) {
         const TSizeResult result = RunSize(self, size, work, repeat);
         results[size] = result;
-        const auto& f = result.Figures;
-        const auto value = [&](const char* name) {
-            const auto found = f.find(name);
-            return found == f.end() ? -1.0 : found->second;
-        };
+        const auto value = [&](const char* name) { return Figure(result.Figures, name); };
         std::printf(
             "%-7s %9zu %9zu %8zu %8zu | %8.3f %8.3f %11.3f %8.3f %8.3f %8.3f %8.1f | %10.3f\n",
             size.c_str(), result.Products, result.BomLines, result.Orders, result.Stocks,

@@ -14,19 +14,16 @@
 // measured in this run. Not a test: nothing fails on a slow machine.
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchmarkSupport.h"
 #include "PlantGenerator.h"
 #include "PlantWriter.h"
 #include "cli/CliContext.h"
@@ -46,10 +43,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::time_point from, TClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 class TErrorCountingSink : public ILogSink {
   public:
@@ -107,21 +100,6 @@ int RunJob(const std::string& folder) {
     return restored && id > 0 && sink.Errors == 0 ? 0 : 1;
 }
 
-std::map<std::string, double> ParseFigures(const std::string& line) {
-    std::map<std::string, double> figures;
-    std::istringstream stream(line);
-    std::string item;
-    while (stream >> item) {
-        const size_t equals = item.find('=');
-        if (equals != std::string::npos) {
-            figures[item.substr(0, equals)] = std::stod(item.substr(equals + 1));
-        }
-    }
-    return figures;
-}
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
 std::map<std::string, double> RunSize(const std::string& self, const std::string& size,
                                       const fs::path& work) {
     const fs::path folder = work / size;
@@ -131,14 +109,9 @@ std::map<std::string, double> RunSize(const std::string& self, const std::string
         WritePlantTables(plant, folder.string());
     }
     const fs::path out = work / (size + ".figures");
-    const std::string job = "cd " + Quote(work.string()) + " && " + Quote(self) + " --job " +
-                            Quote(folder.string()) + " > " + Quote(out.string()) + " 2>/dev/null";
-    if (std::system(job.c_str()) != 0) std::cerr << size << ": the job reported a failure\n";
-    std::ifstream stream(out);
-    std::string line;
-    std::getline(stream, line);
+    std::map<std::string, double> figures = RunChildJob(self, folder, work, out, size);
     fs::remove_all(folder);
-    return ParseFigures(line);
+    return figures;
 }
 
 }  // namespace
@@ -146,19 +119,7 @@ std::map<std::string, double> RunSize(const std::string& self, const std::string
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 2 && arguments[0] == "--job") return RunJob(arguments[1]);
-    std::vector<std::string> sizes = {"medium", "large"};
-    fs::path work =
-        fs::temp_directory_path() / ("mervane-bench-backup-" + std::to_string(getpid()));
-    for (size_t i = 0; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == "--sizes") {
-            sizes.clear();
-            std::istringstream list(arguments[i + 1]);
-            std::string name;
-            while (std::getline(list, name, ',')) sizes.push_back(name);
-        } else if (arguments[i] == "--work") {
-            work = arguments[i + 1];
-        }
-    }
+    const auto [sizes, work] = ParseBenchmarkArguments(arguments, {"medium", "large"}, "backup");
     fs::create_directories(work);
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::map<std::string, std::map<std::string, double>> results;

@@ -13,20 +13,17 @@
 // slow machine.
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchmarkSupport.h"
 #include "PlantGenerator.h"
 #include "PlantWriter.h"
 #include "cli/CliContext.h"
@@ -44,10 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::time_point from, TClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 class TSilentLogSink : public ILogSink {
   public:
@@ -123,39 +116,13 @@ int RunJob(const std::string& folder) {
     return 0;
 }
 
-std::map<std::string, double> ParseFigures(const std::string& line) {
-    std::map<std::string, double> figures;
-    std::istringstream stream(line);
-    std::string item;
-    while (stream >> item) {
-        const size_t equals = item.find('=');
-        if (equals != std::string::npos) {
-            figures[item.substr(0, equals)] = std::stod(item.substr(equals + 1));
-        }
-    }
-    return figures;
-}
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
 std::map<std::string, double> RunSize(const std::string& self, const std::string& size,
                                       const fs::path& work) {
     const fs::path folder = work / size;
     fs::remove_all(folder);
     WritePlantTables(GeneratePlant(PlantSizeNamed(size), 1), folder.string());
     const fs::path out = work / (size + ".figures");
-    const std::string job = Quote(self) + " --job " + Quote(folder.string()) + " > " +
-                            Quote(out.string()) + " 2>/dev/null";
-    if (std::system(job.c_str()) != 0) std::cerr << size << ": the job reported a failure\n";
-    std::ifstream stream(out);
-    std::string line;
-    std::getline(stream, line);
-    return ParseFigures(line);
-}
-
-double Figure(const std::map<std::string, double>& figures, const std::string& name) {
-    const auto found = figures.find(name);
-    return found == figures.end() ? -1.0 : found->second;
+    return RunChildJob(self, folder, fs::current_path(), out, size);
 }
 
 }  // namespace
@@ -163,19 +130,7 @@ double Figure(const std::map<std::string, double>& figures, const std::string& n
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 2 && arguments[0] == "--job") return RunJob(arguments[1]);
-    std::vector<std::string> sizes = {"medium", "large"};
-    fs::path work =
-        fs::temp_directory_path() / ("mervane-bench-reports-" + std::to_string(getpid()));
-    for (size_t index = 0; index + 1 < arguments.size(); index += 2) {
-        if (arguments[index] == "--sizes") {
-            sizes.clear();
-            std::istringstream list(arguments[index + 1]);
-            std::string name;
-            while (std::getline(list, name, ',')) sizes.push_back(name);
-        } else if (arguments[index] == "--work") {
-            work = arguments[index + 1];
-        }
-    }
+    const auto [sizes, work] = ParseBenchmarkArguments(arguments, {"medium", "large"}, "reports");
     fs::create_directories(work);
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::map<std::string, std::map<std::string, double>> results;
