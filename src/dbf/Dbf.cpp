@@ -11,6 +11,7 @@
 
 #include "dbf/internal/DbfFilter.h"
 #include "dbf/internal/DbfFormat.h"
+#include "dbf/internal/DbfWiden.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/ScopeExit.h"
@@ -896,4 +897,35 @@ void TDbf::EmptyTable() {
     table_->Image.push_back(static_cast<char>(dbf_internal::kEndOfFile));
     ResetPosition();
     WriteFile();
+}
+
+bool TDbf::WidenCharacterFields(const std::vector<TDbfFieldDef>& defs) {
+    CheckActive();
+    if (state_ != TDbfState::Browse) Post();
+    const TDbfLayout& layout = table_->Layout;
+    TDbfLayout widened = dbf_internal::WidenedLayout(layout, defs);
+    if (widened.RecordLength == layout.RecordLength) return false;
+    if (widened.RecordLength > 0xFFFF) {
+        throw EMervaneError(
+            "The fields of table " + DisplayName() +
+            " cannot be widened: a record would be longer than a dBase table allows");
+    }
+    const std::string_view records(table_->Image.data() + layout.HeaderLength,
+                                   size_t{layout.RecordCount} * layout.RecordLength);
+    auto wider = std::make_unique<TDbfOpenTable>();
+    wider->Image.assign(layout.HeaderLength, '\0');
+    wider->Image.append(dbf_internal::ConvertedRecords(records, layout, widened));
+    wider->Image.push_back(static_cast<char>(dbf_internal::kEndOfFile));
+    wider->Layout = std::move(widened);
+    std::swap(table_, wider);
+    try {
+        WriteFile();
+    } catch (...) {
+        std::swap(table_, wider);
+        throw;
+    }
+    // The filter and the index keys point at the old layout's fields.
+    if (!filterText_.empty()) ParseFilter();
+    SetIndexName(indexName_);
+    return true;
 }

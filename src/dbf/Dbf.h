@@ -190,6 +190,14 @@ class TDbf {
     // Removes every record and writes the table.
     void EmptyTable();
     void RegenerateIndexes();
+    // Widens every Character field of the open table to the size of the
+    // Character definition of the same name in defs when that is larger (at
+    // most kDbfMaxCharacterSize; never narrower), keeping every record (the
+    // deleted ones too) with its values, the AutoInc numbers, the filter and
+    // the active index. The file is replaced once, atomically; when that
+    // fails the table stays as it was and the error is raised. A pending
+    // edit is posted first. Returns whether a field was widened.
+    bool WidenCharacterFields(const std::vector<TDbfFieldDef>& defs);
 
   private:
     friend class TDbfField;

@@ -21,6 +21,9 @@
 #include <string>
 #include <string_view>
 
+// The widest Character field the format has.
+inline constexpr int kDbfMaxCharacterSize = 255;
+
 enum class TDbfFieldType : char {
     Character = 'C',
     Numeric = 'N',

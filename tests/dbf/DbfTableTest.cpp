@@ -1,11 +1,14 @@
 // The table component: cursor order by the active index, filters, deletion
-// and packing, unique keys, AutoInc numbering, exclusive use and what a
-// failed write leaves behind.
+// and packing, unique keys, AutoInc numbering, exclusive use, widening
+// Character fields and what a failed write leaves behind.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
+#include "IndependentDbfReader.h"
 #include "TestFolder.h"
 #include "dbf/Dbf.h"
 #include "platform/Error.h"
@@ -291,6 +294,88 @@ TEST_F(DbfTableTest, MissingFileIsCreatedOnlyInAutoCreateMode) {
     table.Close();
     table.SetTableLevel(4);
     EXPECT_THROW(table.Open(), EMervaneError);
+}
+
+// A table with a deleted record, a filter and an index is widened: every
+// record keeps its values (the deleted one too), numbering goes on, and the
+// filter and index still work on the new layout.
+TEST_F(DbfTableTest, WideningCharacterFieldsKeepsEveryRecordNumberFilterAndIndex) {
+    TDbf table;
+    table.SetFilePath(folder);
+    table.SetTableName("Codes.dbf");
+    table.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    table.FieldDefs() = {{"ID", TDbfFieldType::AutoInc},
+                         {"CODE", TDbfFieldType::Character, 4},
+                         {"QTY", TDbfFieldType::Double},
+                         {"NOTE", TDbfFieldType::Character, 6}};
+    table.IndexDefs() = {{"CODE", "CODE"}};
+    table.Open();
+    for (const auto& [code, quantity, note] :
+         std::vector<std::tuple<const char*, double, const char*>>{
+             {"EF", -3, ""}, {"CD", 2, "n2"}, {"AB", 1.5, "n1"}}) {
+        table.Append();
+        table.FieldByName("CODE").SetValue(TDbfValue::OfText(code));
+        table.FieldByName("QTY").SetValue(TDbfValue::OfFloat(quantity));
+        table.FieldByName("NOTE").SetValue(TDbfValue::OfText(note));
+        table.Post();
+    }
+    table.SetIndexName("CODE");
+    ASSERT_TRUE(table.Locate("CODE", TDbfValue::OfText("CD")));
+    table.Delete();
+    table.SetFilter("QTY>0");
+    table.SetFiltered(true);
+    table.Close();
+    const std::string before = ReadWholeFile(folder + "/Codes.dbf");
+
+    // Other types and narrower sizes are left alone.
+    const std::vector<TDbfFieldDef> wider = {{"code", TDbfFieldType::Character, 12},
+                                             {"NOTE", TDbfFieldType::Character, 3},
+                                             {"QTY", TDbfFieldType::Character, 50}};
+    table.Open();
+    SetWriteFaultHook([](const std::string&) { return true; });
+    EXPECT_THROW(table.WidenCharacterFields(wider), EMervaneError);
+    SetWriteFaultHook(nullptr);
+    EXPECT_EQ(ReadWholeFile(folder + "/Codes.dbf"), before);
+    EXPECT_EQ(table.FieldByName("CODE").Size(), 4) << "the table stays as the file is";
+
+    EXPECT_TRUE(table.WidenCharacterFields(wider));
+    EXPECT_EQ(table.FieldByName("CODE").Size(), 12);
+    table.First();
+    EXPECT_EQ(table.FieldByName("CODE").AsString(), "AB") << "the filter QTY>0 still applies";
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+    table.SetFiltered(false);
+    table.Append();
+    table.FieldByName("CODE").SetValue(TDbfValue::OfText("HYDRAULIC-P1"));
+    table.Post();
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 4) << "3 numbers were handed out before";
+    std::string codes;
+    for (table.First(); !table.Eof(); table.Next())
+        codes += table.FieldByName("CODE").AsString() + ",";
+    EXPECT_EQ(codes, "AB,EF,HYDRAULIC-P1,") << "the index CODE orders the wider field";
+    EXPECT_FALSE(table.WidenCharacterFields(wider)) << "already wide enough";
+    // 300 is more than the format holds.
+    EXPECT_TRUE(table.WidenCharacterFields({{"NOTE", TDbfFieldType::Character, 300}}));
+    EXPECT_EQ(table.FieldByName("NOTE").Size(), 255);
+    table.Close();
+
+    const TIndependentTable read = ReadIndependently(folder + "/Codes.dbf");
+    std::vector<std::string> layout;
+    for (const TIndependentField& field : read.Fields) {
+        layout.push_back(field.Name + " " + field.Type + " " + std::to_string(field.Size));
+    }
+    EXPECT_EQ(layout, (std::vector<std::string>{"ID + 4", "CODE C 12", "QTY O 8", "NOTE C 255"}));
+    EXPECT_EQ(read.Fields[0].NextAutoInc, 5u);
+    ASSERT_EQ(read.Records.size(), 4u);
+    const std::vector<std::vector<std::string>> values = {
+        {"1", "EF", "-3", "<null>"},
+        {"2", "CD", "2", "n2"},
+        {"3", "AB", "1.5", "n1"},
+        {"4", "HYDRAULIC-P1", "<null>", "<null>"}};
+    for (size_t record = 0; record < values.size(); ++record) {
+        EXPECT_EQ(read.Records[record].Values, values[record]) << record;
+        EXPECT_EQ(read.Records[record].Deleted, record == 1) << record;
+    }
 }
 
 }  // namespace

@@ -68,7 +68,10 @@ std::string SizeProblem(TDbfFieldType type, int size, int decimals) {
         return "";
     }
     if (type == TDbfFieldType::Character) {
-        if (size < 1 || size > 255) return "size " + std::to_string(size) + " is not 1 to 255";
+        if (size < 1 || size > kDbfMaxCharacterSize) {
+            return "size " + std::to_string(size) + " is not 1 to " +
+                   std::to_string(kDbfMaxCharacterSize);
+        }
         if (decimals != 0) return "a Character field has no decimals";
         return "";
     }
