@@ -20,8 +20,8 @@
 #include "platform/MainWindowSwitches.h"
 #include "platform/TimeFormat.h"
 
-using planning_internal::DbfValueOf;
 using planning_internal::SetFieldFromDbf;
+using planning_internal::StoreInDbfField;
 using planning_internal::TDatasetCopyGuard;
 
 namespace {
@@ -99,6 +99,16 @@ int32_t AppendBackupRecord(TDataModuleDBFBackupTables& backups) {
     return id;
 }
 
+// A table written before the dataset's texts became longer is rebuilt with
+// the wider fields first, keeping the records of the earlier backups.
+void WidenForDataset(TDbf& table) {
+    if (table.WidenCharacterFields(table.FieldDefs())) {
+        AppendToBackupLog("The backup table " + table.TableName() +
+                          " was rebuilt with wider text fields for longer texts of its "
+                          "dataset; the records of earlier backups are kept.");
+    }
+}
+
 void BackupOneDataset(TNimbQueryDataSet& dataset, TDbf& table, const std::string& folder,
                       int32_t id) {
     AppendToBackupLog("Creating backup for the dataset: " + dataset.Name());
@@ -106,7 +116,9 @@ void BackupOneDataset(TNimbQueryDataSet& dataset, TDbf& table, const std::string
         TDatasetCopyGuard prepared(dataset, true);
         std::string failure;
         KeepFirstFailure(failure, [&] {
+            table.FieldDefs() = BackupFieldDefsFor(dataset);
             OpenExclusive(table, folder);
+            WidenForDataset(table);
             CopyDatasetToBackupTable(dataset, table, id);
         });
         KeepFirstFailure(failure, [&] { prepared.Restore(); });
@@ -198,11 +210,12 @@ void RestoreOneDataset(TNimbQueryDataSet& dataset, TDbf& table, const std::strin
 void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t backupId) {
     const TFieldPairs pairs = PairFields(dataset, table);
     TDbfField& backupField = table.FieldByName("BACKUPSID");
+    const TField* identifier = dataset.FindField(IdentifierField(dataset));
     for (dataset.First(); !dataset.Eof(); dataset.Next()) {
         try {
             table.Append();
             backupField.SetValue(TDbfValue::OfInteger(backupId));
-            for (const auto& [field, stored] : pairs) stored->SetValue(DbfValueOf(*field));
+            for (const auto& [field, stored] : pairs) StoreInDbfField(*field, *stored, identifier);
             table.Post();
         } catch (const std::exception& error) {
             table.Cancel();

@@ -15,9 +15,11 @@ class TNimbQueryDataSet;
 
 // Saves the session, appends a Backups record (TIMESTAMP now, BACKUPNAME
 // "Backup_<id>_<short date> <long time>") and copies every dataset into its
-// backup table under the new BACKUPSID. A dataset (and, within it, a record)
-// that fails is logged as "Error: " + message and the next one follows.
-// Returns the new BACKUPSID, 0 when no Backups record could be appended.
+// backup table under the new BACKUPSID. A backup table whose text fields are
+// narrower than its dataset's fields are now (BackupFieldDefsFor) is first
+// rebuilt wider, keeping its records, so that codes are backed up whole. A dataset (and, within it,
+// a record) that fails is logged as "Error: " + message and the next one follows. Returns the new
+// BACKUPSID, 0 when no Backups record could be appended.
 int32_t BackupDatasets(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables& backups);
 
 // Replaces every dataset's records by those of the backup of the current
@@ -44,7 +46,9 @@ void EmptyBackupTables(TDataModuleDBFBackupTables& backups);
 // Copies every record of the dataset (from its first) into the open table,
 // each with BACKUPSID = backupId and every field in its paired table field.
 // A record that fails is logged as "Error: " + message and skipped; a table
-// without a field the dataset needs raises before anything is copied.
+// without a field the dataset needs raises before anything is copied. A text
+// longer than its table field is written cut and logged (StoreInDbfField,
+// planning/internal/DbfFieldValues.h).
 void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t backupId);
 
 // Appends to the (empty, open) dataset every record of the open table whose

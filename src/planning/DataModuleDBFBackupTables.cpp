@@ -4,6 +4,7 @@
 
 #include "planning/Backups.h"
 #include "planning/PlanningSchema.h"
+#include "planning/internal/DbfFieldValues.h"
 #include "platform/Error.h"
 #include "platform/ScopeExit.h"
 
@@ -11,13 +12,20 @@ namespace {
 
 TDataModuleDBFBackupTables* gModule = nullptr;
 
-// The designed size of a text field in its backup table.
-int BackupTextSize(const TFieldSchema& field) {
+// The size the file layout prescribes for a text field, shorter than the
+// dataset's, or 0 when the field takes the dataset's size.
+int PrescribedTextSize(const TFieldSchema& field) {
     if (field.Name == "Comment" && field.Size == 500) return 255;
     if (field.Name == "FilterText") return 255;
     if (field.Name == "FilterComment") return 100;
     if (field.Name == "SourceTablePath") return 100;
-    return std::min(field.Size, 255);
+    return 0;
+}
+
+// The designed size of a text field in its backup table.
+int BackupTextSize(const TFieldSchema& field) {
+    const int prescribed = PrescribedTextSize(field);
+    return prescribed > 0 ? prescribed : std::min(field.Size, kDbfMaxCharacterSize);
 }
 
 TDbfFieldDef BackupFieldDef(const TFieldSchema& field) {
@@ -69,6 +77,26 @@ std::unique_ptr<TDbf> BackupTable(const TDatasetSchema& schema) {
 
 std::string BackupFieldName(std::string_view datasetFieldName) {
     return DbfFieldName(datasetFieldName);
+}
+
+std::vector<TDbfFieldDef> BackupFieldDefsFor(TDataSet& dataset) {
+    const TDatasetSchema* schema = FindDatasetSchema(dataset.Name());
+    if (schema == nullptr) {
+        throw EMervaneError("There is no backup table for the dataset " + dataset.Name());
+    }
+    const std::vector<int> widths = planning_internal::CharacterWidths(dataset);
+    std::vector<TDbfFieldDef> defs;
+    for (const TFieldSchema& design : schema->Fields) {
+        TDbfFieldDef def = BackupFieldDef(design);
+        const TField* field = dataset.FindField(design.Name);
+        if (def.Type == TDbfFieldType::Character && PrescribedTextSize(design) == 0 &&
+            field != nullptr) {
+            def.Size = std::max(def.Size, widths[static_cast<size_t>(field->Index())]);
+        }
+        defs.push_back(std::move(def));
+    }
+    defs.push_back({"BACKUPSID", TDbfFieldType::Integer});
+    return defs;
 }
 
 TDataModuleDBFBackupTables::TDataModuleDBFBackupTables() : Backups("BACKUPSID") {

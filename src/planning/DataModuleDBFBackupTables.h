@@ -17,7 +17,9 @@
 //   becomes Integer, Float a Double, String Character with the dataset's
 //   designed size except COMMENT of 500 (255), FILTERTEXT (255),
 //   FILTERCOMMENT (100) and SOURCETABLEPATH (100). Indexes BACKUPSID and the
-//   identifier (dataset name + "ID", upper case), the active index.
+//   identifier (dataset name + "ID", upper case), the active index. A text
+//   field is widened (BackupFieldDefsFor) when the dataset's field has
+//   become wider than designed, so that longer codes are kept whole.
 //
 // Every table is level 7, created from these definitions when its file is
 // missing at open, and lies in the backup folder (the connection's data
@@ -67,6 +69,16 @@ class TDataModuleDBFBackupTables {
 
 // The field of a backup table that holds the dataset field of that name.
 std::string BackupFieldName(std::string_view datasetFieldName);
+
+// The field definitions the dataset's backup table needs now: the designed
+// ones, with every text field as wide as the dataset's field is now (a load
+// widens fields to their longest stored text) or as its longest text (the
+// calculations store whole codes in fields of the designed size), when that
+// is wider, at most the 255 bytes of a Character field. The shorter sizes
+// of COMMENT, FILTERTEXT, FILTERCOMMENT and SOURCETABLEPATH stay. Walks the
+// dataset's records from the first. Raises EMervaneError for a dataset
+// without a backup table.
+std::vector<TDbfFieldDef> BackupFieldDefsFor(TDataSet& dataset);
 
 // The program's backup module; raises EMervaneError when none is installed.
 TDataModuleDBFBackupTables& DataModuleDBFBackupTables();

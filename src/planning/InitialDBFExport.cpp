@@ -1,7 +1,5 @@
 #include "planning/InitialDBFExport.h"
 
-#include <algorithm>
-
 #include "dbf/Dbf.h"
 #include "planning/DataModuleDBFBackupTables.h"
 #include "planning/DataModuleMervaneDatabase.h"
@@ -22,7 +20,7 @@ void RefuseExisting(const TDbf& table) {
     }
 }
 
-TDbfFieldDef ExportFieldDef(const TFieldDef& def) {
+TDbfFieldDef ExportFieldDef(const TFieldDef& def, int characterWidth) {
     TDbfFieldDef field;
     field.Name = DbfFieldName(def.Name);
     switch (def.DataType) {
@@ -41,23 +39,27 @@ TDbfFieldDef ExportFieldDef(const TFieldDef& def) {
             break;
         default:
             field.Type = TDbfFieldType::Character;
-            field.Size = def.Size > 0 ? std::min(def.Size, 255) : 255;
+            field.Size = characterWidth > 0 ? characterWidth : kDbfMaxCharacterSize;
             break;
     }
     return field;
 }
 
 void WriteExport(TNimbQueryDataSet& dataset, TDbf& table) {
+    const std::vector<int> widths = planning_internal::CharacterWidths(dataset);
     for (int index = 0; index < dataset.FieldCount(); ++index) {
-        table.FieldDefs().push_back(ExportFieldDef(dataset.FieldDefs()[index]));
+        table.FieldDefs().push_back(
+            ExportFieldDef(dataset.FieldDefs()[index], widths[static_cast<size_t>(index)]));
     }
     RefuseExisting(table);
     table.CreateTable();
     table.Open();
+    const TField* identifier = dataset.FindField(dataset.Name() + "Id");
     for (dataset.First(); !dataset.Eof(); dataset.Next()) {
         table.Append();
         for (int index = 0; index < dataset.FieldCount(); ++index) {
-            table.Fields(index).SetValue(planning_internal::DbfValueOf(dataset.Fields(index)));
+            planning_internal::StoreInDbfField(dataset.Fields(index), table.Fields(index),
+                                               identifier);
         }
         table.Post();
     }

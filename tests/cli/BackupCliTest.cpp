@@ -86,6 +86,36 @@ TEST_F(BackupCliTest, BackupListRestoreDeleteAndClear) {
     EXPECT_EQ(Count(err, "Backups.dbf exists already"), 1);
 }
 
+// Codes longer than the designed 20 bytes (the load widens Product to 25)
+// are backed up whole, also into a table an earlier backup wrote with the
+// designed width, and both backups restore as they were taken.
+TEST_F(BackupCliTest, LongCodesAreBackedUpWholeAndEarlierBackupsStayRestorable) {
+    ASSERT_EQ(Run({"--data", folder, "backup"}), 0) << err;
+    const std::string shortCodes = ReadWholeFile(folder + "/Products.csv");
+    const std::string longCodes =
+        "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits;Comment\r\n"
+        "1;\"HYDRAULIC-PUMP-ASSEMBLY-A\";\"Pump A\";1;\"pcs\";\"\"\r\n"
+        "2;\"HYDRAULIC-PUMP-ASSEMBLY-B\";\"Pump B\";1;\"pcs\";\"\"\r\n";
+    ReplaceFileAtomically(folder + "/Products.csv", longCodes);
+    ASSERT_EQ(Run({"--data", folder, "backup"}), 0) << err;
+    EXPECT_EQ(Count(out, "The backup table Products.dbf was rebuilt with wider text fields"), 1);
+    EXPECT_EQ(Count(out, "Warning:"), 0) << out;
+    EXPECT_EQ(ReadWholeFile(folder + "/Products.csv"), longCodes);
+
+    ReplaceFileAtomically(folder + "/Products.csv",
+                          "ProductsId;Product;ProductDescription;ProductBaseQuantity;ProductUnits;"
+                          "Comment\r\n1;\"HYDRAULIC-PUMP-ASSEM\";\"Pump A\";1;\"pcs\";\"\"\r\n");
+    ASSERT_EQ(Run({"--data", folder, "restore-backup", "2"}), 0) << err;
+    EXPECT_EQ(ReadWholeFile(folder + "/Products.csv"), longCodes);
+    ASSERT_EQ(Run({"--data", folder, "restore-backup", "1"}), 0) << err;
+    EXPECT_EQ(ReadWholeFile(folder + "/Products.csv"), shortCodes);
+    EXPECT_EQ(Count(shortCodes, "\"P4\";\"Motor\""), 1);
+    // Each restore took a backup first: 3 of the changed data, 4 of the
+    // long codes restored from 2.
+    ASSERT_EQ(Run({"--data", folder, "restore-backup", "4"}), 0) << err;
+    EXPECT_EQ(ReadWholeFile(folder + "/Products.csv"), longCodes);
+}
+
 TEST_F(BackupCliTest, SessionCommandsAskFirst) {
     ASSERT_EQ(Run({"--data", folder, "--answer", "no", "save-session"}), 0);
     EXPECT_EQ(Count(err, "Are you sure you want to save current session?"), 1);

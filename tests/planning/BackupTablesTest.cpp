@@ -113,6 +113,44 @@ TEST_F(BackupTablesTest, InitialExportWritesEveryRecordOnceAndNeverReplacesATabl
     EXPECT_FALSE(CalculationInProgress);
 }
 
+// The export writes the widths the datasets need now: a code longer than
+// its designed 20 bytes whole, the path of 150 bytes whole in its field of
+// 1000 (255 in the table); only the 300-byte comment beyond the format's
+// 255 is cut, and that is logged.
+TEST_F(BackupTablesTest, InitialExportKeepsLongTextsWholeUpToTheFormatsLimit) {
+    FillPlant();
+    {
+        TCalculationInProgressGuard quiet;
+        AppendRow(module->Products, {{"Product", "HYDRAULIC-PUMP-ASSEMBLY-A"}});
+    }
+    backups->CloseBackups();
+    ASSERT_TRUE(DeleteFileIfExists(folder + "/Backups.dbf"));
+    InitialDBFExport(*module, *backups);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(Layout(folder + "/Products.dbf"),
+              (std::vector<std::string>{"PRODUCTSID I 4", "PRODUCT C 25", "PRODUCTDESCRIPTION C 50",
+                                        "PRODUCTBASEQUANTITY O 8", "PRODUCTUNITS C 10",
+                                        "COMMENT C 255"}));
+    const TIndependentTable products = ReadIndependently(folder + "/Products.dbf");
+    ASSERT_EQ(products.Records.size(), 3u);
+    EXPECT_EQ(products.Records[2].Values.at(1), "HYDRAULIC-PUMP-ASSEMBLY-A");
+    const TIndependentTable paths = ReadIndependently(folder + "/ImportToTables.dbf");
+    ASSERT_EQ(paths.Records.size(), 1u);
+    size_t path = 0;
+    while (path < paths.Fields.size() && paths.Fields[path].Name != "SOURCETABLEPATH") ++path;
+    ASSERT_LT(path, paths.Fields.size());
+    EXPECT_EQ(paths.Fields[path].Size, 255);
+    EXPECT_EQ(paths.Records[0].Values.at(path), std::string(150, 'p'));
+    const TIndependentTable orders = ReadIndependently(folder + "/Orders.dbf");
+    ASSERT_EQ(orders.Records.size(), 1u);
+    EXPECT_EQ(orders.Records[0].Values.at(6), LongComment().substr(0, 255));
+    EXPECT_TRUE(
+        Logged("Warning: the text of the field Comment of the dataset Orders, record OrdersId=1, "
+               "has 300 bytes, more than the 255 bytes of the dBase field COMMENT; only its "
+               "first 255 bytes are written."));
+    EXPECT_FALSE(Logged("of the dataset Products"));
+}
+
 TEST_F(BackupTablesTest, DataDictionaryIsAppliedToEachTableItNamesWithoutWritingIt) {
     FillPlant();
     ASSERT_EQ(BackupDatasets(*module, *backups), 1);

@@ -53,6 +53,19 @@ TEST_F(BackupsTest, TwoBackupsGiveNAndNPlusOneAndEveryTableHoldsEachRecordTwice)
     importTable += "|<null>";
     EXPECT_EQ(TableRows("ImportToTables")[1], std::vector<std::string>{importTable});
     EXPECT_EQ(TableRows("Boms")[1].at(1), "P1|3|C2|<null>|0.30000000000000004|<null>|<null>");
+    // Each cut is reported with its dataset, field, record and sizes.
+    EXPECT_TRUE(
+        Logged("Warning: the text of the field Comment of the dataset Orders, record OrdersId=1, "
+               "has 300 bytes, more than the 255 bytes of the dBase field COMMENT; only its "
+               "first 255 bytes are written."));
+    EXPECT_TRUE(
+        Logged("Warning: the text of the field FilterText of the dataset Filters, record "
+               "FiltersId=1, has 300 bytes, more than the 255 bytes of the dBase field "
+               "FILTERTEXT;"));
+    EXPECT_TRUE(
+        Logged("Warning: the text of the field SourceTablePath of the dataset "
+               "ImportToTables, record ImportToTablesId=1, has 150 bytes, more than the "
+               "100 bytes of the dBase field SOURCETABLEPATH;"));
     EXPECT_TRUE(Logged("New backup record appended. Backup ID: 2, backup name: Backup_2_"));
     EXPECT_TRUE(Logged("Creating backup for the dataset: SingleMRPFooter"));
     EXPECT_TRUE(Logged("Time used for data backup: "));
@@ -108,6 +121,60 @@ TEST_F(BackupsTest, RestoringTheFirstAfterChangesReturnsItsRecordsWithTheirIdent
         AppendRow(module->Products, {{"Product", "P5"}});
     }
     EXPECT_EQ(module->Products.FieldByName("ProductsId").AsInteger(), 4);
+}
+
+// Codes longer than the designed 20 bytes, as the calculations store them
+// in fields of the designed size, are backed up whole: the table of an
+// earlier backup is rebuilt wider first, keeping that backup's records, and
+// both backups restore their codes.
+TEST_F(BackupsTest, LongCodesWidenTheTableKeepingEarlierBackupsAndRestoreWhole) {
+    FillPlant();
+    ASSERT_EQ(BackupDatasets(*module, *backups), 1);
+    const std::string pumpA = "HYDRAULIC-PUMP-ASSEMBLY-A";
+    const std::string pumpB = "HYDRAULIC-PUMP-ASSEMBLY-B";
+    {
+        TCalculationInProgressGuard quiet;
+        AppendRow(module->Products, {{"Product", pumpA}, {"ProductDescription", "Pump A"}});
+        AppendRow(module->Products, {{"Product", pumpB}, {"ProductDescription", "Pump B"}});
+    }
+    ASSERT_EQ(module->Products.FieldByName("Product").Size(), 20);
+    log.BackupRestore.clear();
+    ASSERT_EQ(BackupDatasets(*module, *backups), 2);
+    EXPECT_TRUE(
+        Logged("The backup table Products.dbf was rebuilt with wider text fields for "
+               "longer texts of its dataset; the records of earlier backups are kept."));
+    EXPECT_FALSE(Logged("of the dataset Products")) << "no code is cut";
+    const TIndependentTable read = ReadIndependently(folder + "/Products.dbf");
+    ASSERT_GE(read.Fields.size(), 2u);
+    EXPECT_EQ(read.Fields[1].Name, "PRODUCT");
+    EXPECT_EQ(read.Fields[1].Size, 25);
+    std::map<int, std::vector<std::string>> rows = TableRows("Products");
+    EXPECT_EQ(rows[1],
+              (std::vector<std::string>{"1|P1|Bike|1|pcs|<null>", "3|P3|Frame|2.5|pcs|<null>"}));
+    // The product rule stores a missing base quantity as 0.
+    EXPECT_EQ(rows[2],
+              (std::vector<std::string>{"1|P1|Bike|1|pcs|<null>", "3|P3|Frame|2.5|pcs|<null>",
+                                        "4|" + pumpA + "|Pump A|0|<null>|<null>",
+                                        "5|" + pumpB + "|Pump B|0|<null>|<null>"}));
+
+    {
+        TCalculationInProgressGuard quiet;
+        ASSERT_TRUE(module->Products.Locate("Product", TVariant(pumpA)));
+        module->Products.Delete();
+        ASSERT_TRUE(module->Products.Locate("Product", TVariant(pumpB)));
+        module->Products.Edit();
+        module->Products.FieldByName("Product").SetAsString("HYDRAULIC-PUMP-ASSEM");
+        module->Products.Post();
+    }
+    MainWindowSwitches().CheckBoxDoBackupBeforeRestore = false;
+    ASSERT_TRUE(backups->Backups.Locate("BACKUPSID", TVariant(2)));
+    ASSERT_TRUE(RestoreBackup(*module, *backups));
+    EXPECT_EQ(Walk(module->Products, {"ProductsId", "Product"}),
+              (std::vector<std::string>{"1|P1", "3|P3", "4|" + pumpA, "5|" + pumpB}));
+    ASSERT_TRUE(backups->Backups.Locate("BACKUPSID", TVariant(1)));
+    ASSERT_TRUE(RestoreBackup(*module, *backups));
+    EXPECT_EQ(Walk(module->Products, {"ProductsId", "Product"}),
+              (std::vector<std::string>{"1|P1", "3|P3"}));
 }
 
 TEST_F(BackupsTest, WithoutBackupBeforeRestoringNoBackupIsAdded) {

@@ -1,5 +1,11 @@
 #include "planning/internal/DbfFieldValues.h"
 
+#include <algorithm>
+
+#include "dbf/Dbf.h"
+#include "platform/Logs.h"
+#include "recordbuffer/DataSet.h"
+
 namespace planning_internal {
 
 TDbfValue DbfValueOf(const TField& field) {
@@ -17,6 +23,49 @@ TDbfValue DbfValueOf(const TField& field) {
         default:
             return TDbfValue::OfText(field.AsString());
     }
+}
+
+namespace {
+
+std::string RecordName(const TField& field, const TField* identifier) {
+    if (identifier != nullptr) return identifier->FieldName() + "=" + identifier->AsString();
+    return "number " + std::to_string(field.DataSet()->RecNo());
+}
+
+}  // namespace
+
+std::vector<int> CharacterWidths(TDataSet& dataset) {
+    std::vector<int> widths(static_cast<size_t>(dataset.FieldCount()), 0);
+    std::vector<int> texts;
+    for (int index = 0; index < dataset.FieldCount(); ++index) {
+        const TField& field = dataset.Fields(index);
+        if (!IsTextFieldType(field.DataType())) continue;
+        widths[index] = field.Size() > 0 ? field.Size() : kDbfMaxCharacterSize;
+        texts.push_back(index);
+    }
+    for (dataset.First(); !texts.empty() && !dataset.Eof(); dataset.Next()) {
+        for (const int index : texts) {
+            const int length = static_cast<int>(dataset.Fields(index).AsString().size());
+            widths[index] = std::max(widths[index], length);
+        }
+    }
+    for (int& width : widths) width = std::min(width, kDbfMaxCharacterSize);
+    return widths;
+}
+
+void StoreInDbfField(const TField& field, TDbfField& stored, const TField* identifier) {
+    const TDbfValue value = DbfValueOf(field);
+    const size_t size = static_cast<size_t>(stored.Size());
+    if (value.Kind == TDbfValue::TKind::Text && stored.DataType() == TDbfFieldType::Character &&
+        value.Text.size() > size) {
+        AppendToBackupLog("Warning: the text of the field " + field.FieldName() +
+                          " of the dataset " + field.DataSet()->Name() + ", record " +
+                          RecordName(field, identifier) + ", has " +
+                          std::to_string(value.Text.size()) + " bytes, more than the " +
+                          std::to_string(size) + " bytes of the dBase field " + stored.FieldName() +
+                          "; only its first " + std::to_string(size) + " bytes are written.");
+    }
+    stored.SetValue(value);
 }
 
 void SetFieldFromDbf(TField& field, const TDbfValue& value) {

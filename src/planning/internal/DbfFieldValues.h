@@ -1,6 +1,8 @@
 #pragma once
 // Values between the fields of a dataset and the fields of a dBase table.
 
+#include <vector>
+
 #include "dbf/DbfTypes.h"
 #include "recordbuffer/Field.h"
 
@@ -12,6 +14,24 @@ namespace planning_internal {
 // Integer and AutoInc as whole numbers, Float as a float, Boolean, DateTime
 // as a date-time; null stays null.
 TDbfValue DbfValueOf(const TField& field);
+
+// For every field of the dataset (by index) the width a Character field
+// needs to hold its texts whole: the field's size (kDbfMaxCharacterSize
+// when it has none) or its longest text over the records from the first,
+// whichever is larger, at most kDbfMaxCharacterSize; 0 for fields that are
+// not texts. Calculations store
+// whole texts in fields of their designed size, so the longest text can
+// exceed the size. The cursor ends after the last record.
+std::vector<int> CharacterWidths(TDataSet& dataset);
+
+// Writes the field's value into the table field (pending record). A text
+// longer than the table field holds is written cut to it (whole UTF-8
+// characters) and never silently: the backup/restore log gets "Warning:
+// the text of the field <field> of the dataset <dataset>, record
+// <identifier>=<value>, has <n> bytes, more than the <size> bytes of the
+// dBase field <FIELD>; only its first <size> bytes are written."
+// (identifier may be null: the record is then named by its record number).
+void StoreInDbfField(const TField& field, TDbfField& stored, const TField* identifier);
 
 // Writes a table value into the dataset field (null clears it).
 void SetFieldFromDbf(TField& field, const TDbfValue& value);
