@@ -49,6 +49,10 @@ int RunBackupCliCommand(TCliContext& context) {
         comment = context.Arguments[++index];
         commented = true;
     }
+    // A comment the Backups table cannot hold whole is refused before any
+    // backup is taken.
+    TDbfDataSet& list = DataModuleDBFBackupTables().Backups;
+    if (commented && list.Active()) list.FieldByName("COMMENT").CheckTypedText(comment);
     const int32_t id = RunBackupDatasetsCommand();
     if (id <= 0) return kExitFailure;
     if (commented) {

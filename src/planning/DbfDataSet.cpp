@@ -74,6 +74,8 @@ void TDbfDataSet::CopyToTable() {
     for (int index = 0; index < FieldCount(); ++index) {
         TField& field = Fields(index);
         if (DbfFieldName(field.FieldName()) == DbfFieldName(keyField_)) continue;
+        // The field has the table field's size: a longer text would be cut.
+        if (IsTextFieldType(field.DataType())) field.CheckTypedText(field.AsString());
         table_.FieldByName(field.FieldName()).SetValue(DbfValueOf(field));
     }
 }

@@ -9,8 +9,9 @@
 // rewrites the table record with the same key; a delete deletes it. The
 // table is written through on each of them (TDbf::WriteThrough), so the file
 // holds every posted change. A table change that fails raises and the
-// dataset's post or delete does not happen. The before-delete event of the
-// dataset runs before the table record goes.
+// dataset's post or delete does not happen; so does a text longer than its
+// table field (TField::CheckTypedText's message), which the table would cut. The before-delete
+// event of the dataset runs before the table record goes.
 //
 // Field types: Character as String (its size), Integer and AutoInc as
 // Integer, numbers as Float, Logical as Boolean, dates and time stamps as

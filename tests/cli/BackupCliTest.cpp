@@ -116,6 +116,21 @@ TEST_F(BackupCliTest, LongCodesAreBackedUpWholeAndEarlierBackupsStayRestorable) 
     EXPECT_EQ(ReadWholeFile(folder + "/Products.csv"), longCodes);
 }
 
+TEST_F(BackupCliTest, ACommentLongerThanItsFieldIsRefusedBeforeAnyBackup) {
+    EXPECT_EQ(Run({"--data", folder, "backup", "--comment", std::string(101, 'c')}), 1);
+    EXPECT_EQ(Count(err,
+                    "The text entered in the field \"COMMENT\" is 101 bytes long, but the "
+                    "field holds at most 100 bytes. Please, shorten it."),
+              1)
+        << err;
+    EXPECT_EQ(Count(err, "Are you sure you want to backup datasets?"), 0);
+    ASSERT_EQ(Run({"--data", folder, "backup", "--comment", std::string(100, 'c')}), 0) << err;
+    ASSERT_EQ(Run({"--data", folder, "backups"}), 0);
+    EXPECT_EQ(Count(Listed(), "\n1;\"Backup_1_"), 1) << out;
+    EXPECT_EQ(Count(Listed(), ";\"" + std::string(100, 'c') + "\"\n"), 1) << out;
+    EXPECT_EQ(Count(Listed(), "\n2;"), 0) << "the refused command took no backup";
+}
+
 TEST_F(BackupCliTest, SessionCommandsAskFirst) {
     ASSERT_EQ(Run({"--data", folder, "--answer", "no", "save-session"}), 0);
     EXPECT_EQ(Count(err, "Are you sure you want to save current session?"), 1);

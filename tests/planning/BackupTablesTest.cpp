@@ -277,7 +277,19 @@ TEST_F(BackupTablesTest, BackupsRecordsCanBeRenamedAndCommentedInTheirFile) {
     records.First();
     records.Edit();
     records.FieldByName("BACKUPNAME").SetAsString("Before the big order");
+    // A comment longer than the 100 bytes of its field is refused, not cut.
+    const std::string before = ReadWholeFile(folder + "/Backups.dbf");
     records.FieldByName("COMMENT").SetAsString(LongComment());
+    try {
+        records.Post();
+        ADD_FAILURE() << "a 300-byte comment was posted";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The text entered in the field \"COMMENT\" is 300 bytes long, but the field "
+                  "holds at most 100 bytes. Please, shorten it.");
+    }
+    EXPECT_EQ(ReadWholeFile(folder + "/Backups.dbf"), before);
+    records.FieldByName("COMMENT").SetAsString(LongComment().substr(0, 100));
     records.Post();
     const TIndependentTable listed = ReadIndependently(folder + "/Backups.dbf");
     ASSERT_EQ(listed.Records.size(), 1u);
