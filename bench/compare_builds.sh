@@ -11,10 +11,17 @@
 # the plants are generated with NEW_BUILD's bench/generator/mervane-gen).
 # Prints one line per size and command, "same" or what differs, and exits 1
 # when anything differs. Nothing is built or fetched.
+#
+# With --backups (both builds must take the dBase backup on close, which the
+# command line does by default) the backup tables (*.dbf) are compared too,
+# byte for byte, and a last command lists the backups: Backups.dbf itself
+# holds the time each backup was taken, so it is compared through that list
+# with the clock readings masked. Table headers carry the date of writing:
+# run both builds on the same day.
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 OLD_BUILD NEW_BUILD [--sizes small,medium,large] [--work DIR]" >&2
+    echo "usage: $0 OLD_BUILD NEW_BUILD [--sizes small,medium,large] [--work DIR] [--backups]" >&2
     exit 2
 }
 [ $# -ge 2 ] || usage
@@ -22,11 +29,13 @@ old_build=$(cd "$1" && pwd)
 new_build=$(cd "$2" && pwd)
 shift 2
 sizes=small,medium,large
+backups=0
 work=$(mktemp -d "${TMPDIR:-/tmp}/mervane-compare-XXXXXX")
 while [ $# -gt 0 ]; do
     case "$1" in
         --sizes) sizes=$2; shift 2 ;;
         --work) work=$2; mkdir -p "$work"; shift 2 ;;
+        --backups) backups=1; shift ;;
         *) usage ;;
     esac
 done
@@ -55,6 +64,7 @@ commands_for() {
         mrp-no-explode "mrp --explode=off --consolidate-before=on --validate=on" \
         sql-select "sql select Component, sum(ComponentRequiredQuantity) as Total from MultipleMRPComponents group by Component order by Total desc, Component" \
         sql-rebuild "sql $rebuild_statement"
+    if [ "$backups" -eq 1 ]; then printf '%s\t%s\n' backups "backups"; fi
 }
 
 # Masks clock readings (hh:mm:ss) in command output.
@@ -82,6 +92,10 @@ run_commands() {  # build folder plant
         mask_clock < "$out/$name.stderr" > "$out/$name.stderr.masked"
         mkdir -p "$out/$name.data"
         cp "$folder"/*.csv "$out/$name.data/"
+        if [ "$backups" -eq 1 ]; then
+            find "$folder" -maxdepth 1 -name '*.dbf' ! -name Backups.dbf \
+                -exec cp {} "$out/$name.data/" \;
+        fi
     done < <(commands_for "$plant")
 }
 

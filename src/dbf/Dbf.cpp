@@ -24,6 +24,11 @@ using dbf_internal::TDbfLayout;
 struct TDbfOpenTable {
     TDbfLayout Layout;
     std::string Image;
+    // A live record whose fields are all null: where Append starts.
+    std::string BlankRecord;
+    // The AutoInc counters before the post under way, given back when the
+    // post fails (empty for tables without AutoInc fields).
+    std::vector<uint32_t> SavedCounters;
     // Index positions resolved at open: for the active index its fields.
     std::vector<const TDbfFieldLayout*> KeyFields;
     bool KeyDescending = false;
@@ -114,6 +119,41 @@ TDbfValue TDbfValue::OfDateTime(double days) {
     return value;
 }
 
+TDbfValueRef TDbfValueRef::OfText(std::string_view text) {
+    TDbfValueRef value;
+    value.Kind = TKind::Text;
+    value.Text = text;
+    return value;
+}
+
+TDbfValueRef TDbfValueRef::OfInteger(int64_t number) {
+    TDbfValueRef value;
+    value.Kind = TKind::Integer;
+    value.Integer = number;
+    return value;
+}
+
+TDbfValueRef TDbfValueRef::OfFloat(double number) {
+    TDbfValueRef value;
+    value.Kind = TKind::Float;
+    value.Number = number;
+    return value;
+}
+
+TDbfValueRef TDbfValueRef::OfBoolean(bool flag) {
+    TDbfValueRef value;
+    value.Kind = TKind::Boolean;
+    value.Boolean = flag;
+    return value;
+}
+
+TDbfValueRef TDbfValueRef::OfDateTime(double days) {
+    TDbfValueRef value;
+    value.Kind = TKind::DateTime;
+    value.Number = days;
+    return value;
+}
+
 bool TDbfValue::operator==(const TDbfValue& other) const {
     if (Kind != other.Kind) return false;
     switch (Kind) {
@@ -154,7 +194,7 @@ TDbfValue TDbfField::Value() const {
     return dbf_internal::DecodeValue(layout, record + layout.Offset);
 }
 
-void TDbfField::SetValue(const TDbfValue& value) {
+void TDbfField::SetValue(const TDbfValueRef& value) {
     if (table_->state_ != TDbfState::Edit && table_->state_ != TDbfState::Append) {
         throw EMervaneError("Table " + table_->DisplayName() + " is not in edit or append state");
     }
@@ -318,17 +358,23 @@ void TDbf::ReadFile() {
     std::string file = ReadWholeFile(path);
     TDbfLayout layout = dbf_internal::ParseLayout(file, path);
     // The image is kept in the form this driver writes: the shortest header
-    // and the end-of-file byte last.
+    // (its bytes are written anew from the layout) and the end-of-file byte
+    // last. A file of that form becomes the image without a copy.
     auto table = std::make_unique<TDbfOpenTable>();
     const size_t headerLength =
         dbf_internal::kHeaderSize + dbf_internal::kDescriptorSize * layout.Fields.size() + 1;
     const size_t bodyLength = size_t{layout.RecordCount} * layout.RecordLength;
-    table->Image.reserve(headerLength + bodyLength + 1);
-    table->Image.assign(headerLength, '\0');
-    table->Image.append(file, layout.HeaderLength, bodyLength);
+    if (layout.HeaderLength == headerLength) {
+        file.resize(headerLength + bodyLength);
+        table->Image = std::move(file);
+    } else {
+        table->Image.reserve(headerLength + bodyLength + 1);
+        table->Image.assign(headerLength, '\0');
+        table->Image.append(file, layout.HeaderLength, bodyLength);
+        file.clear();
+        file.shrink_to_fit();
+    }
     table->Image.push_back(static_cast<char>(dbf_internal::kEndOfFile));
-    file.clear();
-    file.shrink_to_fit();
     layout.HeaderLength = headerLength;
     table->Layout = std::move(layout);
     table_ = std::move(table);
@@ -645,12 +691,23 @@ bool TDbf::Locate(std::string_view fieldName, const TDbfValue& value) {
 void TDbf::Append() {
     CheckActive();
     if (state_ != TDbfState::Browse) Post();
-    pending_.assign(table_->Layout.RecordLength, '\0');
-    pending_[0] = static_cast<char>(dbf_internal::kLiveFlag);
-    for (const TDbfFieldLayout& field : table_->Layout.Fields) {
-        dbf_internal::EncodeValue(field, TDbfValue::Null(), pending_.data() + field.Offset);
+    // Built at the first append after open or after the layout changed.
+    std::string& blank = table_->BlankRecord;
+    if (blank.size() != table_->Layout.RecordLength) {
+        blank.assign(table_->Layout.RecordLength, '\0');
+        blank[0] = static_cast<char>(dbf_internal::kLiveFlag);
+        for (const TDbfFieldLayout& field : table_->Layout.Fields) {
+            dbf_internal::EncodeValue(field, TDbfValueRef(), blank.data() + field.Offset);
+        }
     }
+    pending_.assign(blank);
     state_ = TDbfState::Append;
+}
+
+void TDbf::ReserveRecords(size_t count) {
+    CheckActive();
+    std::string& image = table_->Image;
+    image.reserve(image.size() + count * table_->Layout.RecordLength);
 }
 
 void TDbf::Edit() {
@@ -706,17 +763,32 @@ void TDbf::AssignAutoIncs() {
     }
 }
 
+void TDbf::SaveCounters() {
+    std::vector<uint32_t>& saved = table_->SavedCounters;
+    saved.clear();
+    for (const TDbfFieldLayout& field : table_->Layout.Fields) {
+        if (field.Def.Type == TDbfFieldType::AutoInc) saved.push_back(field.NextAutoInc);
+    }
+}
+
+void TDbf::RestoreCounters() {
+    auto saved = table_->SavedCounters.begin();
+    for (TDbfFieldLayout& field : table_->Layout.Fields) {
+        if (field.Def.Type == TDbfFieldType::AutoInc) field.NextAutoInc = *saved++;
+    }
+}
+
 void TDbf::Post() {
     CheckActive();
     if (state_ != TDbfState::Edit && state_ != TDbfState::Append) {
         throw EMervaneError("Table " + DisplayName() + " is not in edit or append state");
     }
     TDbfLayout& layout = table_->Layout;
-    const TDbfLayout savedLayout = layout;
+    SaveCounters();
     const bool wasDirty = dirty_;
     std::string oldRecord;
     if (state_ == TDbfState::Append) {
-        TScopeExit counters([&] { layout = savedLayout; });
+        TScopeExit counters([&] { RestoreCounters(); });
         AssignAutoIncs();
         CheckUniqueKeys(layout.RecordCount);
         counters.Dismiss();
@@ -746,11 +818,12 @@ void TDbf::Post() {
             image.resize(image.size() - 1 - layout.RecordLength);
             image.push_back(static_cast<char>(dbf_internal::kEndOfFile));
             current_ = -1;
+            --layout.RecordCount;
         } else {
             std::memcpy(RecordAt(static_cast<size_t>(current_)), oldRecord.data(),
                         layout.RecordLength);
         }
-        layout = savedLayout;
+        RestoreCounters();
         dirty_ = wasDirty;
     });
     WriteFile();

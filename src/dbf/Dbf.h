@@ -74,7 +74,7 @@ class TDbfField {
     TDbfValue Value() const;
     // Raises the table's state message outside edit and append, and the
     // format's message for a value the field cannot store.
-    void SetValue(const TDbfValue& value);
+    void SetValue(const TDbfValueRef& value);
     bool IsNull() const { return Value().IsNull(); }
     std::string AsString() const;  // texts as stored, numbers as written by printf %.15g
     int64_t AsInteger() const;
@@ -171,6 +171,9 @@ class TDbf {
 
     // ---- editing ---------------------------------------------------------
     void Append();
+    // Makes room for count more records, so that appending them moves no
+    // record already held (a hint for copies of many records).
+    void ReserveRecords(size_t count);
     void Edit();
     void Post();
     void Cancel();
@@ -223,6 +226,8 @@ class TDbf {
     void MoveToPosition(size_t position, bool forward);
     void CheckUniqueKeys(size_t record) const;
     void AssignAutoIncs();
+    void SaveCounters();
+    void RestoreCounters();
     void AfterChange();
     const dbf_internal::TDbfFieldLayout& Layout(int index) const;
 

@@ -80,6 +80,36 @@ struct TDbfValue {
     bool operator==(const TDbfValue& other) const;
 };
 
+// A value to write that refers to its text instead of owning it; a
+// TDbfValue converts to it. Copies into a table take it, so a text is
+// written straight from where it is kept.
+struct TDbfValueRef {
+    using TKind = TDbfValue::TKind;
+
+    TKind Kind = TKind::Null;
+    std::string_view Text;
+    int64_t Integer = 0;
+    double Number = 0;  // Float and DateTime
+    bool Boolean = false;
+
+    TDbfValueRef() = default;
+    // Implicit: every write that takes a value takes a TDbfValue too.
+    TDbfValueRef(const TDbfValue& value)
+        : Kind(value.Kind),
+          Text(value.Text),
+          Integer(value.Integer),
+          Number(value.Number),
+          Boolean(value.Boolean) {}
+
+    static TDbfValueRef OfText(std::string_view text);
+    static TDbfValueRef OfInteger(int64_t value);
+    static TDbfValueRef OfFloat(double value);
+    static TDbfValueRef OfBoolean(bool value);
+    static TDbfValueRef OfDateTime(double days);
+
+    bool IsNull() const { return Kind == TKind::Null; }
+};
+
 // The dBase name of a field: upper case (ASCII letters), cut to its first
 // 31 characters.
 std::string DbfFieldName(std::string_view name);

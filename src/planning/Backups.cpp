@@ -20,6 +20,7 @@
 #include "platform/MainWindowSwitches.h"
 #include "platform/TimeFormat.h"
 
+using planning_internal::DbfValueRefOf;
 using planning_internal::SetFieldFromDbf;
 using planning_internal::StoreInDbfField;
 using planning_internal::TDatasetCopyGuard;
@@ -211,11 +212,20 @@ void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t b
     const TFieldPairs pairs = PairFields(dataset, table);
     TDbfField& backupField = table.FieldByName("BACKUPSID");
     const TField* identifier = dataset.FindField(IdentifierField(dataset));
+    table.ReserveRecords(static_cast<size_t>(dataset.VisibleRecordCount()));
+    TDbfValue converted;
     for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+        // The values are read where the dataset keeps them (the current
+        // record is the row's) and written straight into the record.
+        const int row = dataset.CurrentVisibleRow();
         try {
             table.Append();
-            backupField.SetValue(TDbfValue::OfInteger(backupId));
-            for (const auto& [field, stored] : pairs) StoreInDbfField(*field, *stored, identifier);
+            backupField.SetValue(TDbfValueRef::OfInteger(backupId));
+            for (const auto& [field, stored] : pairs) {
+                const TVariant& cell = dataset.VisibleCell(row, field->Index());
+                StoreInDbfField(*field, DbfValueRefOf(*field, cell, converted), *stored,
+                                identifier);
+            }
             table.Post();
         } catch (const std::exception& error) {
             table.Cancel();

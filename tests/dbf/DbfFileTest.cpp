@@ -306,6 +306,52 @@ TEST_F(DbfFileTest, HandBuiltFileReadsThroughTheDriver) {
     EXPECT_EQ(table.FieldByName("N").Value(), TDbfValue::OfInteger(-7));
 }
 
+// Files of other writers: field properties kept between the descriptors'
+// end and the header's end, and no end-of-file byte. Appending writes the
+// table back in the driver's form: the shortest header, the old records
+// unchanged, the new one, the end byte.
+TEST_F(DbfFileTest, AppendingRewritesAForeignHeaderInTheDriversForm) {
+    const struct {
+        size_t Extra;  // bytes between 0x0D and the header's end
+        bool EndByte;
+    } cases[] = {{0, false}, {0, true}, {7, false}, {7, true}};
+    for (const auto& shape : cases) {
+        SCOPED_TRACE(std::to_string(shape.Extra) + (shape.EndByte ? " with end byte" : ""));
+        const size_t header = 68 + 48 + 1;
+        std::string bytes(68, '\0');
+        bytes[0] = 0x04;
+        bytes[4] = 2;
+        bytes[8] = static_cast<char>(header + shape.Extra);
+        bytes[10] = 1 + 3;
+        std::string field(48, '\0');
+        field.replace(0, 4, "CODE");
+        field[32] = 'C';
+        field[33] = 3;
+        bytes += field + "\x0D" + std::string(shape.Extra, 'x');
+        const std::string records = " AB *CD ";  // the second one deleted
+        bytes += records;
+        if (shape.EndByte) bytes += "\x1A";
+        ReplaceFileAtomically(folder + "/Foreign.dbf", bytes);
+
+        TDbf table;
+        table.SetFilePath(folder);
+        table.SetTableName("Foreign.dbf");
+        table.Open();
+        table.Append();
+        table.FieldByName("CODE").SetValue(TDbfValue::OfText("E"));
+        table.Post();
+        table.Close();
+
+        const std::string written = Bytes(folder + "/Foreign.dbf");
+        ASSERT_EQ(written.size(), header + 3 * 4 + 1);
+        EXPECT_EQ(Hex(written, 4, 4), "03 00 00 00");
+        EXPECT_EQ(Hex(written, 8, 2), "75 00");  // 117
+        EXPECT_EQ(written.substr(68, 48), field);
+        EXPECT_EQ(Hex(written, header - 1, 1), "0D");
+        EXPECT_EQ(written.substr(header), records + " E  \x1A");
+    }
+}
+
 TEST_F(DbfFileTest, DamagedFilesAreRefusedWithTheirReasonAndLeftAlone) {
     const std::string sample = Bytes(WriteSample());
     const auto set16 = [](std::string& bytes, size_t at, int value) {

@@ -149,10 +149,10 @@ bool AllZero(const char* bytes, size_t size) {
     throw EMervaneError("Field " + field.Def.Name + " cannot store " + what);
 }
 
-std::string DescribeValue(const TDbfValue& value) {
+std::string DescribeValue(const TDbfValueRef& value) {
     switch (value.Kind) {
         case TDbfValue::TKind::Text:
-            return "the text \"" + value.Text + "\"";
+            return "the text \"" + std::string(value.Text) + "\"";
         case TDbfValue::TKind::Integer:
             return "the number " + std::to_string(value.Integer);
         case TDbfValue::TKind::Float: {
@@ -171,7 +171,7 @@ std::string DescribeValue(const TDbfValue& value) {
 }
 
 // The value as a number, when it is one (texts are parsed strictly).
-bool NumberOf(const TDbfValue& value, double& number) {
+bool NumberOf(const TDbfValueRef& value, double& number) {
     switch (value.Kind) {
         case TDbfValue::TKind::Integer:
             number = static_cast<double>(value.Integer);
@@ -191,16 +191,18 @@ bool NumberOf(const TDbfValue& value, double& number) {
     }
 }
 
-void EncodeCharacter(const TDbfFieldLayout& field, const TDbfValue& value, char* bytes) {
-    std::string text;
+void EncodeCharacter(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes) {
+    char buffer[40];
+    std::string_view text;
     if (value.Kind == TDbfValue::TKind::Text) {
         text = value.Text;
     } else if (value.Kind == TDbfValue::TKind::Integer) {
-        text = std::to_string(value.Integer);
+        const int length =
+            std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value.Integer));
+        text = std::string_view(buffer, static_cast<size_t>(length));
     } else if (value.Kind == TDbfValue::TKind::Float) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.15g", value.Number);
-        text = buffer;
+        const int length = std::snprintf(buffer, sizeof buffer, "%.15g", value.Number);
+        text = std::string_view(buffer, static_cast<size_t>(length));
     } else if (!value.IsNull()) {
         CannotStore(field, DescribeValue(value));
     }
@@ -210,7 +212,7 @@ void EncodeCharacter(const TDbfFieldLayout& field, const TDbfValue& value, char*
     std::memset(bytes + length, ' ', size - length);
 }
 
-void EncodeNumeric(const TDbfFieldLayout& field, const TDbfValue& value, char* bytes) {
+void EncodeNumeric(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes) {
     const size_t size = static_cast<size_t>(field.Def.Size);
     if (value.IsNull()) {
         std::memset(bytes, ' ', size);
@@ -228,7 +230,7 @@ void EncodeNumeric(const TDbfFieldLayout& field, const TDbfValue& value, char* b
     std::memcpy(bytes, buffer, size);
 }
 
-void EncodeDate(const TDbfFieldLayout& field, const TDbfValue& value, char* bytes) {
+void EncodeDate(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes) {
     if (value.IsNull()) {
         std::memset(bytes, ' ', 8);
         return;
@@ -246,7 +248,7 @@ void EncodeDate(const TDbfFieldLayout& field, const TDbfValue& value, char* byte
     std::memcpy(bytes, text, 8);
 }
 
-void EncodeInteger(const TDbfFieldLayout& field, const TDbfValue& value, char* bytes) {
+void EncodeInteger(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes) {
     if (value.IsNull()) {
         std::memset(bytes, 0, 4);
         return;
@@ -261,7 +263,7 @@ void EncodeInteger(const TDbfFieldLayout& field, const TDbfValue& value, char* b
     PutInteger(static_cast<int32_t>(number), bytes);
 }
 
-void EncodeDouble(const TDbfFieldLayout& field, const TDbfValue& value, char* bytes) {
+void EncodeDouble(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes) {
     if (value.IsNull()) {
         std::memset(bytes, 0, 8);
         return;
@@ -271,7 +273,7 @@ void EncodeDouble(const TDbfFieldLayout& field, const TDbfValue& value, char* by
     PutDouble(number, bytes);
 }
 
-void EncodeTimeStamp(const TDbfFieldLayout& field, const TDbfValue& value, char* bytes) {
+void EncodeTimeStamp(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes) {
     if (value.IsNull()) {
         std::memset(bytes, 0, 8);
         return;
@@ -536,7 +538,7 @@ TDbfValue DecodeValue(const TDbfFieldLayout& field, const char* bytes) {
     return TDbfValue::Null();
 }
 
-void EncodeValue(const TDbfFieldLayout& field, const TDbfValue& value, char* bytes) {
+void EncodeValue(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes) {
     switch (field.Def.Type) {
         case TDbfFieldType::Character:
             EncodeCharacter(field, value, bytes);

@@ -92,7 +92,7 @@ TDbfValue DecodeValue(const TDbfFieldLayout& field, const char* bytes);
 // unchanged) when the value has no form in the field: a text that is not a
 // number for a number field, a number too wide for a Numeric field,
 // -2147483648 or a value beyond 32 bits for Integer and AutoInc.
-void EncodeValue(const TDbfFieldLayout& field, const TDbfValue& value, char* bytes);
+void EncodeValue(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes);
 
 // Byte orders of the binary types, exposed for the driver and its tests.
 void PutInteger(int32_t value, char* bytes);  // big-endian, sign bit flipped

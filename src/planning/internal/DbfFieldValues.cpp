@@ -43,18 +43,58 @@ std::vector<int> CharacterWidths(TDataSet& dataset) {
         widths[index] = field.Size() > 0 ? field.Size() : kDbfMaxCharacterSize;
         texts.push_back(index);
     }
-    for (dataset.First(); !texts.empty() && !dataset.Eof(); dataset.Next()) {
+    // A field's text is its stored text (AsString of a stored text); null
+    // reads as "".
+    const int rows = texts.empty() ? 0 : dataset.VisibleRecordCount();
+    for (int row = 0; row < rows; ++row) {
         for (const int index : texts) {
-            const int length = static_cast<int>(dataset.Fields(index).AsString().size());
-            widths[index] = std::max(widths[index], length);
+            const TVariant value = dataset.ReadVisibleField(row, index);
+            const size_t length = value.IsText() ? value.Text().size() : value.ToString().size();
+            widths[index] = std::max(widths[index], static_cast<int>(length));
         }
     }
     for (int& width : widths) width = std::min(width, kDbfMaxCharacterSize);
     return widths;
 }
 
+TDbfValueRef DbfValueRefOf(const TField& field, const TVariant& stored, TDbfValue& converted) {
+    using TKind = TVariant::TKind;
+    if (stored.IsNull()) return TDbfValueRef();
+    switch (field.DataType()) {
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            // AsInteger keeps the low 32 bits of a stored whole number.
+            if (stored.Kind() == TKind::Integer) {
+                return TDbfValueRef::OfInteger(static_cast<int32_t>(stored.Integer()));
+            }
+            break;
+        case TFieldType::Float:
+            if (stored.Kind() == TKind::Float) return TDbfValueRef::OfFloat(stored.Float());
+            break;
+        case TFieldType::Boolean:
+            if (stored.Kind() == TKind::Boolean) return TDbfValueRef::OfBoolean(stored.Boolean());
+            break;
+        case TFieldType::DateTime:
+            if (stored.Kind() == TKind::Float) return TDbfValueRef::OfDateTime(stored.Float());
+            break;
+        case TFieldType::String:
+        case TFieldType::FixedChar:
+            if (stored.IsText()) return TDbfValueRef::OfText(stored.Text());
+            break;
+        default:
+            break;
+    }
+    converted = DbfValueOf(field);
+    return converted;
+}
+
 void StoreInDbfField(const TField& field, TDbfField& stored, const TField* identifier) {
     const TDbfValue value = DbfValueOf(field);
+    StoreInDbfField(field, value, stored, identifier);
+}
+
+void StoreInDbfField(const TField& field, const TDbfValueRef& value, TDbfField& stored,
+                     const TField* identifier) {
     const size_t size = static_cast<size_t>(stored.Size());
     if (value.Kind == TDbfValue::TKind::Text && stored.DataType() == TDbfFieldType::Character &&
         value.Text.size() > size) {

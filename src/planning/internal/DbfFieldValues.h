@@ -15,13 +15,19 @@ namespace planning_internal {
 // as a date-time; null stays null.
 TDbfValue DbfValueOf(const TField& field);
 
+// DbfValueOf for the field's stored value (the current record's), without
+// copying a text: the stored value of the field's own kind is referred to
+// as it is; any other goes through DbfValueOf into converted, which the
+// result then refers to. Valid while the record and converted are.
+TDbfValueRef DbfValueRefOf(const TField& field, const TVariant& stored, TDbfValue& converted);
+
 // For every field of the dataset (by index) the width a Character field
 // needs to hold its texts whole: the field's size (kDbfMaxCharacterSize
 // when it has none) or its longest text over the records from the first,
 // whichever is larger, at most kDbfMaxCharacterSize; 0 for fields that are
 // not texts. Calculations store
 // whole texts in fields of their designed size, so the longest text can
-// exceed the size. The cursor ends after the last record.
+// exceed the size. The texts are read without moving the cursor.
 std::vector<int> CharacterWidths(TDataSet& dataset);
 
 // Writes the field's value into the table field (pending record). A text
@@ -32,6 +38,9 @@ std::vector<int> CharacterWidths(TDataSet& dataset);
 // dBase field <FIELD>; only its first <size> bytes are written."
 // (identifier may be null: the record is then named by its record number).
 void StoreInDbfField(const TField& field, TDbfField& stored, const TField* identifier);
+// The same for the field's value already read (DbfValueRefOf).
+void StoreInDbfField(const TField& field, const TDbfValueRef& value, TDbfField& stored,
+                     const TField* identifier);
 
 // Writes a table value into the dataset field (null clears it).
 void SetFieldFromDbf(TField& field, const TDbfValue& value);
