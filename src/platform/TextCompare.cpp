@@ -160,6 +160,8 @@ int CompareLocaleStr(std::string_view left, std::string_view right) {
     return CollateInLocale(left, right);
 }
 
+bool LocaleComparesBytes() { return CollationLocale() == static_cast<locale_t>(0); }
+
 int CompareLocaleText(std::string_view left, std::string_view right) {
     if (CollationLocale() == static_cast<locale_t>(0) && IsAscii(left) && IsAscii(right)) {
         const size_t common = left.size() < right.size() ? left.size() : right.size();

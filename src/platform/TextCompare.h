@@ -12,6 +12,8 @@ void InitCollationFromSystem();
 
 // <0, 0, >0. Case-sensitive, in the collation order of the locale.
 int CompareLocaleStr(std::string_view left, std::string_view right);
+// True while CompareLocaleStr compares bytes (no collation locale taken).
+bool LocaleComparesBytes();
 // <0, 0, >0. Ignores letter case (Unicode simple case folding), then compares
 // in the collation order of the locale.
 int CompareLocaleText(std::string_view left, std::string_view right);

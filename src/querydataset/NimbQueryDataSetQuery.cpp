@@ -113,7 +113,7 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
         const int cells = std::min(fieldCount, record.FieldCount());
         for (int column = 0; column < cells; ++column) {
-            const std::string& text = record.Fields[static_cast<size_t>(column)].value;
+            const std::string_view text = record.Fields[static_cast<size_t>(column)].value;
             const bool utf8 = IsValidUtf8(text);
             allUtf8 = allUtf8 && utf8;
             const size_t length = utf8 ? text.size() : ConvertToUtf8(text).size();
@@ -127,14 +127,15 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
     SetUpFields(source);
     Open();
 
-    static const std::string empty;
     for (int row = 0; row < rowCount; ++row) {
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
         Append();
         TEditGuard unposted(*this);
         for (int column = 0; column < fieldCount; ++column) {
             const bool present = column < record.FieldCount();
-            CopyRowValue(column, present ? record.Fields[static_cast<size_t>(column)].value : empty,
+            CopyRowValue(column,
+                         present ? record.Fields[static_cast<size_t>(column)].value.view()
+                                 : std::string_view(),
                          allUtf8);
         }
         Post();

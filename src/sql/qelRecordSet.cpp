@@ -1,6 +1,7 @@
 #include "sql/qelRecordSet.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -13,20 +14,94 @@ namespace {
     throw EMervaneError("fieldcount:" + std::to_string(cells));
 }
 
-// Calls visit(line) for every line of contents; CR LF, LF and CR end lines,
-// and a line end at the very end does not start another line.
-template <typename Visit>
-void ForEachLine(std::string_view contents, Visit visit) {
-    size_t start = 0;
+// Character classes of the table text.
+enum TLineChar : unsigned char { lcPlain, lcBackslash, lcQuote, lcSeparator, lcLineEnd };
+
+constexpr std::array<unsigned char, 256> MakeLineClasses() {
+    std::array<unsigned char, 256> classes{};
+    classes[static_cast<unsigned char>('\\')] = lcBackslash;
+    classes[static_cast<unsigned char>('"')] = lcQuote;
+    classes[static_cast<unsigned char>('\'')] = lcQuote;
+    classes[static_cast<unsigned char>('`')] = lcQuote;
+    classes[static_cast<unsigned char>(';')] = lcSeparator;
+    classes[static_cast<unsigned char>('\r')] = lcLineEnd;
+    classes[static_cast<unsigned char>('\n')] = lcLineEnd;
+    return classes;
+}
+constexpr std::array<unsigned char, 256> kLineClasses = MakeLineClasses();
+
+// The cell of one piece of a record line: enclosing quotes removed, escape
+// pairs decoded (UnescapeValue). A text that does not fit in the cell is kept
+// in texts and borrowed.
+void ReadCell(std::string_view piece, bool escaped, TqelSQLRecordField& cell,
+              TqelTextBlocks& texts) {
+    if (escaped) {
+        const std::string text = UnescapeValue(piece);
+        cell.value.Borrow(text.size() <= 15 ? std::string_view(text) : texts.Keep(text));
+        return;
+    }
+    if (piece.size() > 1 && piece.front() == piece.back() &&
+        kLineClasses[static_cast<unsigned char>(piece.front())] == lcQuote) {
+        piece = piece.substr(1, piece.size() - 2);
+    }
+    cell.value.Borrow(piece.size() <= 15 ? piece : texts.Keep(piece));
+}
+
+// Reads the record line that starts at position of contents (not at a line
+// end) and returns the position after it. The line is split at ";" outside
+// quotes (each of ", ' and ` opens a quote that only the same character
+// closes; a backslash skips the next character of the line) and each piece
+// is read into a cell. CR LF, LF and CR end a line.
+size_t ReadRecordLine(std::string_view contents, size_t position, TqelRecord& record,
+                      TqelTextBlocks& texts) {
+    const char* const text = contents.data();
     const size_t size = contents.size();
-    while (start < size) {
-        size_t end = start;
-        while (end < size && contents[end] != '\r' && contents[end] != '\n') ++end;
-        visit(contents.substr(start, end - start));
-        if (end < size && contents[end] == '\r' && end + 1 < size && contents[end + 1] == '\n') {
-            start = end + 2;
-        } else {
-            start = end + 1;
+    size_t start = position;
+    bool escaped = false;
+    char quote = 0;
+    auto addPiece = [&](size_t end) {
+        record.Fields.emplace_back();
+        ReadCell(std::string_view(text + start, end - start), escaped, record.Fields.back(), texts);
+    };
+    for (;;) {
+        while (position < size &&
+               kLineClasses[static_cast<unsigned char>(text[position])] == lcPlain)
+            ++position;
+        if (position >= size) {
+            addPiece(size);
+            return size;
+        }
+        const char ch = text[position];
+        switch (kLineClasses[static_cast<unsigned char>(ch)]) {
+            case lcBackslash:
+                escaped = true;
+                // The skipped character is never the line end.
+                position += position + 1 < size &&
+                                    kLineClasses[static_cast<unsigned char>(text[position + 1])] !=
+                                        lcLineEnd
+                                ? 2
+                                : 1;
+                break;
+            case lcQuote:
+                if (quote == 0)
+                    quote = ch;
+                else if (ch == quote)
+                    quote = 0;
+                ++position;
+                break;
+            case lcSeparator:
+                if (quote == 0) {
+                    addPiece(position);
+                    start = position + 1;
+                    escaped = false;
+                }
+                ++position;
+                break;
+            default:  // lcLineEnd
+                addPiece(position);
+                return ch == '\r' && position + 1 < size && text[position + 1] == '\n'
+                           ? position + 2
+                           : position + 1;
         }
     }
 }
@@ -43,10 +118,9 @@ const TqelSQLRecordField& TqelRecord::Field(int index) const {
     return Fields[static_cast<size_t>(index)];
 }
 
-void TqelRecord::AddField(std::string text) {
-    TqelSQLRecordField cell;
-    cell.value = std::move(text);
-    Fields.push_back(std::move(cell));
+void TqelRecord::AddField(std::string_view text) {
+    Fields.emplace_back();
+    Fields.back().value.assign(text);
 }
 
 bool TqelRecord::DeleteField(int index) {
@@ -65,41 +139,6 @@ std::string TqelRecord::AsText() const {
         AppendEscapedValue(line, Fields[index].value);
     }
     return line;
-}
-
-void TqelRecord::LoadFromText(std::string_view line) {
-    Fields.clear();
-    if (line.empty()) return;
-    // The pieces of SplitOutsideQuotes, each read as UnescapeValue reads it.
-    auto addPiece = [this](std::string_view piece) {
-        TqelSQLRecordField cell;
-        const bool quoted = piece.size() > 1 && piece.front() == piece.back() &&
-                            (piece.front() == '"' || piece.front() == '\'' || piece.front() == '`');
-        const std::string_view inner = quoted ? piece.substr(1, piece.size() - 2) : piece;
-        if (inner.find('\\') == std::string_view::npos)
-            cell.value.assign(inner);
-        else
-            cell.value = UnescapeValue(piece);
-        Fields.push_back(std::move(cell));
-    };
-    size_t start = 0;
-    char quote = 0;
-    for (size_t index = 0; index < line.size(); ++index) {
-        const char ch = line[index];
-        if (ch == '\\') {
-            ++index;
-            continue;
-        }
-        if (quote != 0) {
-            if (ch == quote) quote = 0;
-        } else if (ch == '"' || ch == '\'' || ch == '`') {
-            quote = ch;
-        } else if (ch == ';') {
-            addPiece(line.substr(start, index - start));
-            start = index + 1;
-        }
-    }
-    addPiece(line.substr(std::min(start, line.size())));
 }
 
 TqelRecord* TqelRecordSet::Record(int index) {
@@ -169,6 +208,7 @@ void TqelRecordSet::Clear() {
     FieldNames.clear();
     AggregateKinds.clear();
     Records.clear();
+    FileTexts.Clear();  // after the records: their cells may borrow these texts
 }
 
 std::string TqelRecordSet::FieldList() const {
@@ -202,20 +242,31 @@ bool TqelRecordSet::LoadFromFile(const std::string& path) {
 
 void TqelRecordSet::LoadFromText(std::string_view contents) {
     Clear();
-    Records.reserve(static_cast<size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
-    bool header = true;
-    ForEachLine(contents, [&](std::string_view line) {
-        if (header) {
-            FieldNames = SplitOutsideQuotes(line, ';');
-            AggregateKinds.assign(FieldNames.size(), toNone);
-            header = false;
-            return;
+    const size_t size = contents.size();
+    size_t position = 0;
+    // The first line names the fields.
+    while (position < size && contents[position] != '\r' && contents[position] != '\n') ++position;
+    FieldNames = SplitOutsideQuotes(contents.substr(0, position), ';');
+    AggregateKinds.assign(FieldNames.size(), toNone);
+    if (position < size)
+        position +=
+            contents[position] == '\r' && position + 1 < size && contents[position + 1] == '\n' ? 2
+                                                                                                : 1;
+    Records.reserve(
+        static_cast<size_t>(std::count(contents.begin() + static_cast<std::ptrdiff_t>(position),
+                                       contents.end(), '\n')) +
+        1);
+    while (position < size) {
+        TqelRecord& record = Records.emplace_back();
+        const char ch = contents[position];
+        if (ch == '\r' || ch == '\n') {
+            // An empty line: a record without cells.
+            position += ch == '\r' && position + 1 < size && contents[position + 1] == '\n' ? 2 : 1;
+            continue;
         }
-        TqelRecord record;
         record.Fields.reserve(FieldNames.size());
-        record.LoadFromText(line);
-        Records.push_back(std::move(record));
-    });
+        position = ReadRecordLine(contents, position, record, FileTexts);
+    }
 }
 
 std::string TqelRecordSet::SaveToText(const char* lineEnd) const {

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "sql/internal/qelSQLToken.h"
+#include "sql/qelCellText.h"
 
 // One cell: its text and nothing else. Grouping keeps its running sums
 // beside the rows it merges, so the cells of every table (and of every table
-// the process keeps read) stay at the size of a string.
+// the process keeps read) stay at 16 bytes (qelCellText.h).
 struct TqelSQLRecordField {
-    std::string value;
+    TqelCellText value;
 };
 
 class TqelRecord {
@@ -26,12 +27,11 @@ class TqelRecord {
     // "fieldcount:" + number of cells when there is no such cell.
     TqelSQLRecordField& Field(int index);
     const TqelSQLRecordField& Field(int index) const;
-    void AddField(std::string text);
+    void AddField(std::string_view text);
     bool DeleteField(int index);
     // One line of the table file: each cell in its file form, joined by ";"
     // (a lone empty cell is written "").
     std::string AsText() const;
-    void LoadFromText(std::string_view line);
 };
 
 class TqelRecordSet {
@@ -40,6 +40,9 @@ class TqelRecordSet {
     std::vector<std::string> FieldNames;
     std::vector<TTokenOperator> AggregateKinds;
     std::vector<TqelRecord> Records;
+    // The long texts of the cells read from the file, which those cells
+    // borrow (qelCellText.h); kept until the table is cleared or freed.
+    TqelTextBlocks FileTexts;
     bool Persistent = false;
     bool Modified = false;
     int32_t Cursor = 0;

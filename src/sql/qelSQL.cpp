@@ -270,7 +270,8 @@ bool TqelSQL::RunSubQuery(const std::string& text, std::vector<std::string>& ite
     const TqelRecordSet* table = RecordSet(result);
     items.clear();
     if (table->FieldCount() > 0) {
-        for (const TqelRecord& record : table->Records) items.push_back(record.Field(0).value);
+        for (const TqelRecord& record : table->Records)
+            items.push_back(record.Field(0).value.str());
     }
     ReleaseResult(result);
     return true;

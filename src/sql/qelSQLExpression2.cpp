@@ -137,7 +137,7 @@ void TqelSQLExpression2::Execute() {
         const TToken& token = tokens_[static_cast<size_t>(postfix_[index])];
         switch (token.Operator) {
             case toAString:
-                push(TqelSQLValue::MakeTextRef(&token.Value.Text));
+                push(TqelSQLValue::MakeTextRef(token.Value.Text));
                 break;
             case toNumber:
                 push(token.Value);
@@ -146,14 +146,14 @@ void TqelSQLExpression2::Execute() {
                 const TqelVariableBinding& binding = bindings_[index];
                 if (binding.Table == nullptr) {
                     // A name that is no field stands for its own text.
-                    push(TqelSQLValue::MakeTextRef(&token.Name));
+                    push(TqelSQLValue::MakeTextRef(token.Name));
                     break;
                 }
                 const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
                 if (record == nullptr || binding.FieldIndex >= record->FieldCount())
                     FailEvaluation();
                 push(TqelSQLValue::MakeTextRef(
-                    &record->Fields[static_cast<size_t>(binding.FieldIndex)].value));
+                    record->Fields[static_cast<size_t>(binding.FieldIndex)].value));
                 break;
             }
             case toEq:
@@ -238,11 +238,11 @@ bool ConditionValueToBool(const TqelSQLValue& value) {
         case TqelValueKind::Integer:
             return value.IntValue != 0;
         case TqelValueKind::Text: {
-            const std::string& text = value.TextValue();
+            const std::string_view text = value.TextValue();
             if (SameTextAscii(text, "True")) return true;
             if (SameTextAscii(text, "False")) return false;
             if (const std::optional<double> number = StrToFloatVariant(text)) return *number != 0.0;
-            throw EMervaneError("\"" + text + "\" is not a valid boolean value");
+            throw EMervaneError("\"" + std::string(text) + "\" is not a valid boolean value");
         }
     }
     return false;

@@ -486,19 +486,21 @@ int CompareValues(const TqelSQLValue& left, const TqelSQLValue& right) {
         return (a > b) - (a < b);
     }
     // Texts and booleans compare as texts, byte by byte.
-    const std::string& a = left.Kind == TqelValueKind::Boolean
-                               ? (left.BoolValue ? kTrueText : kFalseText)
-                               : left.TextValue();
-    const std::string& b = right.Kind == TqelValueKind::Boolean
-                               ? (right.BoolValue ? kTrueText : kFalseText)
-                               : right.TextValue();
+    const std::string_view a = left.Kind == TqelValueKind::Boolean
+                                   ? std::string_view(left.BoolValue ? kTrueText : kFalseText)
+                                   : left.TextValue();
+    const std::string_view b = right.Kind == TqelValueKind::Boolean
+                                   ? std::string_view(right.BoolValue ? kTrueText : kFalseText)
+                                   : right.TextValue();
     const int result = a.compare(b);
     return (result > 0) - (result < 0);
 }
 
 TqelSQLValue Arithmetic(TTokenOperator op, const TqelSQLValue& left, const TqelSQLValue& right) {
     if (op == toAdd && left.Kind == TqelValueKind::Text && right.Kind == TqelValueKind::Text) {
-        return TqelSQLValue::MakeText(left.TextValue() + right.TextValue());
+        std::string text(left.TextValue());
+        text += right.TextValue();
+        return TqelSQLValue::MakeText(std::move(text));
     }
     if (op == toDivide) {
         if (left.IsEmpty() || right.IsEmpty()) FailEvaluation();

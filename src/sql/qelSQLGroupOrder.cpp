@@ -16,7 +16,7 @@ namespace {
 
 // Numbers of grouping and ordering: the strict conversion, 0 when the text is
 // not a number.
-double NumberOrZero(const std::string& text) {
+double NumberOrZero(std::string_view text) {
     const std::optional<double> number = StrToFloatStrict(text);
     return number && std::isfinite(*number) ? *number : 0.0;
 }
@@ -26,26 +26,24 @@ double NumberOrZero(const std::string& text) {
 // what merging through the texts computes; the texts are written once, when
 // the last row is merged, so the group rows are not visited per row.
 struct TAggregateState {
-    double Number = 0.0;  // COUNT, SUM, AVG, MAX, MIN: the current text's number; STDDEV: sum
-    double Raw = 0.0;     // SUM, AVG: the last result before it became text
-    double Sum2 = 0.0;    // STDDEV: sum of squares
-    const std::string* Text = nullptr;  // MAX, MIN: the current text
+    double Number = 0.0;    // COUNT, SUM, AVG, MAX, MIN: the current text's number; STDDEV: sum
+    double Raw = 0.0;       // SUM, AVG: the last result before it became text
+    double Sum2 = 0.0;      // STDDEV: sum of squares
+    std::string_view Text;  // MAX, MIN: the current text (a cell of the group)
 };
 
 // The number that the text form of value reads back as.
 double ThroughText(double value) { return NumberOrZero(SQLNumberToText(value)); }
 
-const std::string kNoCell;
-
-const std::string& CellText(const TqelRecord& row, size_t column) {
-    return column < row.Fields.size() ? row.Fields[column].value : kNoCell;
+std::string_view CellText(const TqelRecord& row, size_t column) {
+    return column < row.Fields.size() ? row.Fields[column].value.view() : std::string_view();
 }
 
 void StartGroup(TAggregateState* states, const TqelRecord& row, const std::vector<size_t>& columns,
                 const std::vector<TTokenOperator>& kinds) {
     for (size_t index = 0; index < columns.size(); ++index) {
         TAggregateState& state = states[index];
-        const std::string& text = CellText(row, columns[index]);
+        const std::string_view text = CellText(row, columns[index]);
         switch (kinds[columns[index]]) {
             case tosqlCount:
                 state.Number = 1;
@@ -53,7 +51,7 @@ void StartGroup(TAggregateState* states, const TqelRecord& row, const std::vecto
             case tosqlMAX:
             case tosqlMIN:
                 state.Number = NumberOrZero(text);
-                state.Text = &text;
+                state.Text = text;
                 break;
             case tosqlStdDev:
                 state.Number = NumberOrZero(text);
@@ -71,7 +69,7 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                     const std::vector<size_t>& columns, const std::vector<TTokenOperator>& kinds) {
     for (size_t index = 0; index < columns.size(); ++index) {
         TAggregateState& state = states[index];
-        const std::string& text = CellText(row, columns[index]);
+        const std::string_view text = CellText(row, columns[index]);
         switch (kinds[columns[index]]) {
             case tosqlCount:
                 state.Number += 1;  // whole numbers read back exactly
@@ -91,7 +89,7 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                                                                        : state.Number > number;
                 if (replace) {
                     state.Number = number;
-                    state.Text = &text;
+                    state.Text = text;
                 }
                 break;
             }
@@ -125,7 +123,7 @@ void FinishGroup(TqelRecord& first, const TAggregateState* states, int32_t rows,
                 break;
             case tosqlMAX:
             case tosqlMIN:
-                if (state.Text != &cell.value) cell.value = *state.Text;
+                if (state.Text.data() != cell.value.data()) cell.value = state.Text;
                 break;
             case tosqlStdDev: {
                 const double mean = state.Number / rows;
@@ -144,9 +142,7 @@ void FinishGroup(TqelRecord& first, const TAggregateState* states, int32_t rows,
 std::string GroupKey(const TqelRecord& row, const std::vector<int>& columns) {
     std::string key;
     for (const int column : columns) {
-        const std::string& value = column < row.FieldCount()
-                                       ? row.Fields[static_cast<size_t>(column)].value
-                                       : std::string();
+        const std::string_view value = CellText(row, static_cast<size_t>(column));
         key += std::to_string(value.size());
         key.push_back(':');
         key += value;
@@ -177,11 +173,11 @@ class TResultSorter {
   public:
     TResultSorter(const TqelRecordSet& table, std::vector<TSortKey> keys) : keys_(std::move(keys)) {
         const size_t rows = table.Records.size();
-        const auto cellText = [&](size_t row, size_t column) -> const std::string& {
-            const TqelRecord& record = table.Records[row];
-            return column < record.Fields.size() ? record.Fields[column].value : empty_;
+        const auto cellText = [&](size_t row, size_t column) {
+            return CellText(table.Records[row], column);
         };
         texts_.resize(keys_.size());
+        prefixes_.resize(keys_.size());
         textBuffers_.resize(keys_.size());
         numbers_.resize(keys_.size());
         for (size_t key = 0; key < keys_.size(); ++key) {
@@ -204,6 +200,11 @@ class TResultSorter {
                 texts_[key][row] = std::string_view(buffer).substr(offset, size);
                 offset += size;
             }
+            if (byBytes_) {
+                prefixes_[key].resize(rows);
+                for (size_t row = 0; row < rows; ++row)
+                    prefixes_[key][row] = BytePrefix(texts_[key][row]);
+            }
         }
         order_.resize(rows);
         for (size_t row = 0; row < rows; ++row) order_[row] = static_cast<int>(row);
@@ -225,12 +226,39 @@ class TResultSorter {
                 const double y = numbers_[key][static_cast<size_t>(right)];
                 result = (x > y) - (x < y);
             } else {
-                result = CompareLocaleStr(texts_[key][static_cast<size_t>(left)],
-                                          texts_[key][static_cast<size_t>(right)]);
+                result = CompareTexts(key, static_cast<size_t>(left), static_cast<size_t>(right));
             }
             if (result != 0) return result;
         }
         return 0;
+    }
+
+    // The first 8 bytes of text as a big-endian number, 0 bytes after its
+    // end: when two prefixes differ, they order as the texts do byte by byte
+    // (a text that ends first has a 0 where the other has a byte, and is the
+    // shorter one before that byte).
+    static uint64_t BytePrefix(std::string_view text) {
+        uint64_t prefix = 0;
+        for (size_t index = 0; index < 8; ++index) {
+            prefix <<= 8;
+            if (index < text.size()) prefix |= static_cast<unsigned char>(text[index]);
+        }
+        return prefix;
+    }
+
+    int CompareTexts(size_t key, size_t left, size_t right) const {
+        const std::string_view x = texts_[key][left];
+        const std::string_view y = texts_[key][right];
+        if (byBytes_) {
+            const uint64_t a = prefixes_[key][left];
+            const uint64_t b = prefixes_[key][right];
+            if (a != b) return a < b ? -1 : 1;
+            // Equal prefixes of two texts of at most 8 bytes: the shorter
+            // one is a beginning of the other.
+            if (x.size() <= 8 && y.size() <= 8)
+                return (x.size() > y.size()) - (x.size() < y.size());
+        }
+        return CompareLocaleStr(x, y);
     }
 
     int At(int position) const { return order_[static_cast<size_t>(position)]; }
@@ -267,9 +295,10 @@ class TResultSorter {
     std::vector<TSortKey> keys_;
     std::vector<std::string> textBuffers_;  // per text key: the row texts one after another
     std::vector<std::vector<std::string_view>> texts_;
+    const bool byBytes_ = LocaleComparesBytes();
+    std::vector<std::vector<uint64_t>> prefixes_;  // per text key, when byBytes_
     std::vector<std::vector<double>> numbers_;
     std::vector<int> order_;
-    const std::string empty_;
 };
 
 }  // namespace

@@ -56,29 +56,39 @@ struct TqelSQLCalcField {
             Shape = TShape::Variable;
     }
 
-    std::string Value() {
+    // Sets cell to the column's value in the current rows.
+    void ValueInto(TqelCellText& cell) {
         if (DirectTable == nullptr) {
             if (Shape == TShape::Constant) {
                 if (!ConstantReady) {
                     ConstantText = SQLValueToText(Expression->Evaluate());
                     ConstantReady = true;
                 }
-                return ConstantText;
+                cell.assign(ConstantText);
+                return;
             }
             if (Shape == TShape::Variable) {
                 const TqelVariableBinding binding = Expression->BindingOf(0);
-                if (binding.Table == nullptr)
-                    return Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name;
-                const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
-                if (record == nullptr || binding.FieldIndex >= record->FieldCount())
-                    return std::string();
-                return record->Fields[static_cast<size_t>(binding.FieldIndex)].value;
+                if (binding.Table == nullptr) {
+                    cell.assign(
+                        Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name);
+                    return;
+                }
+                cell.assign(FieldText(binding.Table, binding.FieldIndex));
+                return;
             }
-            return SQLValueToText(Expression->Evaluate());
+            cell.assign(SQLValueToText(Expression->Evaluate()));
+            return;
         }
-        const TqelRecord* record = DirectTable->Record(DirectTable->Cursor);
-        if (record == nullptr || FieldIndex >= record->FieldCount()) return std::string();
-        return record->Fields[static_cast<size_t>(FieldIndex)].value;
+        cell.assign(FieldText(DirectTable, FieldIndex));
+    }
+
+  private:
+    // The text of field in the table's current row; empty without one.
+    static std::string_view FieldText(const TqelRecordSet* table, int field) {
+        const TqelRecord* record = table->Record(table->Cursor);
+        if (record == nullptr || field >= record->FieldCount()) return std::string_view();
+        return record->Fields[static_cast<size_t>(field)].value;
     }
 };
 
@@ -299,11 +309,15 @@ TqelRecordSet* CreateResult(TqelSQL& engine, const std::string* targetName,
 // the most rows a result may have.
 bool AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output, size_t maxRows) {
     if (result.Records.size() >= maxRows) return false;
-    TqelRecord record;
+    TqelRecord& record = result.Records.emplace_back();
     record.Fields.resize(output.size());
-    for (size_t column = 0; column < output.size(); ++column)
-        record.Fields[column].value = output[column].Value();
-    result.Records.push_back(std::move(record));
+    try {
+        for (size_t column = 0; column < output.size(); ++column)
+            output[column].ValueInto(record.Fields[column].value);
+    } catch (...) {
+        result.Records.pop_back();  // no half-made row stays behind
+        throw;
+    }
     return true;
 }
 

@@ -54,10 +54,11 @@ TqelSQLValue TqelSQLValue::MakeText(std::string text) {
     return value;
 }
 
-TqelSQLValue TqelSQLValue::MakeTextRef(const std::string* text) {
+TqelSQLValue TqelSQLValue::MakeTextRef(std::string_view text) {
     TqelSQLValue value;
     value.Kind = TqelValueKind::Text;
     value.Ref = text;
+    value.Borrowed = true;
     return value;
 }
 
@@ -87,7 +88,7 @@ std::string SQLValueToText(const TqelSQLValue& value) {
         case TqelValueKind::Empty:
             return std::string();
         case TqelValueKind::Text:
-            return value.TextValue();
+            return std::string(value.TextValue());
         case TqelValueKind::Number:
             return SQLNumberToText(value.NumValue);
         case TqelValueKind::Integer:
@@ -99,9 +100,10 @@ std::string SQLValueToText(const TqelSQLValue& value) {
 }
 
 TqelSQLValue OwnedValue(const TqelSQLValue& value) {
-    if (value.Ref == nullptr) return value;
+    if (!value.Borrowed) return value;
     TqelSQLValue owned = value;
-    owned.Text = *value.Ref;
-    owned.Ref = nullptr;
+    owned.Text = value.Ref;
+    owned.Ref = std::string_view();
+    owned.Borrowed = false;
     return owned;
 }

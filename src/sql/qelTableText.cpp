@@ -1,5 +1,7 @@
 #include "sql/qelTableText.h"
 
+#include <array>
+
 #include "platform/EscapePairs.h"
 
 namespace {
@@ -76,26 +78,19 @@ bool HasEdgeBlank(std::string_view value) {
 }
 }  // namespace
 
+// Characters that make a value need its escaped form.
+constexpr std::array<bool, 256> MakeSpecialChars() {
+    std::array<bool, 256> special{};
+    for (const char ch : {'\\', '\r', '\n', '\t', '\0', '"', ';', '\'', '`'})
+        special[static_cast<unsigned char>(ch)] = true;
+    return special;
+}
+constexpr std::array<bool, 256> kSpecialChars = MakeSpecialChars();
+
 void AppendEscapedValue(std::string& out, std::string_view value) {
     bool plain = !HasEdgeBlank(value);
-    for (const char ch : value) {
-        switch (ch) {
-            case '\\':
-            case '\r':
-            case '\n':
-            case '\t':
-            case '\0':
-            case '"':
-            case ';':
-            case '\'':
-            case '`':
-                plain = false;
-                break;
-            default:
-                break;
-        }
-        if (!plain) break;
-    }
+    for (size_t index = 0; plain && index < value.size(); ++index)
+        plain = !kSpecialChars[static_cast<unsigned char>(value[index])];
     if (plain) {
         out.append(value);
         return;

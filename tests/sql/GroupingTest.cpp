@@ -14,7 +14,7 @@
 
 namespace {
 
-double Number(const std::string& text) {
+double Number(std::string_view text) {
     const std::optional<double> number = StrToFloatStrict(text);
     return number && std::isfinite(*number) ? *number : 0.0;
 }
@@ -28,7 +28,7 @@ void ReferenceGroup(TqelRecordSet& table, const std::vector<int>& columns) {
         TqelRecord& record = table.Records[row];
         std::vector<std::string> key;
         for (const int column : columns)
-            key.push_back(record.Fields[static_cast<size_t>(column)].value);
+            key.push_back(record.Fields[static_cast<size_t>(column)].value.str());
         const auto [entry, added] = groups.emplace(key, row);
         if (added) {
             record.GroupRows = 1;
@@ -47,7 +47,7 @@ void ReferenceGroup(TqelRecordSet& table, const std::vector<int>& columns) {
         const double rows = group.GroupRows;
         for (size_t column = 0; column < kinds.size(); ++column) {
             TqelSQLRecordField& cell = group.Fields[column];
-            const std::string& text = record.Fields[column].value;
+            const std::string_view text = record.Fields[column].value;
             switch (kinds[column]) {
                 case tosqlCount:
                     cell.value = FloatToStr(Number(cell.value) + 1);

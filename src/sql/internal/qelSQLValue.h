@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum class TqelValueKind : uint8_t { Empty, Text, Number, Integer, Boolean };
 
@@ -15,14 +16,15 @@ struct TqelSQLValue {
     double NumValue = 0.0;
     std::string Text;
     // Borrowed text (a cell or a literal token) that outlives the evaluation
-    // holding this value; when set it stands in for Text.
-    const std::string* Ref = nullptr;
+    // holding this value; when Borrowed it stands in for Text.
+    std::string_view Ref;
+    bool Borrowed = false;
 
-    const std::string& TextValue() const { return Ref != nullptr ? *Ref : Text; }
+    std::string_view TextValue() const { return Borrowed ? Ref : std::string_view(Text); }
     bool IsEmpty() const { return Kind == TqelValueKind::Empty; }
 
     static TqelSQLValue MakeText(std::string text);
-    static TqelSQLValue MakeTextRef(const std::string* text);
+    static TqelSQLValue MakeTextRef(std::string_view text);
     static TqelSQLValue MakeNumber(double value);
     static TqelSQLValue MakeInteger(int32_t value);
     static TqelSQLValue MakeBoolean(bool value);

@@ -1,0 +1,58 @@
+#include "sql/qelCellText.h"
+
+#include <algorithm>
+
+void TqelCellText::SetOwnedCopy(std::string_view text) {
+    char* copy = new char[text.size()];
+    std::memcpy(copy, text.data(), text.size());
+    SetFar(copy, text.size(), kOwned);
+}
+
+void TqelCellText::AssignSlow(std::string_view text) {
+    // The text may lie in this cell: copy it before the old text is freed.
+    if (text.size() <= kInline) {
+        char scratch[kInline];
+        if (!text.empty()) std::memcpy(scratch, text.data(), text.size());
+        Release();
+        Set(std::string_view(scratch, text.size()));
+        return;
+    }
+    if (Tag() == kOwned && text.data() >= Pointer() && text.data() < Pointer() + HeapSize()) {
+        TqelCellText copy(text);
+        *this = std::move(copy);
+        return;
+    }
+    Release();
+    Set(text);
+}
+
+std::string_view TqelTextBlocks::Keep(std::string_view text) {
+    const size_t size = text.size();
+    if (size == 0) return std::string_view();
+    if (size > kMaxBlockSize / 4) {
+        // A long text gets a block of its own; the current block stays.
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        std::memcpy(blocks_.back().get(), text.data(), size);
+        return std::string_view(blocks_.back().get(), size);
+    }
+    if (current_ == nullptr || capacity_ - used_ < size) {
+        // Blocks grow from small (a table with a few long texts) to the most.
+        const size_t blockSize =
+            std::min(kMaxBlockSize, std::max({kMinBlockSize, 2 * capacity_, size}));
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+        current_ = blocks_.back().get();
+        capacity_ = blockSize;
+        used_ = 0;
+    }
+    char* place = current_ + used_;
+    std::memcpy(place, text.data(), size);
+    used_ += size;
+    return std::string_view(place, size);
+}
+
+void TqelTextBlocks::Clear() {
+    blocks_.clear();
+    current_ = nullptr;
+    used_ = 0;
+    capacity_ = 0;
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The text of one table cell in 16 bytes, and the block store that holds the
+// longer texts a table read from its file.
+//
+// The engine keeps millions of cells (every table a calculation reads stays
+// in the process-wide store), and most of them are short codes, numbers and
+// units. A cell keeps up to 15 bytes in place; a longer text lives either on
+// the heap (owned by the cell) or in its table's TqelTextBlocks (borrowed:
+// LoadFromText puts the long texts of a file there, so reading a table makes
+// no allocation per cell).
+//
+// Ownership: copying a cell always gives a cell that owns its text. Moving
+// keeps a borrowed text borrowed, so a cell that borrows may only move within
+// the table whose blocks hold its text; code that moves cells from one table
+// to another moves only cells it made itself (results of expressions and
+// copies), which own their texts.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little,
+              "TqelCellText keeps its tag in the last byte of its size word");
+
+class TqelCellText {
+  public:
+    TqelCellText() noexcept { Reset(); }
+    TqelCellText(std::string_view text) { Set(text); }  // NOLINT: a cell is its text
+    TqelCellText(const TqelCellText& other) { Set(other.view()); }
+    TqelCellText(TqelCellText&& other) noexcept {
+        std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+        other.Reset();
+    }
+    ~TqelCellText() { Release(); }
+
+    TqelCellText& operator=(const TqelCellText& other) {
+        if (this != &other) assign(other.view());
+        return *this;
+    }
+    TqelCellText& operator=(TqelCellText&& other) noexcept {
+        if (this != &other) {
+            Release();
+            std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+            other.Reset();
+        }
+        return *this;
+    }
+    TqelCellText& operator=(std::string_view text) {
+        assign(text);
+        return *this;
+    }
+    TqelCellText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    TqelCellText& operator=(const char* text) { return *this = std::string_view(text); }
+
+    // Replaces the text with a copy of text (which may be this cell's own).
+    void assign(std::string_view text) {
+        const auto address = reinterpret_cast<uintptr_t>(text.data());
+        const auto self = reinterpret_cast<uintptr_t>(bytes_);
+        const bool inside = address >= self && address < self + sizeof bytes_;
+        if (text.size() <= kInline && Tag() != kOwned && !inside)
+            SetInline(text.data(), text.size());
+        else
+            AssignSlow(text);
+    }
+    void assign(size_t count, char ch) { assign(std::string(count, ch)); }
+    // Points the cell at text without copying it. The caller guarantees that
+    // text stays unchanged at its place for the cell's whole life (it lies in
+    // the blocks of the table that holds the cell).
+    void Borrow(std::string_view text) {
+        Release();
+        if (text.size() <= kInline)
+            SetInline(text.data(), text.size());
+        else
+            SetFar(text.data(), text.size(), kBorrowed);
+    }
+
+    size_t size() const noexcept { return IsInline() ? kInline - bytes_[kInline] : HeapSize(); }
+    bool empty() const noexcept { return size() == 0; }
+    const char* data() const noexcept { return IsInline() ? bytes_ : Pointer(); }
+    std::string_view view() const noexcept { return {data(), size()}; }
+    operator std::string_view() const noexcept { return view(); }  // NOLINT
+    std::string str() const { return std::string(view()); }
+
+    friend bool operator==(const TqelCellText& left, const TqelCellText& right) noexcept {
+        return left.view() == right.view();
+    }
+    friend bool operator==(const TqelCellText& left, std::string_view right) noexcept {
+        return left.view() == right;
+    }
+    friend bool operator==(const TqelCellText& left, const char* right) noexcept {
+        return left.view() == std::string_view(right);
+    }
+    friend bool operator==(const TqelCellText& left, const std::string& right) noexcept {
+        return left.view() == std::string_view(right);
+    }
+
+  private:
+    // Layout: 16 bytes. In place, bytes 0-14 hold the text and bytes_[15] is
+    // 15 minus its length; otherwise bytes 0-7 hold the
+    // pointer, bytes 8-14 the length and bytes_[15] the tag.
+    static constexpr size_t kInline = 15;
+    static constexpr unsigned char kOwned = 0x80;
+    static constexpr unsigned char kBorrowed = 0x81;
+
+    bool IsInline() const noexcept { return (static_cast<unsigned char>(bytes_[15]) & 0x80) == 0; }
+    unsigned char Tag() const noexcept { return static_cast<unsigned char>(bytes_[15]); }
+    const char* Pointer() const noexcept {
+        const char* pointer;
+        std::memcpy(&pointer, bytes_, sizeof pointer);
+        return pointer;
+    }
+    size_t HeapSize() const noexcept {
+        uint64_t word;
+        std::memcpy(&word, bytes_ + 8, sizeof word);
+        return static_cast<size_t>(word & 0x00FFFFFFFFFFFFFFull);
+    }
+    void SetFar(const char* pointer, size_t size, unsigned char tag) noexcept {
+        std::memcpy(bytes_, &pointer, sizeof pointer);
+        const uint64_t word = static_cast<uint64_t>(size) | (static_cast<uint64_t>(tag) << 56);
+        std::memcpy(bytes_ + 8, &word, sizeof word);
+    }
+    void Reset() noexcept { bytes_[15] = static_cast<char>(kInline); }
+    void Release() noexcept {
+        if (Tag() == kOwned) delete[] Pointer();
+    }
+    // Sets the text of a cell that holds nothing to release.
+    void Set(std::string_view text) {
+        if (text.size() <= kInline)
+            SetInline(text.data(), text.size());
+        else
+            SetOwnedCopy(text);
+    }
+    void SetOwnedCopy(std::string_view text);
+    void AssignSlow(std::string_view text);
+    // Copies size <= 15 bytes in place with fixed-size moves (two that may
+    // overlap), which the compiler turns into plain loads and stores.
+    void SetInline(const char* source, size_t size) noexcept {
+        if (size >= 8) {
+            std::memcpy(bytes_, source, 8);
+            std::memcpy(bytes_ + size - 8, source + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(bytes_, source, 4);
+            std::memcpy(bytes_ + size - 4, source + size - 4, 4);
+        } else if (size > 0) {
+            bytes_[0] = source[0];
+            bytes_[size / 2] = source[size / 2];
+            bytes_[size - 1] = source[size - 1];
+        }
+        bytes_[15] = static_cast<char>(kInline - size);
+    }
+
+    char bytes_[16];
+};
+
+static_assert(sizeof(TqelCellText) == 16);
+
+inline std::string operator+(const std::string& left, const TqelCellText& right) {
+    std::string text = left;
+    text.append(right.view());
+    return text;
+}
+
+// Blocks of text that stay at their place until the store is cleared or
+// destroyed (moving the store keeps them where they are). A copy starts
+// empty: the copies of cells own their texts.
+class TqelTextBlocks {
+  public:
+    TqelTextBlocks() = default;
+    TqelTextBlocks(const TqelTextBlocks&) {}
+    TqelTextBlocks& operator=(const TqelTextBlocks& other) {
+        if (this != &other) Clear();
+        return *this;
+    }
+    TqelTextBlocks(TqelTextBlocks&& other) noexcept { *this = std::move(other); }
+    TqelTextBlocks& operator=(TqelTextBlocks&& other) noexcept {
+        if (this == &other) return *this;
+        blocks_ = std::move(other.blocks_);
+        used_ = other.used_;
+        capacity_ = other.capacity_;
+        current_ = other.current_;
+        other.Clear();
+        return *this;
+    }
+
+    // A copy of text inside the blocks.
+    std::string_view Keep(std::string_view text);
+    void Clear();
+
+  private:
+    static constexpr size_t kMinBlockSize = 4 * 1024;
+    static constexpr size_t kMaxBlockSize = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = 0;      // bytes used of the last standard block
+    size_t capacity_ = 0;  // size of the last standard block (0: none)
+    char* current_ = nullptr;
+};

@@ -1,0 +1,92 @@
+// The 16-byte cell text: in place up to 15 bytes, owned or borrowed beyond.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "sql/qelRecordSet.h"
+
+namespace {
+
+std::string TextOfLength(size_t length) {
+    std::string text;
+    for (size_t index = 0; index < length; ++index)
+        text.push_back(static_cast<char>('a' + index % 26));
+    return text;
+}
+
+// Lengths around every boundary of the layout and of the in-place copy.
+const size_t kLengths[] = {0, 1, 2, 3, 4, 7, 8, 9, 14, 15, 16, 17, 40, 300};
+
+TEST(CellText, KeepsEveryLengthThroughCopyMoveAndAssign) {
+    for (const size_t length : kLengths) {
+        SCOPED_TRACE(length);
+        std::string expected = TextOfLength(length);
+        if (length > 2) expected[1] = '\0';  // a NUL inside is an ordinary byte
+        TqelCellText cell(expected);
+        EXPECT_EQ(cell.size(), length);
+        EXPECT_EQ(cell, expected);
+        TqelCellText copy(cell);
+        TqelCellText moved(std::move(cell));
+        EXPECT_EQ(copy, expected);
+        EXPECT_EQ(moved, expected);
+        EXPECT_TRUE(cell.empty());  // NOLINT: a moved-from cell is empty
+        TqelCellText assigned("something else entirely, and long");
+        assigned = copy;
+        EXPECT_EQ(assigned, expected);
+        assigned = std::string("x");
+        EXPECT_EQ(assigned, "x");
+    }
+}
+
+TEST(CellText, AssignFromItsOwnText) {
+    for (const size_t length : kLengths) {
+        if (length < 3) continue;
+        SCOPED_TRACE(length);
+        const std::string text = TextOfLength(length);
+        TqelCellText cell(text);
+        cell.assign(cell.view().substr(1));
+        EXPECT_EQ(cell, text.substr(1));
+        cell.assign(cell.view().substr(0, 2));
+        EXPECT_EQ(cell, text.substr(1, 2));
+        cell.assign(cell.view());
+        EXPECT_EQ(cell, text.substr(1, 2));
+    }
+}
+
+TEST(CellText, BorrowedTextsStayWithTheirTableAndCopiesOwnTheirs) {
+    std::vector<TqelCellText> copies;
+    {
+        TqelRecordSet table;
+        table.LoadFromText(
+            "Code;Text\r\n"
+            "\"A-1\";\"A description longer than fifteen bytes\"\r\n"
+            "B-2;" +
+            TextOfLength(5000) + "\r\n");
+        ASSERT_EQ(table.RecordCount(), 2);
+        TqelRecordSet moved = std::move(table);  // the blocks move with the table
+        EXPECT_EQ(moved.Records[0].Field(1).value, "A description longer than fifteen bytes");
+        EXPECT_EQ(moved.Records[1].Field(1).value, TextOfLength(5000));
+        const TqelRecordSet copied = moved;
+        moved.Clear();
+        EXPECT_EQ(copied.Records[0].Field(1).value, "A description longer than fifteen bytes");
+        for (const TqelRecord& record : copied.Records) copies.push_back(record.Field(1).value);
+    }
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0], "A description longer than fifteen bytes");
+    EXPECT_EQ(copies[1], TextOfLength(5000));
+}
+
+// A backslash skips the next character of its line, never the line end.
+TEST(CellText, BackslashAtTheEndOfALine) {
+    TqelRecordSet table;
+    table.LoadFromText("a;b\r\nx\\\r\ny;\"long text with \\\\ a backslash pair\"\r\n");
+    ASSERT_EQ(table.RecordCount(), 2);
+    ASSERT_EQ(table.Records[0].FieldCount(), 1);
+    EXPECT_EQ(table.Records[0].Field(0).value, "x\\");  // a lone backslash stays
+    ASSERT_EQ(table.Records[1].FieldCount(), 2);
+    EXPECT_EQ(table.Records[1].Field(1).value, "long text with \\ a backslash pair");
+}
+
+}  // namespace
