@@ -102,10 +102,44 @@ std::optional<double> LargestDoubleOrNothing(std::string_view number, size_t man
     return value < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
 }
 
+// A text of at most 15 digits with an optional sign and point and nothing
+// else: the digits as a whole number are exact in a double, and so is the
+// power of ten (at most 1e15), so one division rounds once, to the nearest
+// double: the value any correct reading gives. Nothing for other texts.
+std::optional<double> ParseShortDecimal(std::string_view text) {
+    size_t position = 0;
+    const size_t length = text.size();
+    if (length == 0 || length > 17) return std::nullopt;
+    const bool negative = text[0] == '-';
+    if (text[0] == '+' || negative) ++position;
+    uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // digits after the point; -1 without a point
+    for (; position < length; ++position) {
+        const char ch = text[position];
+        if (ch >= '0' && ch <= '9') {
+            digits = digits * 10 + static_cast<uint64_t>(ch - '0');
+            ++count;
+            if (decimals >= 0) ++decimals;
+        } else if (ch == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || count > 15) return std::nullopt;
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    double value = static_cast<double>(digits);
+    if (decimals > 0) value /= kPowers[decimals];
+    return negative ? -value : value;
+}
+
 // Reads a plain decimal number with '.' as the decimal point: optional sign,
 // digits with at most one point (at least one digit), optional exponent. The
 // whole text must be used.
 std::optional<double> ParsePlainNumber(std::string_view text) {
+    if (const std::optional<double> fast = ParseShortDecimal(text)) return fast;
     size_t position = 0;
     const size_t length = text.size();
     if (position < length && (text[position] == '+' || text[position] == '-')) ++position;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -30,6 +31,11 @@ constexpr std::array<unsigned char, 256> MakeLineClasses() {
 }
 constexpr std::array<unsigned char, 256> kLineClasses = MakeLineClasses();
 
+// text itself when it fits in a cell, else its copy in texts.
+std::string_view Kept(std::string_view text, TqelTextBlocks& texts) {
+    return text.size() <= 15 ? text : texts.Keep(text);
+}
+
 // The cell of one piece of a record line: enclosing quotes removed, escape
 // pairs decoded (UnescapeValue). A text that does not fit in the cell is kept
 // in texts and borrowed.
@@ -37,72 +43,141 @@ void ReadCell(std::string_view piece, bool escaped, TqelSQLRecordField& cell,
               TqelTextBlocks& texts) {
     if (escaped) {
         const std::string text = UnescapeValue(piece);
-        cell.value.Borrow(text.size() <= 15 ? std::string_view(text) : texts.Keep(text));
+        cell.value.Borrow(Kept(text, texts));
         return;
     }
     if (piece.size() > 1 && piece.front() == piece.back() &&
         kLineClasses[static_cast<unsigned char>(piece.front())] == lcQuote) {
         piece = piece.substr(1, piece.size() - 2);
     }
-    cell.value.Borrow(piece.size() <= 15 ? piece : texts.Keep(piece));
+    cell.value.Borrow(Kept(piece, texts));
+}
+
+// Characters that end a run inside double quotes: the closing quote, a
+// backslash (the piece needs decoding) and the line ends.
+constexpr std::array<bool, 256> MakeQuotedStops() {
+    std::array<bool, 256> stops{};
+    for (const char ch : {'"', '\\', '\r', '\n'}) stops[static_cast<unsigned char>(ch)] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kQuotedStops = MakeQuotedStops();
+
+constexpr std::array<bool, 256> MakePlainStops() {
+    std::array<bool, 256> stops{};
+    for (size_t ch = 0; ch < 256; ++ch) stops[ch] = kLineClasses[ch] != lcPlain;
+    return stops;
+}
+constexpr std::array<bool, 256> kPlainStops = MakePlainStops();
+
+// The first character at or after cursor (before end) that stops lists, or
+// end.
+const char* SkipTo(const char* cursor, const char* end, const std::array<bool, 256>& stops) {
+    const auto stopsAt = [&stops](char ch) { return stops[static_cast<unsigned char>(ch)]; };
+    while (end - cursor >= 4) {
+        if (stopsAt(cursor[0])) return cursor;
+        if (stopsAt(cursor[1])) return cursor + 1;
+        if (stopsAt(cursor[2])) return cursor + 2;
+        if (stopsAt(cursor[3])) return cursor + 3;
+        cursor += 4;
+    }
+    while (cursor < end && !stopsAt(*cursor)) ++cursor;
+    return cursor;
+}
+
+size_t LineFeedCount(std::string_view text) {
+    size_t count = 0;
+    const char* cursor = text.data();
+    const char* const end = cursor + text.size();
+    while (cursor < end) {
+        const void* found = std::memchr(cursor, '\n', static_cast<size_t>(end - cursor));
+        if (found == nullptr) break;
+        ++count;
+        cursor = static_cast<const char*>(found) + 1;
+    }
+    return count;
+}
+
+bool EndsPiece(const char* cursor, const char* end) {
+    return cursor == end || *cursor == ';' || *cursor == '\r' || *cursor == '\n';
+}
+
+// Reads the piece that starts at start into a new cell of record by the
+// general rule: it ends at the first ";" outside quotes, at the line end or
+// at end (each of ", ' and ` opens a quote that only the same character
+// closes; a backslash skips the next character unless that ends the line).
+// Returns where the piece ends.
+const char* ReadPiece(const char* start, const char* end, TqelRecord& record,
+                      TqelTextBlocks& texts) {
+    const char* cursor = start;
+    bool escaped = false;
+    char quote = 0;
+    for (; cursor < end; ++cursor) {
+        const char ch = *cursor;
+        const unsigned char kind = kLineClasses[static_cast<unsigned char>(ch)];
+        if (kind == lcLineEnd || (kind == lcSeparator && quote == 0)) break;
+        if (kind == lcBackslash) {
+            escaped = true;
+            if (cursor + 1 < end &&
+                kLineClasses[static_cast<unsigned char>(cursor[1])] != lcLineEnd)
+                ++cursor;
+        } else if (kind == lcQuote) {
+            if (quote == 0)
+                quote = ch;
+            else if (ch == quote)
+                quote = 0;
+        }
+    }
+    record.Fields.emplace_back();
+    ReadCell(std::string_view(start, static_cast<size_t>(cursor - start)), escaped,
+             record.Fields.back(), texts);
+    return cursor;
 }
 
 // Reads the record line that starts at position of contents (not at a line
-// end) and returns the position after it. The line is split at ";" outside
-// quotes (each of ", ' and ` opens a quote that only the same character
-// closes; a backslash skips the next character of the line) and each piece
-// is read into a cell. CR LF, LF and CR end a line.
+// end) into record and returns the position after it. The line is split
+// into pieces as ReadPiece says; the common pieces (a text in double quotes
+// without backslash, or a run of plain characters) are read in one sweep,
+// any other by ReadPiece. CR LF, LF and CR end a line.
 size_t ReadRecordLine(std::string_view contents, size_t position, TqelRecord& record,
                       TqelTextBlocks& texts) {
-    const char* const text = contents.data();
-    const size_t size = contents.size();
-    size_t start = position;
-    bool escaped = false;
-    char quote = 0;
-    auto addPiece = [&](size_t end) {
-        record.Fields.emplace_back();
-        ReadCell(std::string_view(text + start, end - start), escaped, record.Fields.back(), texts);
-    };
+    const char* const begin = contents.data();
+    const char* const end = begin + contents.size();
+    const char* cursor = begin + position;
     for (;;) {
-        while (position < size &&
-               kLineClasses[static_cast<unsigned char>(text[position])] == lcPlain)
-            ++position;
-        if (position >= size) {
-            addPiece(size);
-            return size;
+        const char* const start = cursor;
+        const char* stop = nullptr;
+        if (*start == '"') {
+            stop = SkipTo(start + 1, end, kQuotedStops);
+            if (stop != end && *stop == '"' && EndsPiece(stop + 1, end)) {
+                record.Fields.emplace_back();
+                record.Fields.back().value.Borrow(Kept(
+                    std::string_view(start + 1, static_cast<size_t>(stop - start - 1)), texts));
+                cursor = stop + 1;
+            } else {
+                cursor = ReadPiece(start, end, record, texts);
+            }
+        } else {
+            stop = SkipTo(start, end, kPlainStops);
+            if (EndsPiece(stop, end)) {
+                record.Fields.emplace_back();
+                record.Fields.back().value.Borrow(
+                    Kept(std::string_view(start, static_cast<size_t>(stop - start)), texts));
+                cursor = stop;
+            } else {
+                cursor = ReadPiece(start, end, record, texts);
+            }
         }
-        const char ch = text[position];
-        switch (kLineClasses[static_cast<unsigned char>(ch)]) {
-            case lcBackslash:
-                escaped = true;
-                // The skipped character is never the line end.
-                position += position + 1 < size &&
-                                    kLineClasses[static_cast<unsigned char>(text[position + 1])] !=
-                                        lcLineEnd
-                                ? 2
-                                : 1;
-                break;
-            case lcQuote:
-                if (quote == 0)
-                    quote = ch;
-                else if (ch == quote)
-                    quote = 0;
-                ++position;
-                break;
-            case lcSeparator:
-                if (quote == 0) {
-                    addPiece(position);
-                    start = position + 1;
-                    escaped = false;
-                }
-                ++position;
-                break;
-            default:  // lcLineEnd
-                addPiece(position);
-                return ch == '\r' && position + 1 < size && text[position + 1] == '\n'
-                           ? position + 2
-                           : position + 1;
+        if (cursor == end) return contents.size();
+        const char ch = *cursor++;
+        if (ch == ';') {
+            if (cursor == end) {
+                record.Fields.emplace_back();  // the empty last piece
+                return contents.size();
+            }
+            continue;
         }
+        if (ch == '\r' && cursor != end && *cursor == '\n') ++cursor;
+        return static_cast<size_t>(cursor - begin);
     }
 }
 
@@ -252,10 +327,7 @@ void TqelRecordSet::LoadFromText(std::string_view contents) {
         position +=
             contents[position] == '\r' && position + 1 < size && contents[position + 1] == '\n' ? 2
                                                                                                 : 1;
-    Records.reserve(
-        static_cast<size_t>(std::count(contents.begin() + static_cast<std::ptrdiff_t>(position),
-                                       contents.end(), '\n')) +
-        1);
+    Records.reserve(LineFeedCount(contents.substr(position)) + 1);
     while (position < size) {
         TqelRecord& record = Records.emplace_back();
         const char ch = contents[position];

@@ -120,40 +120,66 @@ TqelSQLValue TqelSQLExpression2::Evaluate() {
         return TqelSQLValue();
     }
     if (stackCount_ == 0) return TqelSQLValue();
-    return OwnedValue(stack_[static_cast<size_t>(stackCount_ - 1)]);
+    TqelSQLValue& top = stack_[static_cast<size_t>(stackCount_ - 1)];
+    return top.Borrowed ? OwnedValue(top) : std::move(top);
+}
+
+// Values are computed in their stack slots: an operation reads its operands
+// where they lie and leaves its result in the lowest of them. Operands that
+// the stack lacks are empty values below the ones it has (what popping an
+// empty stack gives).
+TqelSQLValue* TqelSQLExpression2::Operands(int arity) {
+    if (stackCount_ < arity) {
+        const int missing = arity - stackCount_;
+        for (int slot = stackCount_ - 1; slot >= 0; --slot)
+            stack_[static_cast<size_t>(slot + missing)] =
+                std::move(stack_[static_cast<size_t>(slot)]);
+        for (int slot = 0; slot < missing; ++slot)
+            stack_[static_cast<size_t>(slot)] = TqelSQLValue();
+        stackCount_ = arity;
+    }
+    return &stack_[static_cast<size_t>(stackCount_ - arity)];
+}
+
+void TqelSQLExpression2::Replace(int arity, TqelSQLValue result) {
+    stackCount_ -= arity;
+    stack_[static_cast<size_t>(stackCount_++)] = std::move(result);
+}
+
+void TqelSQLExpression2::PushText(std::string_view text) {
+    if (stackCount_ >= kStackSize) FailEvaluation();
+    TqelSQLValue& slot = stack_[static_cast<size_t>(stackCount_++)];
+    slot.Kind = TqelValueKind::Text;
+    slot.BoolValue = false;
+    slot.IntValue = 0;
+    slot.NumValue = 0.0;
+    slot.Text.clear();
+    slot.Ref = text;
+    slot.Borrowed = true;
 }
 
 void TqelSQLExpression2::Execute() {
-    auto push = [this](TqelSQLValue value) {
-        if (stackCount_ >= kStackSize) FailEvaluation();
-        stack_[static_cast<size_t>(stackCount_++)] = std::move(value);
-    };
-    auto pop = [this]() -> TqelSQLValue {
-        if (stackCount_ == 0) return TqelSQLValue();
-        return std::move(stack_[static_cast<size_t>(--stackCount_)]);
-    };
-    TqelSQLValue args[3];
     for (size_t index = 0; index < postfix_.size(); ++index) {
         const TToken& token = tokens_[static_cast<size_t>(postfix_[index])];
         switch (token.Operator) {
             case toAString:
-                push(TqelSQLValue::MakeTextRef(token.Value.Text));
+                PushText(token.Value.Text);
                 break;
             case toNumber:
-                push(token.Value);
+                if (stackCount_ >= kStackSize) FailEvaluation();
+                stack_[static_cast<size_t>(stackCount_++)] = token.Value;
                 break;
             case toVariable: {
                 const TqelVariableBinding& binding = bindings_[index];
                 if (binding.Table == nullptr) {
                     // A name that is no field stands for its own text.
-                    push(TqelSQLValue::MakeTextRef(token.Name));
+                    PushText(token.Name);
                     break;
                 }
                 const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
                 if (record == nullptr || binding.FieldIndex >= record->FieldCount())
                     FailEvaluation();
-                push(TqelSQLValue::MakeTextRef(
-                    record->Fields[static_cast<size_t>(binding.FieldIndex)].value));
+                PushText(record->Fields[static_cast<size_t>(binding.FieldIndex)].value);
                 break;
             }
             case toEq:
@@ -162,9 +188,8 @@ void TqelSQLExpression2::Execute() {
             case toLe:
             case toGt:
             case toGe: {
-                const TqelSQLValue right = pop();
-                const TqelSQLValue left = pop();
-                const int order = CompareValues(left, right);
+                const TqelSQLValue* operands = Operands(2);
+                const int order = CompareValues(operands[0], operands[1]);
                 bool result = false;
                 switch (token.Operator) {
                     case toEq:
@@ -186,41 +211,39 @@ void TqelSQLExpression2::Execute() {
                         result = order >= 0;
                         break;
                 }
-                push(TqelSQLValue::MakeBoolean(result));
+                Replace(2, TqelSQLValue::MakeBoolean(result));
                 break;
             }
             case toAdd:
             case toSubtract:
             case toMultiply:
             case toDivide: {
-                const TqelSQLValue right = pop();
-                const TqelSQLValue left = pop();
-                push(Arithmetic(token.Operator, left, right));
+                const TqelSQLValue* operands = Operands(2);
+                Replace(2, Arithmetic(token.Operator, operands[0], operands[1]));
                 break;
             }
             case toAnd:
             case toOr: {
-                const TqelSQLValue right = pop();
-                const TqelSQLValue left = pop();
+                const TqelSQLValue* operands = Operands(2);
+                const TqelSQLValue& left = operands[0];
+                const TqelSQLValue& right = operands[1];
                 if (left.Kind != TqelValueKind::Boolean || right.Kind != TqelValueKind::Boolean)
                     FailEvaluation();
-                push(TqelSQLValue::MakeBoolean(token.Operator == toAnd
-                                                   ? (left.BoolValue && right.BoolValue)
-                                                   : (left.BoolValue || right.BoolValue)));
+                Replace(2, TqelSQLValue::MakeBoolean(token.Operator == toAnd
+                                                         ? (left.BoolValue && right.BoolValue)
+                                                         : (left.BoolValue || right.BoolValue)));
                 break;
             }
             case tosqlIN: {
-                const TqelSQLValue operand = pop();
-                const std::string text = SQLValueToText(operand);
-                push(TqelSQLValue::MakeBoolean(token.InList != nullptr &&
-                                               token.InList->ItemSet.count(text) > 0));
+                const std::string text = SQLValueToText(*Operands(1));
+                Replace(1, TqelSQLValue::MakeBoolean(token.InList != nullptr &&
+                                                     token.InList->ItemSet.count(text) > 0));
                 break;
             }
             default: {
                 const int arity = FunctionArity(token.Operator);
                 if (arity < 0) break;  // no operation: skipped
-                for (int arg = arity - 1; arg >= 0; --arg) args[arg] = pop();
-                push(ApplyFunction(token.Operator, args));
+                Replace(arity, ApplyFunction(token.Operator, Operands(arity)));
                 break;
             }
         }

@@ -154,6 +154,25 @@ int SQLInsertSelect(TqelSQLQuery& query) {
     }
     if (copies.empty()) return 0;
     target->Records.reserve(target->Records.size() + result->Records.size());
+    // Columns that are the target's fields in their order: the rows move
+    // over whole (their cells own their texts: results never borrow).
+    bool sameFields = static_cast<int>(copies.size()) == target->FieldCount() &&
+                      result->FieldCount() == target->FieldCount();
+    for (size_t index = 0; sameFields && index < copies.size(); ++index)
+        sameFields = copies[index].first == static_cast<int>(index) &&
+                     copies[index].second == static_cast<int>(index);
+    for (size_t row = 0; sameFields && row < result->Records.size(); ++row)
+        sameFields = result->Records[row].Fields.size() == copies.size();
+    if (sameFields) {
+        for (TqelRecord& row : result->Records) {
+            row.Marked = false;
+            row.GroupRows = 0;
+            target->Records.push_back(std::move(row));
+        }
+        target->Modified = true;
+        engine.ReleaseResult(engine.IndexOfTable(result));
+        return -1;
+    }
     for (TqelRecord& row : result->Records) {
         const int added = target->AddRecord();
         TqelRecord& record = target->Records[static_cast<size_t>(added)];

@@ -43,8 +43,10 @@ struct TStore {
     }
 };
 
+// Never destroyed: freeing millions of cells when the process ends only
+// costs time.
 TStore& Store() {
-    static TStore store;
+    static TStore& store = *new TStore;
     return store;
 }
 

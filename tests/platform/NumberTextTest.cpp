@@ -127,6 +127,41 @@ TEST(StrToFloatTest, StrictConversion) {
     }
 }
 
+// Short decimals (up to 15 digits) are the double nearest to their value,
+// as the compiler reads the same literal; signs, zeros and the digit limit.
+TEST(StrToFloatTest, ShortDecimalsAreTheNearestDouble) {
+    struct TCase {
+        const char* Text;
+        double Expected;
+    } cases[] = {
+        {"0.1", 0.1},
+        {"0.3", 0.3},
+        {"24", 24.0},
+        {"-7.25", -7.25},
+        {"+0.7", 0.7},
+        {"123456789012345", 123456789012345.0},
+        {"1234567890.12345", 1234567890.12345},
+        {"0.000000000000001", 1e-15},
+        {"99999999999999.9", 99999999999999.9},
+        {"0.123456789012345", 0.123456789012345},
+        {"1234567890123456", 1234567890123456.0},  // 16 digits: the general reading
+        {"9007199254740993", 9007199254740992.0},  // 2^53 + 1 rounds to even
+        {"-0", -0.0},
+        {"-0.0", -0.0},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Text);
+        const std::optional<double> read = StrToFloatStrict(testCase.Text, '.');
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, testCase.Expected);
+        EXPECT_EQ(std::signbit(*read), std::signbit(testCase.Expected));
+    }
+    for (const char* text : {"-", ".", "+-1", "1.2.3", "1-"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(StrToFloatStrict(text, '.'), std::nullopt);
+    }
+}
+
 // Every finite number written reads back: as itself when it has at most 15
 // significant digits, and the extremes of the double range as themselves.
 TEST(StrToFloatTest, WrittenNumbersReadBack) {

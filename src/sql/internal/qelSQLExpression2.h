@@ -75,6 +75,11 @@ class TqelSQLExpression2 {
     bool Compile();
     void RefreshBindings();
     void Execute();  // throws TqelEvalError
+    // The arity (>= 1) topmost values, deepest first.
+    TqelSQLValue* Operands(int arity);
+    // Replaces the arity topmost values with result.
+    void Replace(int arity, TqelSQLValue result);
+    void PushText(std::string_view text);
 
     TqelVariableResolver* resolver_;
     TqelSubQueryCallback subQuery_;
