@@ -1,17 +1,20 @@
 // Fuzz target of the dBase table reader: any bytes as a table file either
 // open or are refused with EMervaneError, never read outside the file or
 // crash; every value of a table that opens decodes or raises; and a table
-// that opened, after an appended record, a deletion and a pack, is written
+// that opened, after its Character fields are widened (every value must
+// read as before), an appended record, a deletion and a pack, is written
 // back as a file that opens again with the same number of records (checked
 // for one input in sixteen: every write flushes to disk).
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "dbf/Dbf.h"
 #include "dbf/internal/DbfFormat.h"
@@ -49,6 +52,44 @@ void ReadEveryValue(TDbf& table) {
     }
 }
 
+// Every value of every record as text ("!" when it does not decode), to
+// compare a table before and after a change of its layout.
+std::vector<std::string> ValueTexts(TDbf& table) {
+    std::vector<std::string> texts;
+    for (table.First(); !table.Eof(); table.Next()) {
+        for (int field = 0; field < table.FieldCount(); ++field) {
+            try {
+                const TDbfValue value = table.Fields(field).Value();
+                texts.push_back(std::to_string(static_cast<int>(value.Kind)) + ":" +
+                                table.Fields(field).AsString());
+            } catch (const EMervaneError&) {
+                texts.emplace_back("!");
+            }
+        }
+    }
+    return texts;
+}
+
+// Widens every Character field by one byte (up to the format's limit); the
+// values must read back unchanged.
+void WidenCharacterFields(TDbf& table) {
+    std::vector<TDbfFieldDef> wider;
+    for (int field = 0; field < table.FieldCount(); ++field) {
+        const TDbfField& stored = table.Fields(field);
+        if (stored.DataType() != TDbfFieldType::Character) continue;
+        wider.push_back({stored.FieldName(), TDbfFieldType::Character,
+                         std::min(stored.Size() + 1, kDbfMaxCharacterSize)});
+    }
+    const std::vector<std::string> before = ValueTexts(table);
+    try {
+        table.WidenCharacterFields(wider);
+    } catch (const EMervaneError&) {
+        // A record that would grow beyond the format's length is refused.
+        return;
+    }
+    if (ValueTexts(table) != before) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The write-back flushes to disk; it runs for one input in sixteen
     // (chosen by the input's last byte, so a run repeats).
     if (size == 0 || data[size - 1] % 16 != 0) return 0;
+    WidenCharacterFields(table);
     try {
         table.Append();
         table.Post();

@@ -12,7 +12,8 @@ int WantedSize(const TDbfFieldLayout& field, const std::vector<TDbfFieldDef>& de
     int size = field.Def.Size;
     if (field.Def.Type != TDbfFieldType::Character) return size;
     for (const TDbfFieldDef& def : defs) {
-        if (def.Type != TDbfFieldType::Character || DbfFieldName(def.Name) != field.Def.Name) {
+        if (def.Type != TDbfFieldType::Character ||
+            DbfFieldName(def.Name) != DbfFieldName(field.Def.Name)) {
             continue;
         }
         size = std::max(size, std::min(def.Size, kDbfMaxCharacterSize));
