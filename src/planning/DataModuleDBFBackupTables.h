@@ -75,9 +75,9 @@ std::string BackupFieldName(std::string_view datasetFieldName);
 // widens fields to their longest stored text) or as its longest text (the
 // calculations store whole codes in fields of the designed size), when that
 // is wider, at most the 255 bytes of a Character field. The shorter sizes
-// of COMMENT, FILTERTEXT, FILTERCOMMENT and SOURCETABLEPATH stay. Walks the
-// dataset's records from the first. Raises EMervaneError for a dataset
-// without a backup table.
+// of COMMENT, FILTERTEXT, FILTERCOMMENT and SOURCETABLEPATH stay. Reads the
+// texts of the dataset's visible records without moving its cursor. Raises
+// EMervaneError for a dataset without a backup table.
 std::vector<TDbfFieldDef> BackupFieldDefsFor(TDataSet& dataset);
 
 // The program's backup module; raises EMervaneError when none is installed.
