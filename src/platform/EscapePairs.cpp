@@ -1,5 +1,7 @@
 #include "platform/EscapePairs.h"
 
+#include <array>
+
 namespace {
 
 // The pair of a character that has one, or nullptr.
@@ -24,12 +26,19 @@ const char* EscapePairOf(char character) {
 
 }  // namespace
 
-// Runs of characters without a pair are appended whole.
+// Runs of characters without a pair are appended whole; a table tells the
+// six characters with a pair from the others in one look-up per character.
 void AppendWithEscapePairs(std::string& out, std::string_view text) {
+    static constexpr auto kHasPair = [] {
+        std::array<bool, 256> table{};
+        for (const char character : {'\\', '\r', '\n', '\t', '\0', '"'})
+            table[static_cast<unsigned char>(character)] = true;
+        return table;
+    }();
     size_t start = 0;
     for (size_t index = 0; index < text.size(); ++index) {
+        if (!kHasPair[static_cast<unsigned char>(text[index])]) continue;
         const char* pair = EscapePairOf(text[index]);
-        if (pair == nullptr) continue;
         out.append(text.data() + start, index - start);
         out.append(pair, 2);
         start = index + 1;

@@ -273,6 +273,7 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void AfterDeleteStep() override;
     void AfterScrollStep() override;
     bool AcceptRecordStep() override;
+    bool RecordTestsAreQuiet() const override;
     bool FilterKeyRange(std::vector<int>& cells, std::vector<TVariant>& keys) const override;
 
   private:

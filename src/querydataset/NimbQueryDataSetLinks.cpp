@@ -124,11 +124,20 @@ bool TNimbQueryDataSet::FilterKeyRange(std::vector<int>& cells, std::vector<TVar
     return !cells.empty();
 }
 
-bool TNimbQueryDataSet::DetailKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const {
-    if (!DetailRuleApplies() || masterFields_.empty() || AfterScroll) return false;
+// A tested record becomes the active one and its after-scroll runs: quiet
+// without an AfterScroll handler and without a detail the after-scroll
+// step would refresh.
+bool TNimbQueryDataSet::RecordTestsAreQuiet() const {
+    if (!DetailRuleApplies()) return true;
+    if (AfterScroll) return false;
     for (const TNimbQueryDataSet* detail : details_) {
         if (detail->Active() && detail->RecordCount() > 0) return false;
     }
+    return true;
+}
+
+bool TNimbQueryDataSet::DetailKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const {
+    if (!DetailRuleApplies() || masterFields_.empty() || !RecordTestsAreQuiet()) return false;
     std::vector<int> lineCells;
     std::vector<TVariant> lineKeys;
     try {
@@ -197,8 +206,7 @@ void TNimbQueryDataSet::RefreshDetails() {
     for (TNimbQueryDataSet* detail : std::vector<TNimbQueryDataSet*>(details_)) {
         if (!detail->Active() || detail->FieldCount() != detail->FieldDefs().Count()) continue;
         if (detail->RecordCount() == 0) continue;
-        detail->Refresh();
-        detail->First();
+        detail->RefreshThenFirst();
     }
 }
 

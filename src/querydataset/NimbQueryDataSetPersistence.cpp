@@ -530,13 +530,20 @@ void TNimbQueryDataSet::SaveTable() {
     }
     contents += "\r\n";
     std::vector<TFieldType> types;
-    for (int index = 0; index < fieldCount; ++index) types.push_back(Fields(index).DataType());
+    std::vector<int> cellOf;
+    for (int index = 0; index < fieldCount; ++index) {
+        types.push_back(Fields(index).DataType());
+        cellOf.push_back(Fields(index).FieldDefIndex());
+    }
     const char decimalSeparator = ProgramNumberFormat().DecimalSeparator;
     const int rows = VisibleRecordCount();
+    static const TVariant null;
     for (int row = 0; row < rows; ++row) {
+        const TVariant* cells = VisibleRowCells(row);
         for (int index = 0; index < fieldCount; ++index) {
             if (index > 0) contents.push_back(';');
-            querydataset_internal::AppendCsvValue(contents, VisibleCell(row, index),
+            const int cell = cellOf[static_cast<size_t>(index)];
+            querydataset_internal::AppendCsvValue(contents, cell >= 0 ? cells[cell] : null,
                                                   types[static_cast<size_t>(index)],
                                                   decimalSeparator);
         }

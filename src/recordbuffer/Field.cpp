@@ -58,9 +58,10 @@ namespace {
 
 const TVariant kNullValue;
 
-TVariant IntegerInRange(double value, const std::string& shown) {
+// shown: the value as given, written into the message only on failure.
+TVariant IntegerInRange(double value, const TVariant& shown) {
     if (!std::isfinite(value) || value < -2147483648.0 || value > 2147483647.0) {
-        throw EMervaneError(FormatMessage("\"%s\" is not a valid integer", {shown}));
+        throw EMervaneError(FormatMessage("\"%s\" is not a valid integer", {shown.ToString()}));
     }
     return TVariant(static_cast<int64_t>(RoundHalfEven(value)));
 }
@@ -113,7 +114,7 @@ int32_t TField::AsInteger() const {
         case TVariant::TKind::Integer:
             return static_cast<int32_t>(value.Integer());
         case TVariant::TKind::Float:
-            return static_cast<int32_t>(IntegerInRange(value.Float(), value.ToString()).Integer());
+            return static_cast<int32_t>(IntegerInRange(value.Float(), value).Integer());
         case TVariant::TKind::Boolean:
             return value.Boolean() ? 1 : 0;
         case TVariant::TKind::Text:
@@ -163,9 +164,9 @@ TVariant TField::ConvertForStore(const TVariant& value) const {
                     if (value.Text().empty()) return TVariant();
                     return TVariant(static_cast<int64_t>(FieldTextToInteger(value.Text())));
                 case TVariant::TKind::Integer:
-                    return IntegerInRange(static_cast<double>(value.Integer()), value.ToString());
+                    return IntegerInRange(static_cast<double>(value.Integer()), value);
                 case TVariant::TKind::Float:
-                    return IntegerInRange(value.Float(), value.ToString());
+                    return IntegerInRange(value.Float(), value);
                 case TVariant::TKind::Boolean:
                     return TVariant(static_cast<int64_t>(value.Boolean() ? 1 : 0));
                 default:

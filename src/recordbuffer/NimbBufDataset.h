@@ -114,11 +114,21 @@ class TNimbCustomBufDataset : public TDataSet {
     // Keeps the records; re-applies the filter and re-reads the visible rows,
     // staying on the current record when it is still visible.
     void Refresh() override;
+    // Refresh followed by First, what a master's scroll does to its detail.
+    // When nothing can tell which record Refresh settled on (no control
+    // shown, no BeforeScroll handler, no filter text or OnFilterRecord, and
+    // record tests without effects, see RecordTestsAreQuiet) only First's
+    // walk runs: the same record, events and state at the end.
+    void RefreshThenFirst();
     int VisibleRecordCount() const override;
     TVariant ReadVisibleField(int row, int fieldIndex) const override;
     // ReadVisibleField without the copy: the stored value (a null value for
     // positions out of range), valid until the dataset changes.
     const TVariant& VisibleCell(int row, int fieldIndex) const;
+    // The stored values of a visible row by definition position (a field's
+    // FieldDefIndex), or nullptr for a row out of range; valid until the
+    // dataset changes. For walks over every value of many rows.
+    const TVariant* VisibleRowCells(int row) const;
     int CurrentVisibleRow() const override;
     void MoveToVisibleRow(int row) override;
 
@@ -169,6 +179,8 @@ class TNimbCustomBufDataset : public TDataSet {
     // accepted, with the dataset in filter state and the tested record as
     // the active record. Only consulted while Filtered is true.
     virtual bool AcceptRecordStep() { return true; }
+    // True when AcceptRecordStep has no effect besides its answer.
+    virtual bool RecordTestsAreQuiet() const { return true; }
     // Optional narrowing of filtered walks, for a derived dataset whose
     // record test accepts only records that hold exactly the given values
     // (equal as stored): it fills cells (definition positions) and keys

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Error.h"
+#include "recordbuffer/FilterParser.h"
 #include "recordbuffer/NimbBufDataset.h"
 #include "recordbuffer/internal/BufIndex.h"
 #include "recordbuffer/internal/RecordStore.h"
@@ -206,6 +207,13 @@ const TVariant& TNimbCustomBufDataset::VisibleCell(int row, int fieldIndex) cons
     return store_->Cells(rows_[static_cast<size_t>(row)])[cell];
 }
 
+const TVariant* TNimbCustomBufDataset::VisibleRowCells(int row) const {
+    if (!Active()) return nullptr;
+    EnsureRows();
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    return store_->Cells(rows_[static_cast<size_t>(row)]);
+}
+
 int TNimbCustomBufDataset::CurrentVisibleRow() const {
     if (!Active() || current_ == nullptr) return -1;
     EnsureRows();
@@ -284,6 +292,21 @@ void TNimbCustomBufDataset::PublishChange(TBufRecord* record, int oldRow, bool w
 // ---- refresh -------------------------------------------------------------
 
 void TNimbCustomBufDataset::Refresh() { ReReadVisible(); }
+
+void TNimbCustomBufDataset::RefreshThenFirst() {
+    const bool filterText = filterParser_ != nullptr && filterParser_->HasExpression();
+    if (NotificationsActive() || BeforeScroll || OnFilterRecord || filterText ||
+        !RecordTestsAreQuiet()) {
+        Refresh();
+        First();
+        return;
+    }
+    CheckActive();
+    CheckBrowseMode();
+    ResolveDeferred();
+    rowsValid_ = false;
+    First();
+}
 
 void TNimbCustomBufDataset::ReReadVisible() {
     CheckActive();

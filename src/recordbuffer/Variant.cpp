@@ -18,14 +18,6 @@ void TVariant::SetText(std::string_view text) {
     std::memcpy(bytes_ + kPayloadAt, &block, sizeof(block));
 }
 
-std::string_view TVariant::Text() const {
-    if (HeapText()) {
-        const TTextBlock* block = Payload<const TTextBlock*>();
-        return std::string_view(block->Bytes(), block->Size);
-    }
-    return std::string_view(reinterpret_cast<const char*>(bytes_ + 2), bytes_[1]);
-}
-
 TVariant TVariant::Array(std::vector<TVariant> items) {
     TVariant result;
     result.SetPayload(TKind::Array, new std::vector<TVariant>(std::move(items)));
@@ -42,7 +34,7 @@ void TVariant::CopyFrom(const TVariant& other) {
     }
 }
 
-void TVariant::FreeOwned() noexcept {
+void TVariant::FreeBlock() noexcept {
     if (HeapText()) {
         ::operator delete(Payload<TTextBlock*>());
     } else if (Kind() == TKind::Array) {
@@ -50,26 +42,10 @@ void TVariant::FreeOwned() noexcept {
     }
 }
 
-TVariant::TVariant(const TVariant& other) { CopyFrom(other); }
-
-TVariant::TVariant(TVariant&& other) noexcept {
-    // The owned block (if any) changes hands; the source becomes null.
-    std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
-    std::memset(other.bytes_, 0, sizeof(other.bytes_));
-}
-
 TVariant& TVariant::operator=(const TVariant& other) {
     if (this == &other) return *this;
     TVariant copy(other);  // a failed allocation leaves this value as it was
     return *this = std::move(copy);
-}
-
-TVariant& TVariant::operator=(TVariant&& other) noexcept {
-    if (this == &other) return *this;
-    FreeOwned();
-    std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
-    std::memset(other.bytes_, 0, sizeof(other.bytes_));
-    return *this;
 }
 
 std::string TVariant::ToString() const {

@@ -30,11 +30,31 @@ class TVariant {
     TVariant(double value) { SetPayload(TKind::Float, value); }
     TVariant(bool value) { SetPayload(TKind::Boolean, value); }
 
-    TVariant(const TVariant& other);
-    TVariant(TVariant&& other) noexcept;
+    // Copies, moves and the destructor run for every cell a record store,
+    // an edit buffer or a result takes: they are inline, and only a value
+    // that owns a block leaves the inline path.
+    TVariant(const TVariant& other) {
+        if (other.OwnsBlock())
+            CopyFrom(other);
+        else
+            std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
+    }
+    TVariant(TVariant&& other) noexcept {
+        // The owned block (if any) changes hands; the source becomes null.
+        std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
+        std::memset(other.bytes_, 0, sizeof(other.bytes_));
+    }
     TVariant& operator=(const TVariant& other);
-    TVariant& operator=(TVariant&& other) noexcept;
-    ~TVariant() { FreeOwned(); }
+    TVariant& operator=(TVariant&& other) noexcept {
+        if (this == &other) return *this;
+        if (OwnsBlock()) FreeBlock();
+        std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
+        std::memset(other.bytes_, 0, sizeof(other.bytes_));
+        return *this;
+    }
+    ~TVariant() {
+        if (OwnsBlock()) FreeBlock();
+    }
 
     static TVariant Null() { return TVariant(); }
     static TVariant Array(std::vector<TVariant> items);
@@ -46,7 +66,13 @@ class TVariant {
 
     // Direct access; each requires the matching kind (checked by assert
     // only). The text view lives as long as this value stays unchanged.
-    std::string_view Text() const;
+    std::string_view Text() const {
+        if (HeapText()) {
+            const TTextBlock* block = Payload<const TTextBlock*>();
+            return std::string_view(block->Bytes(), block->Size);
+        }
+        return std::string_view(reinterpret_cast<const char*>(bytes_ + 2), bytes_[1]);
+    }
     int64_t Integer() const { return Payload<int64_t>(); }
     double Float() const { return Payload<double>(); }
     bool Boolean() const { return Payload<bool>(); }
@@ -93,10 +119,11 @@ class TVariant {
         std::memcpy(bytes_ + kPayloadAt, &value, sizeof(T));
     }
     bool HeapText() const { return IsText() && bytes_[1] == kHeapText; }
+    bool OwnsBlock() const { return HeapText() || Kind() == TKind::Array; }
     void SetText(std::string_view text);
     void CopyFrom(const TVariant& other);
     // Frees the block of a long text or an array; the bytes stay as they are.
-    void FreeOwned() noexcept;
+    void FreeBlock() noexcept;
 
     alignas(8) unsigned char bytes_[16] = {};
 };

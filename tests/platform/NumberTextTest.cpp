@@ -162,6 +162,32 @@ TEST(StrToFloatTest, ShortDecimalsAreTheNearestDouble) {
     }
 }
 
+// A seeded sweep of decimals of 1 to 17 digits with the point anywhere in
+// them reads as the C library reads them, bit for bit (the short ones take
+// the direct reading, the longer ones the general one).
+TEST(StrToFloatTest, RandomDecimalsReadAsTheCLibraryReadsThem) {
+    unsigned state = 12345;
+    const auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const unsigned digits = 1 + next(17);
+        std::string text = next(2) == 0 ? "" : "-";
+        const unsigned point = next(digits + 1);
+        for (unsigned digit = 0; digit < digits; ++digit) {
+            if (digit == point) text += '.';
+            text += static_cast<char>('0' + next(10));
+        }
+        SCOPED_TRACE(text);
+        const std::optional<double> read = StrToFloatStrict(text, '.');
+        ASSERT_TRUE(read.has_value());
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(*read, expected);
+        EXPECT_EQ(std::signbit(*read), std::signbit(expected));
+    }
+}
+
 // Every finite number written reads back: as itself when it has at most 15
 // significant digits, and the extremes of the double range as themselves.
 TEST(StrToFloatTest, WrittenNumbersReadBack) {

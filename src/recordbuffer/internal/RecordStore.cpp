@@ -42,15 +42,19 @@ TBufRecord* TRecordStore::Allocate() {
     TBufRecord* record = nullptr;
     uint64_t generation = 1;
     uint32_t serial = 0;
-    if (!freeList_.empty()) {
+    const bool reused = !freeList_.empty();
+    if (reused) {
         record = freeList_.back();
         freeList_.pop_back();
         generation = record->Generation;
         serial = record->Serial;
     } else {
         if (usedInLastChunk_ == kRecordsPerChunk) {
+            // Left uninitialised: every block is initialised below when it
+            // is first handed out, and only handed-out blocks are read.
             // operator new[] of std::byte is aligned for any fundamental type.
-            chunks_.push_back(std::make_unique<std::byte[]>(recordSize_ * kRecordsPerChunk));
+            chunks_.push_back(
+                std::unique_ptr<std::byte[]>(new std::byte[recordSize_ * kRecordsPerChunk]));
             usedInLastChunk_ = 0;
         }
         record =
@@ -59,13 +63,16 @@ TBufRecord* TRecordStore::Allocate() {
         ++usedInLastChunk_;
     }
     new (record) TBufRecord{generation, -1, -1, true, serial};
-    std::memset(static_cast<void*>(record->Links()), 0,
-                sizeof(TRecordLink) * static_cast<size_t>(inlineSlots_));
-    // A reused block may still hold the links of its former record.
-    for (TSideChunks& chunks : sideLinks_) {
-        const size_t chunk = serial / kRecordsPerChunk;
-        if (chunk < chunks.size() && chunks[chunk]) {
-            chunks[chunk][serial % kRecordsPerChunk] = TRecordLink{nullptr, nullptr};
+    TRecordLink* links = record->Links();
+    for (int slot = 0; slot < inlineSlots_; ++slot) links[slot] = TRecordLink{nullptr, nullptr};
+    // A reused block may still hold the side links of its former record; a
+    // new block's pairs in existing side chunks were never linked (null).
+    if (reused) {
+        for (TSideChunks& chunks : sideLinks_) {
+            const size_t chunk = serial / kRecordsPerChunk;
+            if (chunk < chunks.size() && chunks[chunk]) {
+                chunks[chunk][serial % kRecordsPerChunk] = TRecordLink{nullptr, nullptr};
+            }
         }
     }
     TVariant* cells = Cells(record);
