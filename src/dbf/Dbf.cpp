@@ -34,6 +34,25 @@ struct TDbfOpenTable {
     bool KeyDescending = false;
 };
 
+// The new file of AppendToFileAndClose while it is written: records are
+// gathered into pieces of about kPiece bytes for the sink.
+struct TDbf::TStream {
+    static constexpr size_t kPiece = size_t{1} << 20;
+
+    TFileSink* Sink = nullptr;
+    std::string Piece;
+    uint32_t Records = 0;
+
+    void Add(std::string_view record) {
+        Piece.append(record);
+        ++Records;
+        if (Piece.size() >= kPiece) {
+            Sink->Append(Piece);
+            Piece.clear();
+        }
+    }
+};
+
 // An advisory lock on the table file for exclusive use.
 struct TDbf::TLock {
     int Descriptor = -1;
@@ -704,14 +723,67 @@ void TDbf::Append() {
     state_ = TDbfState::Append;
 }
 
-void TDbf::ReserveRecords(size_t count) {
+void TDbf::AppendToFileAndClose(const std::function<void()>& add) {
     CheckActive();
-    std::string& image = table_->Image;
-    image.reserve(image.size() + count * table_->Layout.RecordLength);
+    for (const TDbfIndexDef& index : indexDefs_) {
+        if ((index.Options & (dbfPrimary | dbfUnique)) != 0) {
+            throw EMervaneError("Table " + DisplayName() +
+                                " has a unique index, so records cannot be appended to its file "
+                                "without keeping them");
+        }
+    }
+    if (state_ != TDbfState::Browse) Post();
+    // Whatever happens the table closes; the file holds either its old
+    // contents or everything the table held plus the records added.
+    TScopeExit closed([this] {
+        stream_ = nullptr;
+        dirty_ = false;
+        Close();
+    });
+    ReplaceFileAtomicallyInPieces(FullPath(), [this, &add](TFileSink& sink) {
+        const TDbfLayout& layout = table_->Layout;
+        TStream stream;
+        stream.Sink = &sink;
+        sink.Append(std::string(layout.HeaderLength, '\0'));
+        for (size_t record = 0; record < layout.RecordCount; ++record) {
+            if (!IsDeleted(record)) {
+                stream.Add(std::string_view(RecordAt(record), layout.RecordLength));
+            }
+        }
+        stream_ = &stream;
+        add();
+        if (state_ != TDbfState::Browse) Post();
+        stream_ = nullptr;
+        stream.Piece.push_back(static_cast<char>(dbf_internal::kEndOfFile));
+        sink.Append(stream.Piece);
+        TDbfLayout written = layout;
+        written.RecordCount = stream.Records;
+        sink.Overwrite(0, dbf_internal::BuildHeader(written));
+    });
+    closed.Run();
+}
+
+// An appended record posted while AppendToFileAndClose runs: numbered and
+// handed to the new file.
+void TDbf::PostToStream() {
+    SaveCounters();
+    TScopeExit counters([&] { RestoreCounters(); });
+    AssignAutoIncs();
+    counters.Dismiss();
+    stream_->Add(pending_);
+    state_ = TDbfState::Browse;
+}
+
+void TDbf::CheckNotStreaming() const {
+    if (stream_ != nullptr) {
+        throw EMervaneError("Table " + DisplayName() +
+                            " is being written with appended records only");
+    }
 }
 
 void TDbf::Edit() {
     CheckActive();
+    CheckNotStreaming();
     if (state_ == TDbfState::Edit || state_ == TDbfState::Append) return;
     ResolvePosition();
     EnsureOrder();
@@ -783,6 +855,10 @@ void TDbf::Post() {
     if (state_ != TDbfState::Edit && state_ != TDbfState::Append) {
         throw EMervaneError("Table " + DisplayName() + " is not in edit or append state");
     }
+    if (stream_ != nullptr && state_ == TDbfState::Append) {
+        PostToStream();
+        return;
+    }
     TDbfLayout& layout = table_->Layout;
     SaveCounters();
     const bool wasDirty = dirty_;
@@ -838,6 +914,7 @@ void TDbf::Cancel() {
 
 void TDbf::Delete() {
     CheckActive();
+    CheckNotStreaming();
     if (state_ == TDbfState::Append) {
         Cancel();
         return;

@@ -40,6 +40,7 @@
 // table <name> already holds <value>", "Only table level 7 is supported".
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -171,9 +172,16 @@ class TDbf {
 
     // ---- editing ---------------------------------------------------------
     void Append();
-    // Makes room for count more records, so that appending them moves no
-    // record already held (a hint for copies of many records).
-    void ReserveRecords(size_t count);
+    // Appends many records without keeping them in memory: while add runs,
+    // every record appended and posted goes straight into a new file of the
+    // table, after the live records the table holds (deleted ones are
+    // dropped, as Pack drops them). The new file then replaces the table's
+    // file atomically, once, and the table is closed. Inside add only
+    // Append, the fields' SetValue, Post and Cancel are used. When add or
+    // the write raises, the file keeps its old contents, the table is
+    // closed and the error passes on. A table with a unique index is
+    // refused: the records written are not kept to check keys against.
+    void AppendToFileAndClose(const std::function<void()>& add);
     void Edit();
     void Post();
     void Cancel();
@@ -205,6 +213,7 @@ class TDbf {
   private:
     friend class TDbfField;
     struct TLock;
+    struct TStream;
 
     const std::string& DisplayName() const;
     void CheckActive() const;
@@ -228,6 +237,8 @@ class TDbf {
     void AssignAutoIncs();
     void SaveCounters();
     void RestoreCounters();
+    void PostToStream();
+    void CheckNotStreaming() const;
     void AfterChange();
     const dbf_internal::TDbfFieldLayout& Layout(int index) const;
 
@@ -261,4 +272,5 @@ class TDbf {
     bool positionPending_ = false;  // the cursor goes to the first record when next needed
     size_t liveInOrder_ = 0;        // entries of order_ not deleted
     std::string pending_;           // the pending record while editing or appending
+    TStream* stream_ = nullptr;     // the new file while AppendToFileAndClose runs
 };

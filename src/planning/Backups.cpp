@@ -212,26 +212,34 @@ void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t b
     const TFieldPairs pairs = PairFields(dataset, table);
     TDbfField& backupField = table.FieldByName("BACKUPSID");
     const TField* identifier = dataset.FindField(IdentifierField(dataset));
-    table.ReserveRecords(static_cast<size_t>(dataset.VisibleRecordCount()));
     TDbfValue converted;
-    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
-        // The values are read where the dataset keeps them (the current
-        // record is the row's) and written straight into the record.
-        const int row = dataset.CurrentVisibleRow();
-        try {
-            table.Append();
-            backupField.SetValue(TDbfValueRef::OfInteger(backupId));
-            for (const auto& [field, stored] : pairs) {
-                const TVariant& cell = dataset.VisibleCell(row, field->Index());
-                StoreInDbfField(*field, DbfValueRefOf(*field, cell, converted), *stored,
-                                identifier);
+    const auto copy = [&] {
+        for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+            // The values are read where the dataset keeps them (the current
+            // record is the row's) and written straight into the record.
+            const int row = dataset.CurrentVisibleRow();
+            try {
+                table.Append();
+                backupField.SetValue(TDbfValueRef::OfInteger(backupId));
+                for (const auto& [field, stored] : pairs) {
+                    const TVariant& cell = dataset.VisibleCell(row, field->Index());
+                    StoreInDbfField(*field, DbfValueRefOf(*field, cell, converted), *stored,
+                                    identifier);
+                }
+                table.Post();
+            } catch (const std::exception& error) {
+                table.Cancel();
+                AppendToBackupLog(std::string("Error: ") + error.what());
             }
-            table.Post();
-        } catch (const std::exception& error) {
-            table.Cancel();
-            AppendToBackupLog(std::string("Error: ") + error.what());
         }
+    };
+    // Without records nothing is added: the table stays open for the
+    // caller's pack, which writes only what changed.
+    if (dataset.VisibleRecordCount() == 0) {
+        copy();
+        return;
     }
+    table.AppendToFileAndClose(copy);
 }
 
 void CopyBackupTableToDataset(TDbf& table, TNimbQueryDataSet& dataset, int32_t backupId) {

@@ -44,9 +44,12 @@ void BackupsBeforeDelete(TDataModuleDBFBackupTables& backups);
 void EmptyBackupTables(TDataModuleDBFBackupTables& backups);
 
 // Copies every record of the dataset (from its first) into the open table,
-// each with BACKUPSID = backupId and every field in its paired table field.
-// A record that fails is logged as "Error: " + message and skipped; a table
-// without a field the dataset needs raises before anything is copied. A text
+// each with BACKUPSID = backupId and every field in its paired table field,
+// and writes the table packed, straight from the dataset's values
+// (TDbf::AppendToFileAndClose), which closes it; a dataset without records
+// leaves the table open and unchanged. A record that fails is logged as
+// "Error: " + message and skipped; a table without a field the dataset
+// needs raises before anything is copied or written. A text
 // longer than its table field is written cut and logged (StoreInDbfField,
 // planning/internal/DbfFieldValues.h).
 void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t backupId);

@@ -77,6 +77,47 @@ bool WriteAll(int descriptor, std::string_view contents) {
     return true;
 }
 
+bool WriteAllAt(int descriptor, size_t offset, std::string_view contents) {
+    const char* data = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::pwrite(descriptor, data, left, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        offset += static_cast<size_t>(written);
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The sink of one temporary file; a failed write is remembered (with its
+// error) and raised as TSinkFailure, so the writer stops at once.
+class TDescriptorSink : public TFileSink {
+  public:
+    struct TSinkFailure {};
+
+    explicit TDescriptorSink(int descriptor) : descriptor_(descriptor) {}
+
+    void Append(std::string_view bytes) override { Check(WriteAll(descriptor_, bytes)); }
+    void Overwrite(size_t offset, std::string_view bytes) override {
+        Check(WriteAllAt(descriptor_, offset, bytes));
+    }
+    int Error() const { return error_; }
+
+  private:
+    void Check(bool written) {
+        if (written) return;
+        error_ = errno;
+        throw TSinkFailure{};
+    }
+
+    int descriptor_;
+    int error_ = 0;
+};
+
 void SyncFolder(const std::string& folder) {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return;  // the rename itself has succeeded
@@ -87,14 +128,29 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+    ReplaceFileAtomicallyInPieces(path, [&](TFileSink& sink) { sink.Append(contents); });
+}
+
+void ReplaceFileAtomicallyInPieces(const std::string& path,
+                                   const std::function<void(TFileSink&)>& write) {
     if (const std::optional<std::string> reason = KeptReason(path)) FailWrite(path, *reason);
     if (WriteFaultHook() && WriteFaultHook()(path))
         FailWrite(path, "write failed (injected fault)");
     const std::string temporary = TemporaryNameBeside(path);
     const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (descriptor < 0) FailWrite(path, std::strerror(errno));
-    const bool written = WriteAll(descriptor, contents);
-    const int writeError = errno;
+    TDescriptorSink sink(descriptor);
+    bool written = true;
+    try {
+        write(sink);
+    } catch (const TDescriptorSink::TSinkFailure&) {
+        written = false;
+    } catch (...) {
+        ::close(descriptor);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    const int writeError = sink.Error();
     const bool synced = written && ::fsync(descriptor) == 0;
     const int syncError = errno;
     const bool closed = ::close(descriptor) == 0;

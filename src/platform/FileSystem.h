@@ -13,6 +13,24 @@
 // then untouched and no temporary file is left behind.
 void ReplaceFileAtomically(const std::string& path, std::string_view contents);
 
+// Where ReplaceFileAtomicallyInPieces writes the new contents to.
+class TFileSink {
+  public:
+    virtual ~TFileSink() = default;
+    // Adds the bytes at the end of what is written so far.
+    virtual void Append(std::string_view bytes) = 0;
+    // Writes the bytes over those written at the offset (a header whose
+    // counts are known only at the end).
+    virtual void Overwrite(size_t offset, std::string_view bytes) = 0;
+};
+
+// ReplaceFileAtomically with contents that write hands to the sink piece
+// by piece, so a large file is never held in memory whole. The same
+// guarantees and messages; when write raises, the old file is untouched,
+// no temporary file is left behind and the exception passes on.
+void ReplaceFileAtomicallyInPieces(const std::string& path,
+                                   const std::function<void(TFileSink&)>& write);
+
 // Reads the whole file. Raises EMervaneError
 // "Could not read file \"<path>\": <reason>" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -252,6 +252,61 @@ TEST_F(DbfTableTest, FailedWritesLeaveTheFileAndTheTableAsTheyWere) {
     }
 }
 
+// The records appended while the file is written follow the live records
+// (the deleted one is dropped); a failure leaves the file as it was. Either
+// way the table is closed.
+TEST_F(DbfTableTest, AppendingToTheFileKeepsTheLiveRecordsAndAddsTheNewOnes) {
+    TDbf table;
+    Describe(table);
+    table.FieldDefs().push_back({"ID", TDbfFieldType::AutoInc});
+    table.Open();
+    Fill(table);  // ids 1-5: c a x b z
+    table.First();
+    table.Delete();  // c, the first in file order
+    table.Close();
+    const std::string before = ReadWholeFile(folder + "/Items.dbf");
+
+    const auto add = [&table](const std::vector<const char*>& names) {
+        for (const char* name : names) {
+            table.Append();
+            table.FieldByName("NAME").SetValue(TDbfValue::OfText(name));
+            if (std::string(name) == "bad") {
+                table.Cancel();
+                continue;
+            }
+            table.Post();
+        }
+    };
+    table.Open();
+    SetWriteFaultHook([](const std::string&) { return true; });
+    EXPECT_THROW(table.AppendToFileAndClose([&] { add({"p"}); }), EMervaneError);
+    SetWriteFaultHook(nullptr);
+    EXPECT_FALSE(table.Active());
+    table.Open();
+    EXPECT_THROW(table.AppendToFileAndClose([&] {
+        add({"p"});
+        throw EMervaneError("stopped");
+    }),
+                 EMervaneError);
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(ReadWholeFile(folder + "/Items.dbf"), before);
+
+    table.Open();
+    table.AppendToFileAndClose([&] { add({"p", "bad", "q"}); });
+    EXPECT_FALSE(table.Active());
+    table.Open();
+    EXPECT_EQ(table.PhysicalRecordCount(), 6);
+    std::string walk;
+    for (table.First(); !table.Eof(); table.Next()) {
+        walk += table.FieldByName("NAME").AsString() +
+                std::to_string(table.FieldByName("ID").AsInteger()) + " ";
+    }
+    EXPECT_EQ(walk, "a2 x3 b4 z5 p6 q7 ");
+    table.Append();
+    table.Post();
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 8) << "the counter went on";
+}
+
 TEST_F(DbfTableTest, ExclusiveUseRefusesASecondExclusiveOpenAndACreate) {
     TDbf first;
     Describe(first);

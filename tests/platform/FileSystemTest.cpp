@@ -45,6 +45,25 @@ TEST_F(FileSystemTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(EntryCount(), 1u);
 }
 
+TEST_F(FileSystemTest, PiecesMakeTheFileAndAWriterThatFailsChangesNothing) {
+    ReplaceFileAtomically(Path("a.dbf"), "old");
+    ReplaceFileAtomicallyInPieces(Path("a.dbf"), [](TFileSink& sink) {
+        sink.Append("0000");
+        sink.Append("abc");
+        sink.Append("de");
+        sink.Overwrite(1, "xy");  // over bytes already written, the end stays
+    });
+    EXPECT_EQ(ReadWholeFile(Path("a.dbf")), "0xy0abcde");
+    EXPECT_THROW(ReplaceFileAtomicallyInPieces(Path("a.dbf"),
+                                               [](TFileSink& sink) {
+                                                   sink.Append("half");
+                                                   throw EMervaneError("stopped");
+                                               }),
+                 EMervaneError);
+    EXPECT_EQ(ReadWholeFile(Path("a.dbf")), "0xy0abcde");
+    EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left";
+}
+
 TEST_F(FileSystemTest, WriteIntoMissingFolderFailsWithMessage) {
     try {
         ReplaceFileAtomically(Path("missing/a.csv"), "x");
