@@ -97,6 +97,54 @@ size_t LineFeedCount(std::string_view text) {
     return count;
 }
 
+// A text built by appending, with room made ahead (the string's own append
+// costs a call per piece; a table file has millions of short pieces).
+class TTextWriter {
+  public:
+    explicit TTextWriter(std::string start) : text_(std::move(start)), size_(text_.size()) {}
+
+    void Append(char ch) {
+        Reserve(1);
+        text_[size_++] = ch;
+    }
+    void Append(std::string_view piece) {
+        Reserve(piece.size());
+        char* place = text_.data() + size_;
+        if (piece.size() <= 16)
+            CopySmall(place, piece.data(), piece.size());
+        else
+            std::memcpy(place, piece.data(), piece.size());
+        size_ += piece.size();
+    }
+    std::string Finish() {
+        text_.resize(size_);
+        return std::move(text_);
+    }
+
+  private:
+    void Reserve(size_t more) {
+        if (text_.size() - size_ >= more) return;
+        text_.resize(std::max(2 * text_.size(), size_ + more + 4096));
+    }
+    // size <= 16 bytes with fixed-size moves that may overlap.
+    static void CopySmall(char* target, const char* source, size_t size) {
+        if (size >= 8) {
+            std::memcpy(target, source, 8);
+            std::memcpy(target + size - 8, source + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(target, source, 4);
+            std::memcpy(target + size - 4, source + size - 4, 4);
+        } else if (size > 0) {
+            target[0] = source[0];
+            target[size / 2] = source[size / 2];
+            target[size - 1] = source[size - 1];
+        }
+    }
+
+    std::string text_;  // its size is the room; size_ the bytes written
+    size_t size_;
+};
+
 bool EndsPiece(const char* cursor, const char* end) {
     return cursor == end || *cursor == ';' || *cursor == '\r' || *cursor == '\n';
 }
@@ -342,20 +390,25 @@ void TqelRecordSet::LoadFromText(std::string_view contents) {
 }
 
 std::string TqelRecordSet::SaveToText(const char* lineEnd) const {
-    std::string text = FieldList();
-    text += lineEnd;
+    TTextWriter text(FieldList());
+    const std::string_view lineEndText = lineEnd;
+    text.Append(lineEndText);
     for (const TqelRecord& record : Records) {
         if (record.Fields.size() == 1 && record.Fields[0].value.empty()) {
-            text += "\"\"";
+            text.Append("\"\"");
         } else {
             for (size_t index = 0; index < record.Fields.size(); ++index) {
-                if (index > 0) text.push_back(';');
-                AppendEscapedValue(text, record.Fields[index].value);
+                if (index > 0) text.Append(';');
+                const std::string_view value = record.Fields[index].value;
+                if (NeedsEscaping(value))
+                    text.Append(EscapeValue(value));
+                else
+                    text.Append(value);
             }
         }
-        text += lineEnd;
+        text.Append(lineEndText);
     }
-    return text;
+    return text.Finish();
 }
 
 void TqelRecordSet::SaveToFile(const std::string& path) const {

@@ -208,6 +208,14 @@ class TResultSorter {
         }
         order_.resize(rows);
         for (size_t row = 0; row < rows; ++row) order_[row] = static_cast<int>(row);
+        for (size_t key = 0; key < keys_.size(); ++key) {
+            TKeyView view;
+            view.Ascending = keys_[key].Ascending;
+            view.Numbers = keys_[key].Numeric ? numbers_[key].data() : nullptr;
+            view.Texts = texts_[key].data();
+            view.Prefixes = !keys_[key].Numeric && byBytes_ ? prefixes_[key].data() : nullptr;
+            views_.push_back(view);
+        }
     }
 
     std::vector<int> Sort() {
@@ -216,17 +224,32 @@ class TResultSorter {
     }
 
   private:
+    // One sort key's data, read straight by Compare.
+    struct TKeyView {
+        bool Ascending = true;
+        const double* Numbers = nullptr;          // numeric keys
+        const std::string_view* Texts = nullptr;  // text keys
+        const uint64_t* Prefixes = nullptr;       // text keys compared by bytes
+    };
+
     int Compare(int a, int b) const {
-        for (size_t key = 0; key < keys_.size(); ++key) {
-            int left = a, right = b;
-            if (!keys_[key].Ascending) std::swap(left, right);
+        // Most pairs differ in the first bytes of the first key.
+        if (!views_.empty() && views_[0].Prefixes != nullptr) {
+            const uint64_t* prefixes = views_[0].Prefixes;
+            const uint64_t x = prefixes[static_cast<size_t>(a)];
+            const uint64_t y = prefixes[static_cast<size_t>(b)];
+            if (x != y) return (x < y) == views_[0].Ascending ? -1 : 1;
+        }
+        for (const TKeyView& key : views_) {
+            const size_t left = static_cast<size_t>(key.Ascending ? a : b);
+            const size_t right = static_cast<size_t>(key.Ascending ? b : a);
             int result = 0;
-            if (keys_[key].Numeric) {
-                const double x = numbers_[key][static_cast<size_t>(left)];
-                const double y = numbers_[key][static_cast<size_t>(right)];
+            if (key.Numbers != nullptr) {
+                const double x = key.Numbers[left];
+                const double y = key.Numbers[right];
                 result = (x > y) - (x < y);
             } else {
-                result = CompareTexts(key, static_cast<size_t>(left), static_cast<size_t>(right));
+                result = CompareTexts(key, left, right);
             }
             if (result != 0) return result;
         }
@@ -246,12 +269,12 @@ class TResultSorter {
         return prefix;
     }
 
-    int CompareTexts(size_t key, size_t left, size_t right) const {
-        const std::string_view x = texts_[key][left];
-        const std::string_view y = texts_[key][right];
-        if (byBytes_) {
-            const uint64_t a = prefixes_[key][left];
-            const uint64_t b = prefixes_[key][right];
+    static int CompareTexts(const TKeyView& key, size_t left, size_t right) {
+        const std::string_view x = key.Texts[left];
+        const std::string_view y = key.Texts[right];
+        if (key.Prefixes != nullptr) {
+            const uint64_t a = key.Prefixes[left];
+            const uint64_t b = key.Prefixes[right];
             if (a != b) return a < b ? -1 : 1;
             // Equal prefixes of two texts of at most 8 bytes: the shorter
             // one is a beginning of the other.
@@ -297,6 +320,7 @@ class TResultSorter {
     std::vector<std::vector<std::string_view>> texts_;
     const bool byBytes_ = LocaleComparesBytes();
     std::vector<std::vector<uint64_t>> prefixes_;  // per text key, when byBytes_
+    std::vector<TKeyView> views_;
     std::vector<std::vector<double>> numbers_;
     std::vector<int> order_;
 };

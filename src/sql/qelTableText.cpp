@@ -87,15 +87,27 @@ constexpr std::array<bool, 256> MakeSpecialChars() {
 }
 constexpr std::array<bool, 256> kSpecialChars = MakeSpecialChars();
 
-void AppendEscapedValue(std::string& out, std::string_view value) {
-    bool plain = !HasEdgeBlank(value);
-    for (size_t index = 0; plain && index < value.size(); ++index)
-        plain = !kSpecialChars[static_cast<unsigned char>(value[index])];
-    if (plain) {
-        out.append(value);
-        return;
+bool NeedsEscaping(std::string_view value) {
+    if (HasEdgeBlank(value)) return true;
+    const auto special = [](char ch) { return kSpecialChars[static_cast<unsigned char>(ch)]; };
+    const char* cursor = value.data();
+    const char* const end = cursor + value.size();
+    while (end - cursor >= 4) {
+        if (special(cursor[0]) | special(cursor[1]) | special(cursor[2]) | special(cursor[3]))
+            return true;
+        cursor += 4;
     }
-    out += EscapeValue(value);
+    for (; cursor < end; ++cursor) {
+        if (special(*cursor)) return true;
+    }
+    return false;
+}
+
+void AppendEscapedValue(std::string& out, std::string_view value) {
+    if (NeedsEscaping(value))
+        out += EscapeValue(value);
+    else
+        out.append(value);
 }
 
 std::string EscapeValue(std::string_view value) {

@@ -31,6 +31,8 @@ std::vector<std::string> SplitStatementText(std::string_view text, char separato
 // or npos.
 size_t FindOutsideQuotes(std::string_view text, char ch, size_t from = 0);
 
+// Whether the file form of value differs from value.
+bool NeedsEscaping(std::string_view value);
 // The file form of a cell text, and its reading.
 std::string EscapeValue(std::string_view value);
 // Appends the file form of value to out.
