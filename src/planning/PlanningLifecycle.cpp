@@ -13,6 +13,7 @@
 #include "platform/Logs.h"
 #include "platform/MainWindowSwitches.h"
 #include "querydataset/NimbConnection.h"
+#include "sql/qelTableCache.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ std::string PlanningDataFolder(const std::string& databasePath) {
 }
 
 bool PlanningClose(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables* backups) {
+    // The tables the engine keeps read serve the calculations; closing needs
+    // none of them, and the saves and backup copies below need the memory.
+    ClearTableFileCache();
     const bool saved = SaveSessionOnClose(module);
     if (backups != nullptr) CloseBackupsOnClose(module, *backups);
     return saved;

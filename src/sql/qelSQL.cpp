@@ -9,7 +9,7 @@
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
 #include "sql/internal/qelStatementState.h"
-#include "sql/internal/qelTableCache.h"
+#include "sql/qelTableCache.h"
 #include "sql/internal/qelTableCacheStore.h"
 #include "sql/qelTableText.h"
 

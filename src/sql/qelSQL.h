@@ -47,7 +47,7 @@ class TqelSQL : public TqelVariableResolver {
     // Catalog index of name (letter case ignored), opening the table from
     // its file when it is not in the catalog yet; -1 when not found. A file
     // that an earlier engine read and left unchanged is not read again
-    // (internal/qelTableCache.h); the destructor leaves this engine's unchanged file
+    // (sql/qelTableCache.h); the destructor leaves this engine's unchanged file
     // tables the same way.
     int FindTable(const std::string& name);
     bool OpenTable(const std::string& name, bool fromFile);

@@ -1,4 +1,4 @@
-#include "sql/internal/qelTableCache.h"
+#include "sql/qelTableCache.h"
 
 #include <algorithm>
 #include <iterator>

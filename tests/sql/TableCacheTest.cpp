@@ -12,7 +12,7 @@
 #include "TestFolder.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "sql/internal/qelTableCache.h"
+#include "sql/qelTableCache.h"
 #include "sql/qelSQL.h"
 
 namespace {
