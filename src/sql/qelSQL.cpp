@@ -9,8 +9,8 @@
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
 #include "sql/internal/qelStatementState.h"
-#include "sql/qelTableCache.h"
 #include "sql/internal/qelTableCacheStore.h"
+#include "sql/qelTableCache.h"
 #include "sql/qelTableText.h"
 
 namespace {

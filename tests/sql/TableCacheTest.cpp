@@ -12,8 +12,8 @@
 #include "TestFolder.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "sql/qelTableCache.h"
 #include "sql/qelSQL.h"
+#include "sql/qelTableCache.h"
 
 namespace {
 
