@@ -1,6 +1,7 @@
 #include "mrp/MRPSummaries.h"
 
 #include "mrp/internal/MultipleMRPInternal.h"
+#include "platform/Error.h"
 
 using namespace mrp_internal;
 
@@ -19,5 +20,18 @@ void CalculateMultipleMRPComponentsSummary() {
 }
 
 void CalculateMultipleMRPProductsSummary() {
-    RunSummary(DataModuleMervaneDatabase().MultipleMRPProductsSummary);
+    TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
+    TNimbQueryDataSet& summary = module.MultipleMRPProductsSummary;
+    // The statement joins the orders with their component rows, and the
+    // engine refuses a join with an empty table. Without orders or without
+    // component rows the summary is empty: it is opened empty instead.
+    if (module.MultipleMRPProducts.RecordCount() == 0 ||
+        module.MultipleMRPComponents.RecordCount() == 0) {
+        if (!summary.OpenEmpty()) {
+            throw EMervaneError("Dataset " + summary.Name() +
+                                " could not be opened empty: " + summary.LastErrorText());
+        }
+        return;
+    }
+    RunSummary(summary);
 }

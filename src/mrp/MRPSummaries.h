@@ -10,5 +10,7 @@
 void CalculateMultipleMRPComponentsSummary();
 
 // Runs the order/component summary statement and goes to its first row.
-// Raises EMervaneError naming the dataset when the statement fails.
+// Raises EMervaneError naming the dataset when the statement fails. Without
+// active orders or without component rows (the datasets as the calculation
+// left them) the statement is not run and the summary is opened empty.
 void CalculateMultipleMRPProductsSummary();

@@ -186,13 +186,13 @@ void CalculateMaterialsFull() {
         if (switches.CheckBoxApplyQuantityConstraints) ApplyQuantityConstraintsToOrders();
         if (switches.CheckBoxConsolidateOrdersAfter) ConsolidateOrders();
         AppendComponentsFromBoms();
-        CalculateComponentAvailability();
+        const bool anyComponentRow = CalculateComponentAvailability() > 0;
         if (!switches.CheckBoxExplodeDependent) break;
         bool added = false;
         {
             TCloseGuard closeExplodable(module.NimbQueryDataSetFindExplodable);
             TCloseGuard closeExploded(module.NimbQueryDataSetFindExploded);
-            added = ExplodeDependentRequirements(firstPass);
+            added = ExplodeDependentRequirements(firstPass, anyComponentRow);
         }
         firstPass = false;
         if (!added) break;
@@ -211,6 +211,10 @@ void AppendComponentsFromBoms() {
     CheckOrderBaseQuantities(module.MultipleMRPProducts);
     TCloseGuard closeAppend(module.NimbQueryDataSetQryAppendMultipleMRPComponents);
     module.NimbQueryDataSetQryDeleteMultipleMRPComponents.ExecuteQuery();
+    // The insert joins the orders with the bills of materials; the engine
+    // refuses a join with an empty table, and without orders there is
+    // nothing to insert.
+    if (module.MultipleMRPProducts.RecordCount() == 0) return;
     module.NimbQueryDataSetQryAppendMultipleMRPComponents.ExecuteQuery();
 }
 

@@ -47,21 +47,25 @@ void CalculateMaterialsPartial();
 // materials by the delete and insert statements (the statements of
 // NimbQueryDataSetQryDeleteMultipleMRPComponents and
 // NimbQueryDataSetQryAppendMultipleMRPComponents, the component formula in
-// planning/internal/PlanningStatements.h). Raises, before any
+// planning/internal/PlanningStatements.h); without active orders only the
+// delete runs, and the table stays empty. Raises, before any
 // statement runs, when an active order has a zero or empty base quantity
 // (its requirements would divide by zero).
 void AppendComponentsFromBoms();
 // Stock allocation in priority order on the component table file: the stock
 // totals of NimbQueryDataSetQryStocks2 and the requirement totals of
-// NimbQueryDataSetQrySummaryRequirements.
-void CalculateComponentAvailability();
+// NimbQueryDataSetQrySummaryRequirements. Returns the number of component
+// rows.
+int CalculateComponentAvailability();
 // Raises or appends orders for short semi-finished components (the
 // explodable shortages of NimbQueryDataSetFindExplodable against the order
 // totals of NimbQueryDataSetFindExploded); true when it changed or added at
 // least one order. When checkCycles is true it first
 // stops with an error naming the cycle when the bills of materials reachable
-// from the active orders contain one.
-bool ExplodeDependentRequirements(bool checkCycles);
+// from the active orders contain one. Without component rows
+// (anyComponentRow false) nothing can be short: the two statements are not
+// run and no order changes.
+bool ExplodeDependentRequirements(bool checkCycles, bool anyComponentRow);
 void ReloadMultipleMRPComponents();
 // QuantityCanBeProduced and QuantityThatCanBeProduced of every order.
 void CalculateProductionOrders();

@@ -87,7 +87,7 @@ void AllocateStock(TNimbQueryDataSet& components, TNimbQueryDataSet& totals) {
 
 }  // namespace
 
-void CalculateComponentAvailability() {
+int CalculateComponentAvailability() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     TNimbQueryDataSet& components = module.MultipleMRPComponents1;
     TNimbQueryDataSet& stocks = module.NimbQueryDataSetQryStocks2;
@@ -123,4 +123,5 @@ void CalculateComponentAvailability() {
     RequireOpenResult(totals);
     AllocateStock(components, totals);
     releaseAndSave.Run();
+    return components.RecordCount();
 }

@@ -145,7 +145,7 @@ bool LocateFirstOrder(TNimbQueryDataSet& orders, const std::unordered_map<std::s
 
 }  // namespace
 
-bool ExplodeDependentRequirements(bool checkCycles) {
+bool ExplodeDependentRequirements(bool checkCycles, bool anyComponentRow) {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     TNimbQueryDataSet& explodable = module.NimbQueryDataSetFindExplodable;
     TNimbQueryDataSet& exploded = module.NimbQueryDataSetFindExploded;
@@ -153,16 +153,22 @@ bool ExplodeDependentRequirements(bool checkCycles) {
     if (checkCycles) StopOnBomCycle(module);
 
     bool found = false;
-    explodable.ExecuteQuery();
-    RequireOpenResult(explodable);
-    explodable.First();
-    exploded.ExecuteQuery();
-    RequireOpenResult(exploded);
-    exploded.First();
+    // The explodable statement joins the component rows with Products, and
+    // the engine refuses a join with an empty table: without component rows
+    // nothing is short, so no row is examined.
+    int count = 0;
+    if (anyComponentRow) {
+        explodable.ExecuteQuery();
+        RequireOpenResult(explodable);
+        explodable.First();
+        exploded.ExecuteQuery();
+        RequireOpenResult(exploded);
+        exploded.First();
+        count = explodable.RecordCount();
+    }
     AppendToMRPLog("Examining dependent production requirements...");
 
     const std::unordered_map<std::string, int> firstOrders = FirstOrderRows(orders);
-    const int count = explodable.RecordCount();
     for (int row = 0; row < count; ++row) {
         const std::string product = explodable.FieldByName("Product").AsString();
         const double needed = explodable.FieldByName("ProductShortageTotalQuantity").AsFloat();
