@@ -138,28 +138,33 @@ bool TNimbQueryDataSet::RecordTestsAreQuiet() const {
 
 bool TNimbQueryDataSet::DetailKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const {
     if (!DetailRuleApplies() || masterFields_.empty() || !RecordTestsAreQuiet()) return false;
-    std::vector<int> lineCells;
-    std::vector<TVariant> lineKeys;
+    // Appended in place (navigation asks at every step); a line that cannot
+    // narrow the walk takes back what the earlier lines appended.
+    const size_t start = cells.size();
+    const auto takeBack = [&] {
+        cells.resize(start);
+        keys.resize(start);
+        return false;
+    };
     try {
         for (const std::string& line : masterFields_) {
             const TResolvedPair pair = ResolvePair(*this, *masterDataSet_, line);
-            const TVariant key = pair.Master->Value();
+            const TVariant& key = pair.Master->Value();
             const TFieldType type = pair.Detail->DataType();
             const int cell = pair.Detail->FieldDefIndex();
-            if (cell < 0 || std::find(lineCells.begin(), lineCells.end(), cell) != lineCells.end())
-                return false;
+            if (cell < 0 || std::find(cells.begin() + static_cast<std::ptrdiff_t>(start),
+                                      cells.end(), cell) != cells.end())
+                return takeBack();
             const bool textKey = IsTextFieldType(type) && key.IsText() && !key.Text().empty();
             const bool integerKey = (type == TFieldType::Integer || type == TFieldType::AutoInc) &&
                                     key.Kind() == TVariant::TKind::Integer;
-            if (!textKey && !integerKey) return false;
-            lineCells.push_back(cell);
-            lineKeys.push_back(key);
+            if (!textKey && !integerKey) return takeBack();
+            cells.push_back(cell);
+            keys.push_back(key);
         }
     } catch (const std::exception&) {
-        return false;  // the plain walk raises the error where it belongs
+        return takeBack();  // the plain walk raises the error where it belongs
     }
-    cells.insert(cells.end(), lineCells.begin(), lineCells.end());
-    keys.insert(keys.end(), lineKeys.begin(), lineKeys.end());
     return true;
 }
 
@@ -317,6 +322,7 @@ bool TNimbQueryDataSet::KeyApplies(const TNimbReferentialKey& key, unsigned kind
 void TNimbQueryDataSet::AfterInsertStep() { CascadeInsert(); }
 
 void TNimbQueryDataSet::CascadeInsert() {
+    if (internalOperation_) return;  // no key applies (KeyApplies)
     for (TNimbReferentialKey* key : std::vector<TNimbReferentialKey*>(slaveKeys_)) {
         if (!KeyApplies(*key, rkInsert)) continue;
         TFlagGuard flag(cascadingInsert_, true);

@@ -161,22 +161,34 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, std::string_view text, bool
     if (fieldIndex >= FieldCount()) return;
     TField& field = Fields(fieldIndex);
     TReadOnlyLift lift(field);
+    // Every value below is already what the field's setter would store for
+    // it (a float, a 32-bit integer, a boolean, a text or null for a field
+    // of that type), and the record is the one being appended, so it goes
+    // straight into the record's cell; a field without a cell takes it
+    // through the setter.
+    const int cell = field.FieldDefIndex();
+    const auto put = [&](TVariant value) {
+        if (cell >= 0)
+            StoreCell(cell, std::move(value));
+        else
+            field.SetValue(value);
+    };
     switch (field.DataType()) {
         case TFieldType::AutoInc:
             return;
         case TFieldType::Float: {
             if (const auto number = StrToFloatTolerant(text)) {
-                field.SetAsFloat(*number);
+                put(TVariant(*number));
                 return;
             }
             // The writer's forms of the non-finite values read back as such.
             const std::string trimmed = Trim(text);
             if (trimmed == "Inf")
-                field.SetAsFloat(std::numeric_limits<double>::infinity());
+                put(TVariant(std::numeric_limits<double>::infinity()));
             else if (trimmed == "-Inf")
-                field.SetAsFloat(-std::numeric_limits<double>::infinity());
+                put(TVariant(-std::numeric_limits<double>::infinity()));
             else if (trimmed == "Nan")
-                field.SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+                put(TVariant(std::numeric_limits<double>::quiet_NaN()));
             else
                 field.SetAsString(text);  // empty gives null; else "... is not a valid float"
             return;
@@ -184,24 +196,24 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, std::string_view text, bool
         case TFieldType::Integer: {
             const std::string value = knownUtf8 ? std::string(TrimView(text)) : Trim(utf8());
             if (value.empty()) {
-                field.Clear();
+                put(TVariant());
                 return;
             }
             const auto number = StrToIntStrict(value);
             if (!number) throw InvalidValue(field);
-            field.SetAsInteger(*number);
+            put(TVariant(static_cast<int64_t>(*number)));
             return;
         }
         case TFieldType::Boolean: {
             const std::string value = Trim(utf8());
             if (value.empty()) {
-                field.Clear();
+                put(TVariant());
             } else if (SameTextAscii(value, "True")) {
-                field.SetAsBoolean(true);
+                put(TVariant(true));
             } else if (SameTextAscii(value, "False")) {
-                field.SetAsBoolean(false);
+                put(TVariant(false));
             } else if (const auto number = StrToFloatStrict(value)) {
-                field.SetAsBoolean(*number != 0.0);
+                put(TVariant(*number != 0.0));
             } else {
                 throw InvalidValue(field);
             }
@@ -211,13 +223,17 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, std::string_view text, bool
             const std::string value = Trim(utf8());
             double days = 0.0;
             if (value.empty())
-                field.Clear();
+                put(TVariant());
             else if (querydataset_internal::ParseDateTime(value, days))
-                field.SetAsFloat(days);
+                put(TVariant(days));
             else
                 throw InvalidValue(field);
             return;
         }
+        case TFieldType::String:
+        case TFieldType::FixedChar:
+            put(knownUtf8 ? TVariant(text) : TVariant(ConvertToUtf8(text)));
+            return;
         default:
             if (knownUtf8)
                 field.SetAsString(text);

@@ -14,6 +14,13 @@ using recordbuffer_internal::TNodePtr;
 
 TNimbBufDatasetParser::TNimbBufDatasetParser(std::vector<TFilterField> fields, bool partialMatch,
                                              bool caseInsensitive)
+    : fields_(std::make_shared<const std::vector<TFilterField>>(std::move(fields))),
+      partialMatch_(partialMatch),
+      caseInsensitive_(caseInsensitive) {}
+
+TNimbBufDatasetParser::TNimbBufDatasetParser(
+    std::shared_ptr<const std::vector<TFilterField>> fields, bool partialMatch,
+    bool caseInsensitive)
     : fields_(std::move(fields)), partialMatch_(partialMatch), caseInsensitive_(caseInsensitive) {}
 
 TNimbBufDatasetParser::~TNimbBufDatasetParser() = default;
@@ -23,7 +30,7 @@ void TNimbBufDatasetParser::ParseExpression(std::string_view text) { Compile(tex
 void TNimbBufDatasetParser::ParseAnyExpression(std::string_view text) { Compile(text, false); }
 
 void TNimbBufDatasetParser::Compile(std::string_view text, bool requireBoolean) {
-    TNodePtr root = ParseFilterExpression(text, fields_);
+    TNodePtr root = ParseFilterExpression(text, *fields_);
     if (root->Type == TExprType::Text && root->MaxLength > kTextLimit) {
         FailFilter(FormatMessage("Index result for \"%s\" too long, >100 characters (%d).",
                                  {std::string(text), std::to_string(root->MaxLength)}));

@@ -69,6 +69,10 @@ class TNimbBufDatasetParser {
     // caseInsensitive: text comparisons ignore letter case.
     TNimbBufDatasetParser(std::vector<TFilterField> fields, bool partialMatch,
                           bool caseInsensitive);
+    // The same with a field list shared with other parsers (a dataset keeps
+    // one list for the filters it parses).
+    TNimbBufDatasetParser(std::shared_ptr<const std::vector<TFilterField>> fields,
+                          bool partialMatch, bool caseInsensitive);
     ~TNimbBufDatasetParser();
     TNimbBufDatasetParser(const TNimbBufDatasetParser&) = delete;
     TNimbBufDatasetParser& operator=(const TNimbBufDatasetParser&) = delete;
@@ -93,7 +97,7 @@ class TNimbBufDatasetParser {
   private:
     void Compile(std::string_view text, bool requireBoolean);
 
-    std::vector<TFilterField> fields_;
+    std::shared_ptr<const std::vector<TFilterField>> fields_;
     bool partialMatch_;
     bool caseInsensitive_;
     std::string text_;

@@ -48,6 +48,7 @@
 #include "recordbuffer/IndexDefs.h"
 
 class TNimbBufDatasetParser;
+struct TFilterField;
 namespace recordbuffer_internal {
 class TRecordStore;
 class TBufIndex;
@@ -212,6 +213,7 @@ class TNimbCustomBufDataset : public TDataSet {
     void CheckBrowsable();
     void OpenCursor();
     void ParseFilterText(const std::string& text, std::unique_ptr<TNimbBufDatasetParser>& parser);
+    std::shared_ptr<const std::vector<TFilterField>> FilterFields() const;
     void EnsureBuiltInIndexes();
     TBufIndex& CurrentIndex() const;
     void ResolveDeferred() const;
@@ -287,6 +289,14 @@ class TNimbCustomBufDataset : public TDataSet {
     mutable std::vector<int> bucketCells_;
     mutable uint64_t bucketStamp_ = 0;
     mutable uint64_t changeStamp_ = 1;
+    // Working lists of VisibleKeyRange and KeyBucket, kept between calls so
+    // that a filtered walk does not allocate them at every step (neither
+    // function is re-entered while it uses them).
+    mutable std::vector<int> rangeCells_;
+    mutable std::vector<TVariant> rangeKeys_;
+    mutable std::vector<const TVariant*> rangeKeyInPlan_;
+    mutable std::string bucketProbe_;
+    mutable std::shared_ptr<const std::vector<TFilterField>> filterFields_;
 };
 
 // The published dataset class.

@@ -32,12 +32,15 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
                                             TBufRecord* near, TKeyRangeEnds ends) const {
     bucket = nullptr;
     if (!Filtered() || indexes_.empty()) return false;
-    std::vector<int> cells;
-    std::vector<TVariant> keys;
+    std::vector<int>& cells = rangeCells_;
+    std::vector<TVariant>& keys = rangeKeys_;
+    cells.clear();
+    keys.clear();
     if (!FilterKeyRange(cells, keys) || cells.empty() || cells.size() != keys.size()) return false;
     ResolveDeferred();
     const TBufIndex& index = CurrentIndex();
-    std::vector<const TVariant*> keyInPlan;
+    std::vector<const TVariant*>& keyInPlan = rangeKeyInPlan_;
+    keyInPlan.clear();
     bool leading = index.Sorted() && index.Plan.size() >= cells.size();
     for (size_t position = 0; leading && position < cells.size(); ++position) {
         const auto at = std::find(cells.begin(), cells.end(), index.Plan[position].Cell);
@@ -108,12 +111,13 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
 
 namespace {
 
-// The exact stored values of some cells as one map key.
-std::string BucketKey(const TVariant* values, const std::vector<int>* cells) {
-    std::string key;
-    const size_t count = cells != nullptr ? cells->size() : 0;
+// The exact stored values of some cells as one map key, written into key:
+// values[cells[i]] for each cell, or values[0..count) without cells.
+void WriteBucketKey(std::string& key, const TVariant* values, const std::vector<int>* cells,
+                    size_t count) {
+    key.clear();
     for (size_t position = 0; position < count; ++position) {
-        const TVariant& value = values[(*cells)[position]];
+        const TVariant& value = values[cells != nullptr ? (*cells)[position] : position];
         key.push_back(static_cast<char>('A' + static_cast<int>(value.Kind())));
         switch (value.Kind()) {
             case TVariant::TKind::Text:
@@ -133,6 +137,11 @@ std::string BucketKey(const TVariant* values, const std::vector<int>* cells) {
         }
         key.push_back('\x1f');
     }
+}
+
+std::string BucketKey(const TVariant* values, const std::vector<int>& cells) {
+    std::string key;
+    WriteBucketKey(key, values, &cells, cells.size());
     return key;
 }
 
@@ -146,14 +155,12 @@ const std::vector<TBufRecord*>& TNimbCustomBufDataset::KeyBucket(
         buckets_.clear();
         bucketCells_ = cells;
         for (TBufRecord* record : order_) {
-            buckets_[BucketKey(store_->Cells(record), &bucketCells_)].push_back(record);
+            buckets_[BucketKey(store_->Cells(record), bucketCells_)].push_back(record);
         }
         bucketStamp_ = changeStamp_;
     }
-    std::vector<int> positions(cells.size());
-    for (size_t position = 0; position < cells.size(); ++position)
-        positions[position] = static_cast<int>(position);
-    const auto found = buckets_.find(BucketKey(keys.data(), &positions));
+    WriteBucketKey(bucketProbe_, keys.data(), nullptr, cells.size());
+    const auto found = buckets_.find(bucketProbe_);
     return found == buckets_.end() ? kNone : found->second;
 }
 

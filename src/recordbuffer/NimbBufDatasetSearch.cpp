@@ -19,17 +19,42 @@ using recordbuffer_internal::TKeyField;
 
 // ---- filter --------------------------------------------------------------
 
-void TNimbCustomBufDataset::ParseFilterText(const std::string& text,
-                                            std::unique_ptr<TNimbBufDatasetParser>& parser) {
-    std::vector<TFilterField> fields;
+// The fields a filter may name, as the parser takes them. A filtered walk
+// that sets one filter per key parses many texts over the same fields, so
+// the list is kept while the fields stay as they are (compared here, which
+// costs far less than copying every name).
+std::shared_ptr<const std::vector<TFilterField>> TNimbCustomBufDataset::FilterFields() const {
+    size_t bound = 0;
+    bool same = filterFields_ != nullptr;
     for (int index = 0; index < FieldCount(); ++index) {
         const TField& field = Fields(index);
         if (!field.IsBound()) continue;
-        fields.push_back(
+        if (same) {
+            same = bound < filterFields_->size();
+            if (same) {
+                const TFilterField& known = (*filterFields_)[bound];
+                same = known.DataType == field.DataType() && known.Size == field.Size() &&
+                       known.CellIndex == field.FieldDefIndex() && known.Name == field.FieldName();
+            }
+        }
+        ++bound;
+    }
+    if (same && bound == filterFields_->size()) return filterFields_;
+    auto fields = std::make_shared<std::vector<TFilterField>>();
+    for (int index = 0; index < FieldCount(); ++index) {
+        const TField& field = Fields(index);
+        if (!field.IsBound()) continue;
+        fields->push_back(
             TFilterField{field.FieldName(), field.DataType(), field.Size(), field.FieldDefIndex()});
     }
+    filterFields_ = std::move(fields);
+    return filterFields_;
+}
+
+void TNimbCustomBufDataset::ParseFilterText(const std::string& text,
+                                            std::unique_ptr<TNimbBufDatasetParser>& parser) {
     auto fresh = std::make_unique<TNimbBufDatasetParser>(
-        std::move(fields), (FilterOptions() & foNoPartialCompare) == 0,
+        FilterFields(), (FilterOptions() & foNoPartialCompare) == 0,
         (FilterOptions() & foCaseInsensitive) != 0);
     fresh->ParseExpression(text);
     parser = std::move(fresh);
