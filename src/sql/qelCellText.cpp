@@ -50,6 +50,13 @@ std::string_view TqelTextBlocks::Keep(std::string_view text) {
     return std::string_view(place, size);
 }
 
+void TqelTextBlocks::Adopt(TqelTextBlocks& other) {
+    if (&other == this) return;
+    // The current block stays the one Keep fills (it is found by address).
+    for (std::unique_ptr<char[]>& block : other.blocks_) blocks_.push_back(std::move(block));
+    other.Clear();
+}
+
 void TqelTextBlocks::Clear() {
     blocks_.clear();
     current_ = nullptr;

@@ -6,14 +6,13 @@
 // in the process-wide store), and most of them are short codes, numbers and
 // units. A cell keeps up to 15 bytes in place; a longer text lives either on
 // the heap (owned by the cell) or in its table's TqelTextBlocks (borrowed:
-// LoadFromText puts the long texts of a file there, so reading a table makes
-// no allocation per cell).
+// LoadFromText puts the long texts of a file there, and a SELECT those of its
+// result, so neither makes an allocation per long cell).
 //
 // Ownership: copying a cell always gives a cell that owns its text. Moving
 // keeps a borrowed text borrowed, so a cell that borrows may only move within
 // the table whose blocks hold its text; code that moves cells from one table
-// to another moves only cells it made itself (results of expressions and
-// copies), which own their texts.
+// to another (INSERT ... SELECT) moves the blocks with them (Adopt).
 
 #include <bit>
 #include <cstdint>
@@ -189,6 +188,9 @@ class TqelTextBlocks {
 
     // A copy of text inside the blocks.
     std::string_view Keep(std::string_view text);
+    // Takes over the blocks of other (whose cells move to this store's
+    // table); other is left empty.
+    void Adopt(TqelTextBlocks& other);
     void Clear();
 
   private:

@@ -264,16 +264,6 @@ std::string TqelRecord::AsText() const {
     return line;
 }
 
-TqelRecord* TqelRecordSet::Record(int index) {
-    if (index < 0 || index >= RecordCount()) return nullptr;
-    return &Records[static_cast<size_t>(index)];
-}
-
-const TqelRecord* TqelRecordSet::Record(int index) const {
-    if (index < 0 || index >= RecordCount()) return nullptr;
-    return &Records[static_cast<size_t>(index)];
-}
-
 int TqelRecordSet::IndexOfField(std::string_view name) const {
     for (size_t index = 0; index < FieldNames.size(); ++index) {
         if (FieldNames[index] == name || CompareLocaleText(FieldNames[index], name) == 0) {
@@ -331,7 +321,7 @@ void TqelRecordSet::Clear() {
     FieldNames.clear();
     AggregateKinds.clear();
     Records.clear();
-    FileTexts.Clear();  // after the records: their cells may borrow these texts
+    Texts.Clear();  // after the records: their cells may borrow these texts
 }
 
 std::string TqelRecordSet::FieldList() const {
@@ -385,7 +375,7 @@ void TqelRecordSet::LoadFromText(std::string_view contents) {
             continue;
         }
         record.Fields.reserve(FieldNames.size());
-        position = ReadRecordLine(contents, position, record, FileTexts);
+        position = ReadRecordLine(contents, position, record, Texts);
     }
 }
 

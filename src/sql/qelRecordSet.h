@@ -40,9 +40,10 @@ class TqelRecordSet {
     std::vector<std::string> FieldNames;
     std::vector<TTokenOperator> AggregateKinds;
     std::vector<TqelRecord> Records;
-    // The long texts of the cells read from the file, which those cells
-    // borrow (qelCellText.h); kept until the table is cleared or freed.
-    TqelTextBlocks FileTexts;
+    // Long texts that cells of this table borrow (qelCellText.h): read from
+    // its file, or made by the statement that built the table; kept until
+    // the table is cleared or freed.
+    TqelTextBlocks Texts;
     bool Persistent = false;
     bool Modified = false;
     int32_t Cursor = 0;
@@ -52,8 +53,12 @@ class TqelRecordSet {
     int FieldCount() const { return static_cast<int>(FieldNames.size()); }
     int RecordCount() const { return static_cast<int>(Records.size()); }
     // 0-based; nullptr when index is outside the records.
-    TqelRecord* Record(int index);
-    const TqelRecord* Record(int index) const;
+    TqelRecord* Record(int index) {
+        return index < 0 || index >= RecordCount() ? nullptr : &Records[static_cast<size_t>(index)];
+    }
+    const TqelRecord* Record(int index) const {
+        return index < 0 || index >= RecordCount() ? nullptr : &Records[static_cast<size_t>(index)];
+    }
     // First field whose name equals name ignoring letter case, or -1.
     int IndexOfField(std::string_view name) const;
 

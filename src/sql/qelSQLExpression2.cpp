@@ -91,9 +91,7 @@ bool TqelSQLExpression2::Compile() {
     return ok && operators.empty();
 }
 
-void TqelSQLExpression2::RefreshBindings() {
-    const uint64_t epoch = resolver_ != nullptr ? resolver_->BindingEpoch() : 0;
-    if (epoch == bindingEpoch_) return;
+void TqelSQLExpression2::Rebind(uint64_t epoch) {
     for (size_t index = 0; index < postfix_.size(); ++index) {
         const TToken& token = tokens_[static_cast<size_t>(postfix_[index])];
         bindings_[index] = token.Operator == toVariable && resolver_ != nullptr
@@ -101,11 +99,6 @@ void TqelSQLExpression2::RefreshBindings() {
                                : TqelVariableBinding{};
     }
     bindingEpoch_ = epoch;
-}
-
-TqelVariableBinding TqelSQLExpression2::BindingOf(size_t postfixIndex) {
-    RefreshBindings();
-    return postfixIndex < bindings_.size() ? bindings_[postfixIndex] : TqelVariableBinding{};
 }
 
 TqelSQLValue TqelSQLExpression2::Evaluate() {

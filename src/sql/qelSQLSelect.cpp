@@ -40,7 +40,7 @@ struct TqelSQLCalcField {
     const TqelRecordSet* DirectTable = nullptr;
     enum class TShape { General, Constant, Variable } Shape = TShape::General;
     bool ConstantReady = false;
-    std::string ConstantText;
+    std::string_view ConstantText;  // in the result's blocks
 
     // Looks at the compiled expression once: an expression without names has
     // one value for all rows, and a lone name that is a field is read as is.
@@ -56,34 +56,44 @@ struct TqelSQLCalcField {
             Shape = TShape::Variable;
     }
 
-    // Sets cell to the column's value in the current rows.
-    void ValueInto(TqelCellText& cell) {
+    // Sets cell to the column's value in the current rows; a text too long
+    // for the cell goes to texts (the result's blocks).
+    void ValueInto(TqelCellText& cell, TqelTextBlocks& texts) {
         if (DirectTable == nullptr) {
             if (Shape == TShape::Constant) {
                 if (!ConstantReady) {
-                    ConstantText = SQLValueToText(Expression->Evaluate());
+                    ConstantText = texts.Keep(SQLValueToText(Expression->Evaluate()));
                     ConstantReady = true;
                 }
-                cell.assign(ConstantText);
+                cell.Borrow(ConstantText);  // every row shares the kept text
                 return;
             }
             if (Shape == TShape::Variable) {
                 const TqelVariableBinding binding = Expression->BindingOf(0);
                 if (binding.Table == nullptr) {
-                    cell.assign(
-                        Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name);
+                    SetText(
+                        cell,
+                        Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name,
+                        texts);
                     return;
                 }
-                cell.assign(FieldText(binding.Table, binding.FieldIndex));
+                SetText(cell, FieldText(binding.Table, binding.FieldIndex), texts);
                 return;
             }
-            cell.assign(SQLValueToText(Expression->Evaluate()));
+            SetText(cell, SQLValueToText(Expression->Evaluate()), texts);
             return;
         }
-        cell.assign(FieldText(DirectTable, FieldIndex));
+        SetText(cell, FieldText(DirectTable, FieldIndex), texts);
     }
 
   private:
+    static void SetText(TqelCellText& cell, std::string_view text, TqelTextBlocks& texts) {
+        if (text.size() <= 15)
+            cell.assign(text);
+        else
+            cell.Borrow(texts.Keep(text));
+    }
+
     // The text of field in the table's current row; empty without one.
     static std::string_view FieldText(const TqelRecordSet* table, int field) {
         const TqelRecord* record = table->Record(table->Cursor);
@@ -313,7 +323,7 @@ bool AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output, size_t maxRow
     record.Fields.resize(output.size());
     try {
         for (size_t column = 0; column < output.size(); ++column)
-            output[column].ValueInto(record.Fields[column].value);
+            output[column].ValueInto(record.Fields[column].value, result.Texts);
     } catch (...) {
         result.Records.pop_back();  // no half-made row stays behind
         throw;
@@ -464,6 +474,15 @@ class TJoinIndex {
 bool HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, int outerField,
               int innerField, TqelRecordSet& result, TqelSQLOutput& output) {
     const TJoinIndex index(*inner, innerField);
+    // A condition that is only the equality of the two keys holds for every
+    // match: both cells are texts, which compare byte by byte, as the index
+    // matched them.
+    const std::vector<int>& postfix = query.Condition.Postfix();
+    const auto operatorAt = [&](size_t position) {
+        return query.Condition.Tokens()[static_cast<size_t>(postfix[position])].Operator;
+    };
+    const bool onlyKeys = postfix.size() == 3 && operatorAt(0) == toVariable &&
+                          operatorAt(1) == toVariable && operatorAt(2) == toEq;
     const size_t maxRows = query.Engine.MaxResultRows();
     bool complete = true;
     for (int row = 0; complete && row < outer->RecordCount(); ++row) {
@@ -472,7 +491,7 @@ bool HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, i
         index.ForEachMatch(record.Fields[static_cast<size_t>(outerField)].value, [&](int innerRow) {
             outer->Cursor = row;
             inner->Cursor = innerRow;
-            if (complete && query.Condition.EvaluateCondition()) {
+            if (complete && (onlyKeys || query.Condition.EvaluateCondition())) {
                 complete = AppendResultRow(result, output, maxRows);
             }
         });

@@ -69,11 +69,18 @@ class TqelSQLExpression2 {
     const std::vector<int>& Postfix() const { return postfix_; }
     const std::string& Text() const { return text_; }
     // The binding of postfix entry i (a variable), refreshed when stale.
-    TqelVariableBinding BindingOf(size_t postfixIndex);
+    TqelVariableBinding BindingOf(size_t postfixIndex) {
+        RefreshBindings();
+        return postfixIndex < bindings_.size() ? bindings_[postfixIndex] : TqelVariableBinding{};
+    }
 
   private:
     bool Compile();
-    void RefreshBindings();
+    void RefreshBindings() {
+        const uint64_t epoch = resolver_ != nullptr ? resolver_->BindingEpoch() : 0;
+        if (epoch != bindingEpoch_) Rebind(epoch);
+    }
+    void Rebind(uint64_t epoch);
     void Execute();  // throws TqelEvalError
     // The arity (>= 1) topmost values, deepest first.
     TqelSQLValue* Operands(int arity);
