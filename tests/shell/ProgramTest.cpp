@@ -211,6 +211,59 @@ void TProgramTest::CalculateMRPFillsResultsAndCancelChangesNothing() {
     QVERIFY(sample.Table("MultipleMRPComponents") != componentsBefore);
 }
 
+namespace {
+
+// The five result tables after a calculation without active orders: no row
+// in the grids, each file its header line alone.
+void ExpectEmptyResults(TSampleProgram& sample) {
+    for (const char* grid : {"DBGridMultipleMRPProducts1", "DBGridMultipleMRPComponents1",
+                             "DBGridMultipleMRPComponentsSummary",
+                             "DBGridMultipleMRPProductsSummary", "DBGridPurchaseList"}) {
+        QCOMPARE(sample.Model(grid).rowCount(), 0);
+    }
+    TDataModuleMervaneDatabase& module = sample.Module();
+    for (TNimbQueryDataSet* dataset : {&module.MultipleMRPProducts, &module.MultipleMRPComponents,
+                                       &module.MultipleMRPComponentsSummary,
+                                       &module.MultipleMRPProductsSummary, &module.PurchaseList}) {
+        QCOMPARE(dataset->RecordCount(), 0);
+        const std::string file = ReadWholeFile(dataset->TableFilePath());
+        QCOMPARE(QString::fromStdString(file.substr(file.find("\r\n"))), QString("\r\n"));
+    }
+    QCOMPARE(sample.Table("PurchaseList"),
+             std::string("PurchaseListId;Component;ComponentDescription;"
+                         "ComponentShortageTotalQuantity;ComponentPurchaseQuantity;ComponentUnits;"
+                         "Comment\r\n"));
+    QVERIFY(!FileExists(sample.Folder.filePath("MervaneCalculationUnfinished.txt").toStdString()));
+}
+
+}  // namespace
+
+void TProgramTest::CalculateMRPWithoutActiveOrdersEmptiesTheResults() {
+    TSampleProgram sample;
+    CalculateEverything(sample);
+    QVERIFY(sample.Model("DBGridPurchaseList").rowCount() > 0);
+    QVERIFY(sample.Model("DBGridMultipleMRPProductsSummary").rowCount() > 0);
+    TFormMain& form = sample.Form();
+    sample.Dialogs.Answers = {TModalResult::Yes};
+    QVERIFY(form.RunCommand("ButtonClearMultipleMRPProductsClick"));
+    QCOMPARE(sample.Module().MultipleMRPProducts.RecordCount(), 0);
+
+    // Partial, then full: each ends with "Finished!" and no error box.
+    for (const char* button : {"ButtonRecalculateMultipleProductsMRP", "ButtonCalculateMRP"}) {
+        sample.Dialogs.Clear();
+        sample.Dialogs.Answers = {TModalResult::OK};
+        form.Button(button)->click();
+        QCOMPARE(sample.Dialogs.Questions().size(), size_t(1));
+        const std::vector<std::string> messages = sample.Dialogs.Messages();
+        QCOMPARE(messages.size(), size_t(2));
+        QVERIFY(messages[0].starts_with("I am going to "));
+        QCOMPARE(messages[1], std::string("Finished!"));
+        QVERIFY(form.Memo(TLogKind::MRP)->toPlainText().contains("MRP calculation finished at: "));
+        QCOMPARE(sample.Model("DBGridMultipleMRPProductsSummary").rowCount(), 0);
+    }
+    ExpectEmptyResults(sample);
+}
+
 void TProgramTest::SingleProductAndPreparationCommandsRun() {
     TSampleProgram sample;
     TDataModuleMervaneDatabase& module = sample.Module();

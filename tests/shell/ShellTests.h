@@ -95,6 +95,7 @@ class TProgramTest : public QObject {
     void ClearAsksAndCancelChangesNothing();
     void CloseSavesSessionAndLayout();
     void CalculateMRPFillsResultsAndCancelChangesNothing();
+    void CalculateMRPWithoutActiveOrdersEmptiesTheResults();
     void SingleProductAndPreparationCommandsRun();
     void FirstRunOnAnEmptyFolderShowsNoBox();
     void UnreadableTablesShowOneBoxAndAreNotWritten();
