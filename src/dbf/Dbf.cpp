@@ -138,41 +138,6 @@ TDbfValue TDbfValue::OfDateTime(double days) {
     return value;
 }
 
-TDbfValueRef TDbfValueRef::OfText(std::string_view text) {
-    TDbfValueRef value;
-    value.Kind = TKind::Text;
-    value.Text = text;
-    return value;
-}
-
-TDbfValueRef TDbfValueRef::OfInteger(int64_t number) {
-    TDbfValueRef value;
-    value.Kind = TKind::Integer;
-    value.Integer = number;
-    return value;
-}
-
-TDbfValueRef TDbfValueRef::OfFloat(double number) {
-    TDbfValueRef value;
-    value.Kind = TKind::Float;
-    value.Number = number;
-    return value;
-}
-
-TDbfValueRef TDbfValueRef::OfBoolean(bool flag) {
-    TDbfValueRef value;
-    value.Kind = TKind::Boolean;
-    value.Boolean = flag;
-    return value;
-}
-
-TDbfValueRef TDbfValueRef::OfDateTime(double days) {
-    TDbfValueRef value;
-    value.Kind = TKind::DateTime;
-    value.Number = days;
-    return value;
-}
-
 bool TDbfValue::operator==(const TDbfValue& other) const {
     if (Kind != other.Kind) return false;
     switch (Kind) {

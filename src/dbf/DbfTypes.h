@@ -57,11 +57,28 @@ struct TDbfIndexDef {
     TDbfIndexOptions Options = 0;
 };
 
+enum class TDbfValueKind : uint8_t { Null, Text, Integer, Float, Boolean, DateTime };
+
+// A value to write that refers to its text instead of owning it; a
+// TDbfValue converts to it. Copies into a table take it, so a text is
+// written straight from where it is kept.
+struct TDbfValueRef {
+    using TKind = TDbfValueKind;
+
+    TKind Kind = TKind::Null;
+    std::string_view Text;
+    int64_t Integer = 0;
+    double Number = 0;  // Float and DateTime
+    bool Boolean = false;
+
+    bool IsNull() const { return Kind == TKind::Null; }
+};
+
 // The value of one field: null, a text (UTF-8), a whole number, a float, a
 // boolean or a date-time (days since 1899-12-30 with the time of day as the
 // fraction, as the dataset layer keeps date-times).
 struct TDbfValue {
-    enum class TKind : uint8_t { Null, Text, Integer, Float, Boolean, DateTime };
+    using TKind = TDbfValueKind;
 
     TKind Kind = TKind::Null;
     std::string Text;
@@ -78,36 +95,9 @@ struct TDbfValue {
 
     bool IsNull() const { return Kind == TKind::Null; }
     bool operator==(const TDbfValue& other) const;
-};
-
-// A value to write that refers to its text instead of owning it; a
-// TDbfValue converts to it. Copies into a table take it, so a text is
-// written straight from where it is kept.
-struct TDbfValueRef {
-    using TKind = TDbfValue::TKind;
-
-    TKind Kind = TKind::Null;
-    std::string_view Text;
-    int64_t Integer = 0;
-    double Number = 0;  // Float and DateTime
-    bool Boolean = false;
-
-    TDbfValueRef() = default;
-    // Implicit: every write that takes a value takes a TDbfValue too.
-    TDbfValueRef(const TDbfValue& value)
-        : Kind(value.Kind),
-          Text(value.Text),
-          Integer(value.Integer),
-          Number(value.Number),
-          Boolean(value.Boolean) {}
-
-    static TDbfValueRef OfText(std::string_view text);
-    static TDbfValueRef OfInteger(int64_t value);
-    static TDbfValueRef OfFloat(double value);
-    static TDbfValueRef OfBoolean(bool value);
-    static TDbfValueRef OfDateTime(double days);
-
-    bool IsNull() const { return Kind == TKind::Null; }
+    // Implicit: every write that takes a value takes a TDbfValue too. The
+    // view lives as long as this value stays unchanged.
+    operator TDbfValueRef() const { return {Kind, Text, Integer, Number, Boolean}; }
 };
 
 // The dBase name of a field: upper case (ASCII letters), cut to its first

@@ -220,7 +220,7 @@ void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t b
             const int row = dataset.CurrentVisibleRow();
             try {
                 table.Append();
-                backupField.SetValue(TDbfValueRef::OfInteger(backupId));
+                backupField.SetValue(TDbfValue::OfInteger(backupId));
                 for (const auto& [field, stored] : pairs) {
                     const TVariant& cell = dataset.VisibleCell(row, field->Index());
                     StoreInDbfField(*field, DbfValueRefOf(*field, cell, converted), *stored,

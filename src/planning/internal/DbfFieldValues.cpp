@@ -5,6 +5,7 @@
 #include "dbf/Dbf.h"
 #include "platform/Logs.h"
 #include "recordbuffer/DataSet.h"
+#include "recordbuffer/NimbBufDataset.h"
 
 namespace planning_internal {
 
@@ -45,10 +46,16 @@ std::vector<int> CharacterWidths(TDataSet& dataset) {
     }
     // A field's text is its stored text (AsString of a stored text); null
     // reads as "".
+    // A record buffer lends its stored values; other datasets copy them.
+    const auto* buffer = dynamic_cast<const TNimbCustomBufDataset*>(&dataset);
     const int rows = texts.empty() ? 0 : dataset.VisibleRecordCount();
     for (int row = 0; row < rows; ++row) {
         for (const int index : texts) {
-            const TVariant value = dataset.ReadVisibleField(row, index);
+            if (widths[index] >= kDbfMaxCharacterSize) continue;
+            TVariant copy;
+            const TVariant& value = buffer != nullptr
+                                        ? buffer->VisibleCell(row, index)
+                                        : (copy = dataset.ReadVisibleField(row, index));
             const size_t length = value.IsText() ? value.Text().size() : value.ToString().size();
             widths[index] = std::max(widths[index], static_cast<int>(length));
         }
@@ -58,28 +65,34 @@ std::vector<int> CharacterWidths(TDataSet& dataset) {
 }
 
 TDbfValueRef DbfValueRefOf(const TField& field, const TVariant& stored, TDbfValue& converted) {
-    using TKind = TVariant::TKind;
-    if (stored.IsNull()) return TDbfValueRef();
+    using TStored = TVariant::TKind;
+    using TKind = TDbfValueKind;
+    if (stored.IsNull()) return {};
     switch (field.DataType()) {
         case TFieldType::Integer:
         case TFieldType::AutoInc:
             // AsInteger keeps the low 32 bits of a stored whole number.
-            if (stored.Kind() == TKind::Integer) {
-                return TDbfValueRef::OfInteger(static_cast<int32_t>(stored.Integer()));
+            if (stored.Kind() == TStored::Integer) {
+                return {.Kind = TKind::Integer, .Integer = static_cast<int32_t>(stored.Integer())};
             }
             break;
         case TFieldType::Float:
-            if (stored.Kind() == TKind::Float) return TDbfValueRef::OfFloat(stored.Float());
+            if (stored.Kind() == TStored::Float)
+                return {.Kind = TKind::Float, .Number = stored.Float()};
             break;
         case TFieldType::Boolean:
-            if (stored.Kind() == TKind::Boolean) return TDbfValueRef::OfBoolean(stored.Boolean());
+            if (stored.Kind() == TStored::Boolean) {
+                return {.Kind = TKind::Boolean, .Boolean = stored.Boolean()};
+            }
             break;
         case TFieldType::DateTime:
-            if (stored.Kind() == TKind::Float) return TDbfValueRef::OfDateTime(stored.Float());
+            if (stored.Kind() == TStored::Float) {
+                return {.Kind = TKind::DateTime, .Number = stored.Float()};
+            }
             break;
         case TFieldType::String:
         case TFieldType::FixedChar:
-            if (stored.IsText()) return TDbfValueRef::OfText(stored.Text());
+            if (stored.IsText()) return {.Kind = TKind::Text, .Text = stored.Text()};
             break;
         default:
             break;
@@ -95,9 +108,10 @@ void StoreInDbfField(const TField& field, TDbfField& stored, const TField* ident
 
 void StoreInDbfField(const TField& field, const TDbfValueRef& value, TDbfField& stored,
                      const TField* identifier) {
-    const size_t size = static_cast<size_t>(stored.Size());
-    if (value.Kind == TDbfValue::TKind::Text && stored.DataType() == TDbfFieldType::Character &&
-        value.Text.size() > size) {
+    if (value.Kind == TDbfValueKind::Text &&
+        value.Text.size() > static_cast<size_t>(stored.Size()) &&
+        stored.DataType() == TDbfFieldType::Character) {
+        const size_t size = static_cast<size_t>(stored.Size());
         AppendToBackupLog("Warning: the text of the field " + field.FieldName() +
                           " of the dataset " + field.DataSet()->Name() + ", record " +
                           RecordName(field, identifier) + ", has " +
