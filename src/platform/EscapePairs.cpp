@@ -1,6 +1,8 @@
 #include "platform/EscapePairs.h"
 
-#include <array>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,22 +28,46 @@ const char* EscapePairOf(char character) {
 
 }  // namespace
 
-// Runs of characters without a pair are appended whole; a table tells the
-// six characters with a pair from the others in one look-up per character.
+namespace {
+
+// True when one of the 8 bytes of word (read from text) has an escape
+// pair: the pair characters are the bytes below 0x23 ('"') that are NUL,
+// TAB, LF, CR or '"', and the backslash. A word with any byte below 0x23 or
+// a backslash is reported; its bytes are then looked at one by one.
+bool WordMayNeedPairs(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t below = (word - kOnes * 0x23) & ~word & kHighs;
+    const uint64_t backslash = word ^ (kOnes * 0x5C);
+    const uint64_t isBackslash = (backslash - kOnes) & ~backslash & kHighs;
+    return (below | isBackslash) != 0;
+}
+
+}  // namespace
+
+// Runs of characters without a pair are appended whole. Texts are scanned 8
+// bytes at a time; only a word that may hold a pair character is looked at
+// byte by byte.
 void AppendWithEscapePairs(std::string& out, std::string_view text) {
-    static constexpr auto kHasPair = [] {
-        std::array<bool, 256> table{};
-        for (const char character : {'\\', '\r', '\n', '\t', '\0', '"'})
-            table[static_cast<unsigned char>(character)] = true;
-        return table;
-    }();
     size_t start = 0;
-    for (size_t index = 0; index < text.size(); ++index) {
-        if (!kHasPair[static_cast<unsigned char>(text[index])]) continue;
-        const char* pair = EscapePairOf(text[index]);
-        out.append(text.data() + start, index - start);
-        out.append(pair, 2);
-        start = index + 1;
+    size_t index = 0;
+    while (index < text.size()) {
+        if (index + 8 <= text.size()) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + index, sizeof word);
+            if (!WordMayNeedPairs(word)) {
+                index += 8;
+                continue;
+            }
+        }
+        const size_t end = std::min(text.size(), index + 8);
+        for (; index < end; ++index) {
+            const char* pair = EscapePairOf(text[index]);
+            if (pair == nullptr) continue;
+            out.append(text.data() + start, index - start);
+            out.append(pair, 2);
+            start = index + 1;
+        }
     }
     out.append(text.data() + start, text.size() - start);
 }

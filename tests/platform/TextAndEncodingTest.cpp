@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Encoding.h"
+#include "platform/EscapePairs.h"
 #include "platform/TextCompare.h"
 #include "platform/TimeFormat.h"
 
@@ -60,3 +61,43 @@ TEST(TimeFormatTest, ElapsedTimeReadsAsClockTime) {
 }
 
 }  // namespace
+
+// Each of the six characters becomes its pair wherever it stands (texts are
+// scanned in words of 8 bytes, so positions inside, across and after a word
+// are tried); every other byte, also those next to them in value and those
+// above 127, is kept as it is.
+TEST(EscapePairsTest, OnlyTheSixCharactersArePaired) {
+    struct TCase {
+        std::string Text;
+        std::string Expected;
+    } cases[] = {
+        {"", ""},
+        {"plain text longer than a word", "plain text longer than a word"},
+        {std::string("a\0b", 3), "a\\0b"},
+        {"0123456\"89", "0123456\\\"89"},
+        {"01234567\\", "01234567\\\\"},
+        {"tab\there\r\nend", "tab\\there\\n\\lend"},
+        {"#!$[]\x7f\xc3\xa9 ok", "#!$[]\x7f\xc3\xa9 ok"},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Text);
+        EXPECT_EQ(WithEscapePairs(testCase.Text), testCase.Expected);
+        EXPECT_EQ(WithoutEscapePairs(WithEscapePairs(testCase.Text)), testCase.Text);
+    }
+    for (int code = 0; code < 256; ++code) {
+        const char character = static_cast<char>(code);
+        std::string pair(1, character);
+        if (character == '\\') pair = "\\\\";
+        if (character == '\r') pair = "\\n";
+        if (character == '\n') pair = "\\l";
+        if (character == '\t') pair = "\\t";
+        if (character == '\0') pair = "\\0";
+        if (character == '"') pair = "\\\"";
+        for (size_t at = 0; at < 17; ++at) {
+            std::string text(17, 'x');
+            text[at] = character;
+            const std::string expected = text.substr(0, at) + pair + text.substr(at + 1);
+            ASSERT_EQ(WithEscapePairs(text), expected) << "code " << code << " at " << at;
+        }
+    }
+}
