@@ -45,6 +45,13 @@ void AllocateComponent(TNimbQueryDataSet& components, const std::string& code, d
                        double availableTotal) {
     TField& component = components.FieldByName("Component");
     TField& required = components.FieldByName("ComponentRequiredQuantity");
+    // The written fields, each found by name when first written (in the
+    // order of the writes, so a missing field fails where it always did).
+    TField* written[6] = {};
+    const auto field = [&](int slot, const char* name) -> TField& {
+        if (written[slot] == nullptr) written[slot] = &components.FieldByName(name);
+        return *written[slot];
+    };
     double remaining = availableTotal;
     components.First();
     while (component.AsString() == code && !components.Eof()) {
@@ -56,12 +63,12 @@ void AllocateComponent(TNimbQueryDataSet& components, const std::string& code, d
         const double shortage = requirement > available ? requirement - available : 0;
         const bool enough = !(shortage > 0);
         components.Edit();
-        components.FieldByName("ComponentRequiredTotalQuantity").SetAsFloat(requiredTotal);
-        components.FieldByName("ComponentShortageQuantity").SetAsFloat(shortage);
-        components.FieldByName("ComponentShortageTotalQuantity").SetAsFloat(shortageTotal);
-        components.FieldByName("ComponentAvailableQuantity").SetAsFloat(available);
-        components.FieldByName("Enough").SetAsBoolean(enough);
-        components.FieldByName("EnoughTotal").SetAsBoolean(enoughTotal);
+        field(0, "ComponentRequiredTotalQuantity").SetAsFloat(requiredTotal);
+        field(1, "ComponentShortageQuantity").SetAsFloat(shortage);
+        field(2, "ComponentShortageTotalQuantity").SetAsFloat(shortageTotal);
+        field(3, "ComponentAvailableQuantity").SetAsFloat(available);
+        field(4, "Enough").SetAsBoolean(enough);
+        field(5, "EnoughTotal").SetAsBoolean(enoughTotal);
         components.Post();
         remaining -= requirement;
         if (!(remaining > 0)) remaining = 0;
