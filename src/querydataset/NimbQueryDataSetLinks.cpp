@@ -248,8 +248,16 @@ bool TNimbQueryDataSet::OldValuesStoreFits() const {
 
 void TNimbQueryDataSet::CopyOldValues() {
     pendingOldValues_.clear();
+    // In browse state every field reads the current record's stored value:
+    // taken from the record directly.
+    const TVariant* cells = State() == TDataSetState::Browse ? CurrentRecordCells() : nullptr;
     for (int index = 0; index < FieldCount(); ++index) {
-        pendingOldValues_.push_back(Fields(index).Value());
+        const TField& field = Fields(index);
+        const int cell = field.FieldDefIndex();
+        if (cells != nullptr && cell >= 0)
+            pendingOldValues_.push_back(cells[cell]);
+        else
+            pendingOldValues_.push_back(field.Value());
     }
     oldValuesPending_ = true;
 }

@@ -165,6 +165,10 @@ void TNimbCustomBufDataset::Close() {
 
 // ---- record access -------------------------------------------------------
 
+const TVariant* TNimbCustomBufDataset::CurrentRecordCells() const {
+    return current_ != nullptr && store_ != nullptr ? store_->Cells(current_) : nullptr;
+}
+
 const TVariant& TNimbCustomBufDataset::ActiveCell(int defIndex) const {
     switch (State()) {
         case TDataSetState::Edit:

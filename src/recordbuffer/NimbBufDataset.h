@@ -201,6 +201,9 @@ class TNimbCustomBufDataset : public TDataSet {
     void DoAfterScroll();
 
     const TVariant& ActiveCell(int defIndex) const override;
+    // The stored values of the current record by definition position, or
+    // nullptr without one; what the fields read in browse state.
+    const TVariant* CurrentRecordCells() const;
     void StoreCell(int defIndex, TVariant value) override;
     void ControlsReenabled() override;
 
