@@ -1,7 +1,6 @@
 #include "mrp/MRPSummaries.h"
 
 #include "mrp/internal/MultipleMRPInternal.h"
-#include "platform/Error.h"
 
 using namespace mrp_internal;
 
@@ -24,13 +23,10 @@ void CalculateMultipleMRPProductsSummary() {
     TNimbQueryDataSet& summary = module.MultipleMRPProductsSummary;
     // The statement joins the orders with their component rows, and the
     // engine refuses a join with an empty table. Without orders or without
-    // component rows the summary is empty: it is opened empty instead.
+    // component rows the summary is empty.
     if (module.MultipleMRPProducts.RecordCount() == 0 ||
         module.MultipleMRPComponents.RecordCount() == 0) {
-        if (!summary.OpenEmpty()) {
-            throw EMervaneError("Dataset " + summary.Name() +
-                                " could not be opened empty: " + summary.LastErrorText());
-        }
+        OpenEmptyResult(summary);
         return;
     }
     RunSummary(summary);

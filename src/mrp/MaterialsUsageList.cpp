@@ -45,7 +45,14 @@ void FillUniqueComponents() {
 }
 
 void CalculateUniqueComponentsProducts() {
-    TNimbQueryDataSet& products = DataModuleMervaneDatabase().UniqueComponentsProducts;
+    TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
+    TNimbQueryDataSet& products = module.UniqueComponentsProducts;
+    // The statement joins Boms with Products; the engine refuses a join with
+    // an empty table, as on a new plant. Its result would be empty.
+    if (module.Boms.RecordCount() == 0 || module.Products.RecordCount() == 0) {
+        OpenEmptyResult(products);
+        return;
+    }
     products.ExecuteQuery();
     RequireOpenResult(products);
     products.First();

@@ -25,6 +25,12 @@ void RequireOpenResult(TNimbQueryDataSet& dataset) {
     throw EMervaneError(message);
 }
 
+void OpenEmptyResult(TNimbQueryDataSet& dataset) {
+    if (dataset.OpenEmpty()) return;
+    throw EMervaneError("Dataset " + dataset.Name() +
+                        " could not be opened empty: " + dataset.LastErrorText());
+}
+
 std::vector<TDataSet*> MultipleMRPResultDatasets(TDataModuleMervaneDatabase& module) {
     return {&module.MultipleMRPProducts, &module.MultipleMRPComponents,
             &module.MultipleMRPComponentsSummary, &module.MultipleMRPProductsSummary,

@@ -26,6 +26,12 @@ void SaveIfNotPersistent(TNimbQueryDataSet& dataset);
 // rows the next step reads.
 void RequireOpenResult(TNimbQueryDataSet& dataset);
 
+// Opens the dataset empty with its own fields: the result of a statement
+// that is not run because it joins an empty table (the engine refuses such
+// a join; its result would have no row). Raises EMervaneError naming the
+// dataset when it cannot be opened.
+void OpenEmptyResult(TNimbQueryDataSet& dataset);
+
 // The five datasets whose grids are frozen while a multiple-product procedure
 // runs: MultipleMRPProducts, MultipleMRPComponents,
 // MultipleMRPComponentsSummary, MultipleMRPProductsSummary, PurchaseList.
