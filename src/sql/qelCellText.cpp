@@ -27,13 +27,17 @@ void TqelCellText::AssignSlow(std::string_view text) {
 }
 
 std::string_view TqelTextBlocks::Keep(std::string_view text) {
-    const size_t size = text.size();
-    if (size == 0) return std::string_view();
+    if (text.empty()) return std::string_view();
+    char* place = Room(text.size());
+    std::memcpy(place, text.data(), text.size());
+    return std::string_view(place, text.size());
+}
+
+char* TqelTextBlocks::Room(size_t size) {
     if (size > kMaxBlockSize / 4) {
-        // A long text gets a block of its own; the current block stays.
+        // A large room gets a block of its own; the current block stays.
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        std::memcpy(blocks_.back().get(), text.data(), size);
-        return std::string_view(blocks_.back().get(), size);
+        return blocks_.back().get();
     }
     if (current_ == nullptr || capacity_ - used_ < size) {
         // Blocks grow from small (a table with a few long texts) to the most.
@@ -45,9 +49,8 @@ std::string_view TqelTextBlocks::Keep(std::string_view text) {
         used_ = 0;
     }
     char* place = current_ + used_;
-    std::memcpy(place, text.data(), size);
     used_ += size;
-    return std::string_view(place, size);
+    return place;
 }
 
 void TqelTextBlocks::Adopt(TqelTextBlocks& other) {

@@ -164,9 +164,10 @@ inline std::string operator+(const std::string& left, const TqelCellText& right)
     return text;
 }
 
-// Blocks of text that stay at their place until the store is cleared or
-// destroyed (moving the store keeps them where they are). A copy starts
-// empty: the copies of cells own their texts.
+// Blocks of memory (texts, and the room of record cells: qelRecordCells.h)
+// that stay at their place until the store is cleared or destroyed (moving
+// the store keeps them where they are). A copy starts empty: copies of
+// cells and records own their storage.
 class TqelTextBlocks {
   public:
     TqelTextBlocks() = default;
@@ -188,6 +189,8 @@ class TqelTextBlocks {
 
     // A copy of text inside the blocks.
     std::string_view Keep(std::string_view text);
+    // size bytes of room inside the blocks (uninitialized).
+    char* Room(size_t size);
     // Takes over the blocks of other (whose cells move to this store's
     // table); other is left empty.
     void Adopt(TqelTextBlocks& other);

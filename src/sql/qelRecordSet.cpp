@@ -321,7 +321,7 @@ void TqelRecordSet::Clear() {
     FieldNames.clear();
     AggregateKinds.clear();
     Records.clear();
-    Texts.Clear();  // after the records: their cells may borrow these texts
+    Texts.Clear();  // after the records: they may live in these blocks
 }
 
 std::string TqelRecordSet::FieldList() const {
@@ -374,7 +374,7 @@ void TqelRecordSet::LoadFromText(std::string_view contents) {
             position += ch == '\r' && position + 1 < size && contents[position + 1] == '\n' ? 2 : 1;
             continue;
         }
-        record.Fields.reserve(FieldNames.size());
+        record.Fields.UseRoom(Texts, FieldNames.size());
         position = ReadRecordLine(contents, position, record, Texts);
     }
 }

@@ -8,17 +8,11 @@
 
 #include "sql/internal/qelSQLToken.h"
 #include "sql/qelCellText.h"
-
-// One cell: its text and nothing else. Grouping keeps its running sums
-// beside the rows it merges, so the cells of every table (and of every table
-// the process keeps read) stay at 16 bytes (qelCellText.h).
-struct TqelSQLRecordField {
-    TqelCellText value;
-};
+#include "sql/qelRecordCells.h"
 
 class TqelRecord {
   public:
-    std::vector<TqelSQLRecordField> Fields;
+    TqelRecordCells Fields;
     bool Marked = false;    // scratch flag of grouping and HAVING
     int32_t GroupRows = 0;  // rows merged into this group row
 
@@ -39,16 +33,25 @@ class TqelRecordSet {
     std::string Name;
     std::vector<std::string> FieldNames;
     std::vector<TTokenOperator> AggregateKinds;
-    std::vector<TqelRecord> Records;
-    // Long texts that cells of this table borrow (qelCellText.h): read from
-    // its file, or made by the statement that built the table; kept until
-    // the table is cleared or freed.
+    // Long texts that cells of this table borrow (qelCellText.h), and the
+    // room of its records' cells (qelRecordCells.h): read from its file, or
+    // made by the statement that built the table; kept until the table is
+    // cleared or freed. Declared before Records, so freed after them.
     TqelTextBlocks Texts;
+    std::vector<TqelRecord> Records;
     bool Persistent = false;
     bool Modified = false;
     int32_t Cursor = 0;
     std::string Alias;
     bool IsVariable = false;
+
+    TqelRecordSet() = default;
+    TqelRecordSet(const TqelRecordSet&) = default;
+    TqelRecordSet(TqelRecordSet&&) = default;
+    // No assignment: it would free the blocks before the records that use
+    // them.
+    TqelRecordSet& operator=(const TqelRecordSet&) = delete;
+    TqelRecordSet& operator=(TqelRecordSet&&) = delete;
 
     int FieldCount() const { return static_cast<int>(FieldNames.size()); }
     int RecordCount() const { return static_cast<int>(Records.size()); }

@@ -154,7 +154,7 @@ int SQLInsertSelect(TqelSQLQuery& query) {
     }
     if (copies.empty()) return 0;
     target->Records.reserve(target->Records.size() + result->Records.size());
-    target->Texts.Adopt(result->Texts);  // the long texts of the moved cells
+    target->Texts.Adopt(result->Texts);  // the long texts and room of the moved rows
     // Columns that are the target's fields in their order: the rows move
     // over whole (their cells own their texts: results never borrow).
     bool sameFields = static_cast<int>(copies.size()) == target->FieldCount() &&

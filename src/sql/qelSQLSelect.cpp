@@ -320,6 +320,7 @@ TqelRecordSet* CreateResult(TqelSQL& engine, const std::string* targetName,
 bool AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output, size_t maxRows) {
     if (result.Records.size() >= maxRows) return false;
     TqelRecord& record = result.Records.emplace_back();
+    record.Fields.UseRoom(result.Texts, output.size());
     record.Fields.resize(output.size());
     try {
         for (size_t column = 0; column < output.size(); ++column)

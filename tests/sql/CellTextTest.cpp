@@ -90,3 +90,25 @@ TEST(CellText, BackslashAtTheEndOfALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records read from a file use room lent by their table; one with more cells
+// than the table has fields, and any changed later, move to room of their own.
+TEST(RecordCells, LentRoomGrowsAndCopiesOwnTheirCells) {
+    TqelRecordSet table;
+    table.LoadFromText("a\r\n1;2;3;4;5;6;a longer text than fifteen\r\nx\r\n");
+    ASSERT_EQ(table.RecordCount(), 2);
+    ASSERT_EQ(table.Records[0].FieldCount(), 7);
+    EXPECT_EQ(table.Records[0].Field(6).value, "a longer text than fifteen");
+    EXPECT_TRUE(table.Records[0].DeleteField(0));
+    table.Records[1].AddField("y");
+    ASSERT_TRUE(table.AddField("b", "z"));
+    const TqelRecordSet copy = table;
+    table.Clear();
+    ASSERT_EQ(copy.RecordCount(), 2);
+    EXPECT_EQ(copy.Records[0].AsText(), "2;3;4;5;6;a longer text than fifteen;z");
+    EXPECT_EQ(copy.Records[1].AsText(), "x;y;z");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#pragma once
+// The cells of one record: a vector-like row of cells in 16 bytes. Its
+// storage is either its own (heap) or room lent by its table's blocks, so
+// reading a table file or building a result makes no allocation per row.
+//
+// Ownership follows the cell texts (qelCellText.h): a copy always owns its
+// storage; a move keeps lent room lent, so a record whose room is lent may
+// only move within its table, or to a table that adopts the blocks.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "sql/qelCellText.h"
+
+// One cell: its text and nothing else. Grouping keeps its running sums
+// beside the rows it merges, so the cells of every table (and of every table
+// the process keeps read) stay at 16 bytes (qelCellText.h).
+struct TqelSQLRecordField {
+    TqelCellText value;
+};
+
+static_assert(alignof(TqelSQLRecordField) == 1, "cells are placed in byte blocks");
+
+class TqelRecordCells {
+  public:
+    using value_type = TqelSQLRecordField;
+    using iterator = TqelSQLRecordField*;
+    using const_iterator = const TqelSQLRecordField*;
+
+    TqelRecordCells() noexcept = default;
+    TqelRecordCells(const TqelRecordCells& other) { CopyFrom(other); }
+    TqelRecordCells(TqelRecordCells&& other) noexcept { Steal(other); }
+    TqelRecordCells& operator=(const TqelRecordCells& other) {
+        if (this != &other) {
+            Release();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    TqelRecordCells& operator=(TqelRecordCells&& other) noexcept {
+        if (this != &other) {
+            Release();
+            Steal(other);
+        }
+        return *this;
+    }
+    ~TqelRecordCells() { Release(); }
+
+    size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    TqelSQLRecordField& operator[](size_t index) noexcept { return data_[index]; }
+    const TqelSQLRecordField& operator[](size_t index) const noexcept { return data_[index]; }
+    iterator begin() noexcept { return data_; }
+    iterator end() noexcept { return data_ + size_; }
+    const_iterator begin() const noexcept { return data_; }
+    const_iterator end() const noexcept { return data_ + size_; }
+    TqelSQLRecordField& back() noexcept { return data_[size_ - 1]; }
+    const TqelSQLRecordField& back() const noexcept { return data_[size_ - 1]; }
+
+    void reserve(size_t count) {
+        if (count > room_) Grow(count);
+    }
+    // Empty cells are added or the last ones removed.
+    void resize(size_t count);
+    TqelSQLRecordField& emplace_back() {
+        if (size_ == room_) Grow(room_ < 4 ? 4 : 2 * static_cast<size_t>(room_));
+        TqelSQLRecordField* cell = new (data_ + size_) TqelSQLRecordField();
+        ++size_;
+        return *cell;
+    }
+    void push_back(TqelSQLRecordField cell) { emplace_back() = std::move(cell); }
+    iterator erase(iterator position);
+    void clear() noexcept;
+
+    // Takes room for count cells from blocks (which outlive the cells: the
+    // table's own blocks). Only for a record without cells; room it had is
+    // given up.
+    void UseRoom(TqelTextBlocks& blocks, size_t count);
+
+  private:
+    void Grow(size_t count);
+    void CopyFrom(const TqelRecordCells& other);
+    void Steal(TqelRecordCells& other) noexcept {
+        data_ = other.data_;
+        size_ = other.size_;
+        room_ = other.room_;
+        owned_ = other.owned_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+        other.room_ = 0;
+        other.owned_ = false;
+    }
+    void Release() noexcept;
+
+    TqelSQLRecordField* data_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t room_ : 31 = 0;
+    uint32_t owned_ : 1 = 0;
+};
+
+static_assert(sizeof(TqelRecordCells) == 16);
