@@ -26,6 +26,18 @@ int ValidationExit(const std::optional<bool>& result) {
     return result.has_value() && !*result ? kExitFailure : kExitSuccess;
 }
 
+// Why the single-product calculation of the product failed. A product
+// without bill lines makes its component statement join an empty selection,
+// which the engine reports only as a failed query; say what the planner can
+// repair instead.
+std::string SingleFailureReason(const std::string& product, const std::string& error) {
+    TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
+    if (module.Products.Locate("Product", TVariant(product)) && module.Boms.IsEmpty()) {
+        return "the product has no lines in the bill of materials (table \"Boms\").";
+    }
+    return error;
+}
+
 }  // namespace
 
 int RunSingleCommand(TCliContext& context) {
@@ -55,7 +67,7 @@ int RunSingleCommand(TCliContext& context) {
     if (outcome.Failed) {
         if (!outcome.MessageShown) {
             *context.Err << "Error: The single-product calculation of the product " << product
-                         << " failed: " << outcome.Error << "\n";
+                         << " failed: " << SingleFailureReason(product, outcome.Error) << "\n";
         }
         return kExitFailure;
     }
