@@ -111,7 +111,7 @@ class TTextWriter {
         Reserve(piece.size());
         char* place = text_.data() + size_;
         if (piece.size() <= 16)
-            CopySmall(place, piece.data(), piece.size());
+            CopyShortText(place, piece.data(), piece.size());
         else
             std::memcpy(place, piece.data(), piece.size());
         size_ += piece.size();
@@ -126,21 +126,6 @@ class TTextWriter {
         if (text_.size() - size_ >= more) return;
         text_.resize(std::max(2 * text_.size(), size_ + more + 4096));
     }
-    // size <= 16 bytes with fixed-size moves that may overlap.
-    static void CopySmall(char* target, const char* source, size_t size) {
-        if (size >= 8) {
-            std::memcpy(target, source, 8);
-            std::memcpy(target + size - 8, source + size - 8, 8);
-        } else if (size >= 4) {
-            std::memcpy(target, source, 4);
-            std::memcpy(target + size - 4, source + size - 4, 4);
-        } else if (size > 0) {
-            target[0] = source[0];
-            target[size / 2] = source[size / 2];
-            target[size - 1] = source[size - 1];
-        }
-    }
-
     std::string text_;  // its size is the room; size_ the bytes written
     size_t size_;
 };

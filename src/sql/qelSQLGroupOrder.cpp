@@ -165,10 +165,10 @@ bool RemoveFirst(std::string& text, char ch) {
 
 // The quicksort of the result rows on a permutation: equal rows may change
 // their order, and these exact steps fix how.
-// The text keys are copied once into one buffer per key, in row order: the
-// sort then compares texts that lie together instead of reaching into every
-// row's own cells, whose scattered memory made large sorts wait on the
-// memory far more than on the comparisons.
+// The keys are read once into arrays per key, in row order (numbers, the
+// texts' places and, when texts compare by bytes, their first 8 bytes), so
+// most comparisons read two numbers that lie together instead of reaching
+// into the rows' cells.
 class TResultSorter {
   public:
     TResultSorter(const TqelRecordSet& table, std::vector<TSortKey> keys) : keys_(std::move(keys)) {
@@ -178,7 +178,6 @@ class TResultSorter {
         };
         texts_.resize(keys_.size());
         prefixes_.resize(keys_.size());
-        textBuffers_.resize(keys_.size());
         numbers_.resize(keys_.size());
         for (size_t key = 0; key < keys_.size(); ++key) {
             const size_t column = static_cast<size_t>(keys_[key].Column);
@@ -188,18 +187,8 @@ class TResultSorter {
                     numbers_[key][row] = NumberOrZero(cellText(row, column));
                 continue;
             }
-            size_t length = 0;
-            for (size_t row = 0; row < rows; ++row) length += cellText(row, column).size();
-            std::string& buffer = textBuffers_[key];
-            buffer.reserve(length);
-            for (size_t row = 0; row < rows; ++row) buffer += cellText(row, column);
             texts_[key].resize(rows);
-            size_t offset = 0;
-            for (size_t row = 0; row < rows; ++row) {
-                const size_t size = cellText(row, column).size();
-                texts_[key][row] = std::string_view(buffer).substr(offset, size);
-                offset += size;
-            }
+            for (size_t row = 0; row < rows; ++row) texts_[key][row] = cellText(row, column);
             if (byBytes_) {
                 prefixes_[key].resize(rows);
                 for (size_t row = 0; row < rows; ++row)
@@ -316,7 +305,6 @@ class TResultSorter {
     }
 
     std::vector<TSortKey> keys_;
-    std::vector<std::string> textBuffers_;  // per text key: the row texts one after another
     std::vector<std::vector<std::string_view>> texts_;
     const bool byBytes_ = LocaleComparesBytes();
     std::vector<std::vector<uint64_t>> prefixes_;  // per text key, when byBytes_
