@@ -33,7 +33,7 @@ std::string_view TqelTextBlocks::Keep(std::string_view text) {
     return std::string_view(place, text.size());
 }
 
-char* TqelTextBlocks::Room(size_t size) {
+char* TqelTextBlocks::RoomInNewBlock(size_t size) {
     if (size > kMaxBlockSize / 4) {
         // A large room gets a block of its own; the current block stays.
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));

@@ -194,13 +194,22 @@ class TqelTextBlocks {
     // A copy of text inside the blocks.
     std::string_view Keep(std::string_view text);
     // size bytes of room inside the blocks (uninitialized).
-    char* Room(size_t size);
+    char* Room(size_t size) {
+        if (current_ != nullptr && capacity_ - used_ >= size && size <= kMaxBlockSize / 4) {
+            char* place = current_ + used_;
+            used_ += size;
+            return place;
+        }
+        return RoomInNewBlock(size);
+    }
     // Takes over the blocks of other (whose cells move to this store's
     // table); other is left empty.
     void Adopt(TqelTextBlocks& other);
     void Clear();
 
   private:
+    char* RoomInNewBlock(size_t size);
+
     static constexpr size_t kMinBlockSize = 4 * 1024;
     static constexpr size_t kMaxBlockSize = 256 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;

@@ -134,11 +134,6 @@ TqelSQLValue* TqelSQLExpression2::Operands(int arity) {
     return &stack_[static_cast<size_t>(stackCount_ - arity)];
 }
 
-void TqelSQLExpression2::Replace(int arity, TqelSQLValue result) {
-    stackCount_ -= arity;
-    stack_[static_cast<size_t>(stackCount_++)] = std::move(result);
-}
-
 void TqelSQLExpression2::PushText(std::string_view text) {
     if (stackCount_ >= kStackSize) FailEvaluation();
     TqelSQLValue& slot = stack_[static_cast<size_t>(stackCount_++)];

@@ -85,7 +85,10 @@ class TqelSQLExpression2 {
     // The arity (>= 1) topmost values, deepest first.
     TqelSQLValue* Operands(int arity);
     // Replaces the arity topmost values with result.
-    void Replace(int arity, TqelSQLValue result);
+    void Replace(int arity, TqelSQLValue&& result) {
+        stackCount_ -= arity;
+        stack_[static_cast<size_t>(stackCount_++)] = std::move(result);
+    }
     void PushText(std::string_view text);
 
     TqelVariableResolver* resolver_;
