@@ -1,6 +1,6 @@
 #include "platform/EscapePairs.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -46,29 +46,34 @@ bool WordMayNeedPairs(uint64_t word) {
 }  // namespace
 
 // Runs of characters without a pair are appended whole. Texts are scanned 8
-// bytes at a time; only a word that may hold a pair character is looked at
-// byte by byte.
+// bytes at a time; the bytes of a word that may hold a pair character, and
+// those after the last whole word, are tested one by one in a table.
 void AppendWithEscapePairs(std::string& out, std::string_view text) {
+    static constexpr auto kHasPair = [] {
+        std::array<bool, 256> table{};
+        for (const char character : {'\\', '\r', '\n', '\t', '\0', '"'})
+            table[static_cast<unsigned char>(character)] = true;
+        return table;
+    }();
     size_t start = 0;
-    size_t index = 0;
-    while (index < text.size()) {
-        if (index + 8 <= text.size()) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + index, sizeof word);
-            if (!WordMayNeedPairs(word)) {
-                index += 8;
-                continue;
-            }
-        }
-        const size_t end = std::min(text.size(), index + 8);
+    const auto appendPairsUpTo = [&](size_t& index, size_t end) {
         for (; index < end; ++index) {
-            const char* pair = EscapePairOf(text[index]);
-            if (pair == nullptr) continue;
+            if (!kHasPair[static_cast<unsigned char>(text[index])]) continue;
             out.append(text.data() + start, index - start);
-            out.append(pair, 2);
+            out.append(EscapePairOf(text[index]), 2);
             start = index + 1;
         }
+    };
+    size_t index = 0;
+    for (; index + 8 <= text.size();) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + index, sizeof word);
+        if (WordMayNeedPairs(word))
+            appendPairsUpTo(index, index + 8);
+        else
+            index += 8;
     }
+    appendPairsUpTo(index, text.size());
     out.append(text.data() + start, text.size() - start);
 }
 

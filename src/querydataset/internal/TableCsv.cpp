@@ -95,8 +95,12 @@ size_t ParseRecordLineInto(std::string_view line, std::string& bytes, std::vecto
                     pos += 2;
                     continue;
                 }
-                bytes.push_back(line[pos]);
-                ++pos;
+                // The run up to the next ";" or backslash is taken whole (a
+                // backslash that ends the line is taken as it is).
+                size_t plain = pos + 1;
+                while (plain < length && line[plain] != ';' && line[plain] != '\\') ++plain;
+                bytes.append(line.data() + pos, plain - pos);
+                pos = plain;
             }
             while (bytes.size() > valueStart && bytes.back() == ' ') bytes.pop_back();
         }
