@@ -107,26 +107,26 @@ std::optional<double> LargestDoubleOrNothing(std::string_view number, size_t man
 // power of ten (at most 1e15), so one division rounds once, to the nearest
 // double: the value any correct reading gives. Nothing for other texts.
 std::optional<double> ParseShortDecimal(std::string_view text) {
-    size_t position = 0;
-    const size_t length = text.size();
-    if (length == 0 || length > 17) return std::nullopt;
-    const bool negative = text[0] == '-';
-    if (text[0] == '+' || negative) ++position;
+    if (text.empty() || text.size() > 17) return std::nullopt;
+    const char* cursor = text.data();
+    const char* const end = cursor + text.size();
+    const bool negative = *cursor == '-';
+    if (negative || *cursor == '+') ++cursor;
+    const auto isDigit = [](char ch) { return static_cast<unsigned char>(ch - '0') <= 9; };
     uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1;  // digits after the point; -1 without a point
-    for (; position < length; ++position) {
-        const char ch = text[position];
-        if (ch >= '0' && ch <= '9') {
-            digits = digits * 10 + static_cast<uint64_t>(ch - '0');
-            ++count;
-            if (decimals >= 0) ++decimals;
-        } else if (ch == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return std::nullopt;
-        }
+    const char* const whole = cursor;
+    while (cursor != end && isDigit(*cursor))
+        digits = digits * 10 + static_cast<uint64_t>(*cursor++ - '0');
+    const long wholeDigits = cursor - whole;
+    long decimals = 0;
+    if (cursor != end && *cursor == '.') {
+        const char* const fraction = ++cursor;
+        while (cursor != end && isDigit(*cursor))
+            digits = digits * 10 + static_cast<uint64_t>(*cursor++ - '0');
+        decimals = cursor - fraction;
     }
+    if (cursor != end) return std::nullopt;
+    const long count = wholeDigits + decimals;
     if (count == 0 || count > 15) return std::nullopt;
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -135,11 +135,9 @@ std::optional<double> ParseShortDecimal(std::string_view text) {
     return negative ? -value : value;
 }
 
-// Reads a plain decimal number with '.' as the decimal point: optional sign,
-// digits with at most one point (at least one digit), optional exponent. The
-// whole text must be used.
-std::optional<double> ParsePlainNumber(std::string_view text) {
-    if (const std::optional<double> fast = ParseShortDecimal(text)) return fast;
+// ParsePlainNumber for the texts ParseShortDecimal leaves (kept apart so the
+// common short texts do not pay for this one's frame).
+[[gnu::noinline]] std::optional<double> ParseGeneralNumber(std::string_view text) {
     size_t position = 0;
     const size_t length = text.size();
     if (position < length && (text[position] == '+' || text[position] == '-')) ++position;
@@ -183,6 +181,14 @@ std::optional<double> ParsePlainNumber(std::string_view text) {
         return std::nullopt;  // out of range
     }
     return value;
+}
+
+// Reads a plain decimal number with '.' as the decimal point: optional sign,
+// digits with at most one point (at least one digit), optional exponent. The
+// whole text must be used.
+std::optional<double> ParsePlainNumber(std::string_view text) {
+    if (const std::optional<double> fast = ParseShortDecimal(text)) return fast;
+    return ParseGeneralNumber(text);
 }
 
 // The text with the given decimal separator turned into '.'; fails when it
