@@ -141,6 +141,23 @@ QSplitter* TFormMain::MakeSplitter(const char* name, Qt::Orientation orientation
     return MakePairSplitter(*layout_, name, orientation == Qt::Vertical, first, second);
 }
 
+// A log record: a group box around a memo, with one button under it on the
+// right.
+QGroupBox* TFormMain::MakeLogBox(const char* caption, const char* boxName, const char* memoName,
+                                 const TButtonSpec& button, QPlainTextEdit*& memo) {
+    auto* log = new QGroupBox(QString::fromUtf8(caption));
+    log->setObjectName(QString::fromUtf8(boxName));
+    auto* logBox = new QVBoxLayout(log);
+    logBox->setContentsMargins(4, 4, 4, 4);
+    memo = MakeMemo(memoName, log);
+    logBox->addWidget(memo, 1);
+    auto* logBar = new QHBoxLayout();
+    logBar->addStretch(1);
+    logBar->addWidget(MakeButton(button, log));
+    logBox->addLayout(logBar);
+    return log;
+}
+
 QPushButton* TFormMain::MakeButton(const TButtonSpec& spec, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(spec.Caption), parent);
     button->setObjectName(QString::fromUtf8(spec.Name));
@@ -304,17 +321,10 @@ QWidget* TFormMain::BuildSessionBackupAndRestore() {
     upperBox->addWidget(backups, 1);
     upperBox->addWidget(BuildSessionCommands());
 
-    auto* log = new QGroupBox(QStringLiteral("Backup/Restore log record"));
-    log->setObjectName(QStringLiteral("GroupBoxBackupRestoreLog"));
-    auto* logBox = new QVBoxLayout(log);
-    logBox->setContentsMargins(4, 4, 4, 4);
-    memoBackupRestoreLog_ = MakeMemo("MemoBackupRestoreLog", log);
-    logBox->addWidget(memoBackupRestoreLog_, 1);
-    auto* logBar = new QHBoxLayout();
-    logBar->addStretch(1);
-    logBar->addWidget(MakeButton(
-        {"ButtonClearBackupLog", "Clear backup/restore log", "ButtonClearBackupLogClick"}, log));
-    logBox->addLayout(logBar);
+    QGroupBox* log = MakeLogBox(
+        "Backup/Restore log record", "GroupBoxBackupRestoreLog", "MemoBackupRestoreLog",
+        {"ButtonClearBackupLog", "Clear backup/restore log", "ButtonClearBackupLogClick"},
+        memoBackupRestoreLog_);
     SetCommand("ButtonClearBackupLogClick", [this]() { memoBackupRestoreLog_->clear(); });
     return MakeSplitter("PairSplitter9", Qt::Vertical, upper, log);
 }
@@ -567,18 +577,11 @@ QWidget* TFormMain::BuildDataImport() {
     QWidget* variants = MakeGridPanel("DBGridImportVariants",
                                       {{"ButtonImportData", "Import data", "ButtonImportDataClick",
                                         "Run the import variant: replace the marked tables"}});
-    auto* log = new QGroupBox(QStringLiteral("Data import log record"));
-    log->setObjectName(QStringLiteral("GroupBoxDataImportLog"));
-    auto* logBox = new QVBoxLayout(log);
-    logBox->setContentsMargins(4, 4, 4, 4);
-    memoDataImportLog_ = MakeMemo("MemoDataImportLog", log);
-    logBox->addWidget(memoDataImportLog_, 1);
-    auto* logBar = new QHBoxLayout();
-    logBar->addStretch(1);
-    logBar->addWidget(MakeButton({"ButtonImportData1", "Import data", "ButtonImportDataClick",
-                                  "Run the import variant: replace the marked tables"},
-                                 log));
-    logBox->addLayout(logBar);
+    QGroupBox* log =
+        MakeLogBox("Data import log record", "GroupBoxDataImportLog", "MemoDataImportLog",
+                   {"ButtonImportData1", "Import data", "ButtonImportDataClick",
+                    "Run the import variant: replace the marked tables"},
+                   memoDataImportLog_);
     QSplitter* left = MakeSplitter("PairSplitter10", Qt::Vertical, variants, log);
 
     QWidget* toTables = MakeGridPanel("DBGridImportToTables", {});

@@ -33,6 +33,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -131,6 +132,8 @@ class TFormMain : public QMainWindow {
     QWidget* MakeGridPanel(const std::string& gridName, const std::vector<TButtonSpec>& buttons,
                            const std::string& nameSuffix = "");
     QPushButton* MakeButton(const TButtonSpec& spec, QWidget* parent);
+    QGroupBox* MakeLogBox(const char* caption, const char* boxName, const char* memoName,
+                          const TButtonSpec& button, QPlainTextEdit*& memo);
     QSplitter* MakeSplitter(const char* name, Qt::Orientation orientation, QWidget* first,
                             QWidget* second);
     QTabWidget* MakePageControl(const char* name);
