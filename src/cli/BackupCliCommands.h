@@ -6,8 +6,9 @@
 
 #include "cli/CliContext.h"
 
-// backup [--comment TEXT]: "Backup datasets"; the comment (cut to 100
-// characters) goes into the new Backups record. Exit 1 when no backup
+// backup [--comment TEXT]: "Backup datasets"; the comment goes into the new
+// Backups record (a comment longer than its field, 100 bytes, is refused
+// before any backup is taken). Exit 1 when no backup
 // record could be appended.
 int RunBackupCliCommand(TCliContext& context);
 // backups: the Backups records as a table: BACKUPSID, BACKUPNAME, TIMESTAMP

@@ -72,11 +72,24 @@ bool OpenCurrentSource(const TDataSet& tables) {
     }
 }
 
+// Texts are stored whole and the table's next load widens a field only up to
+// its maximum string size, so a longer source text is refused on import
+// rather than leaving a table that cannot be loaded. 0 for a field without
+// such a limit.
+int MaxTextBytes(const TNimbQueryDataSet& destination, const TField& field) {
+    if (!IsTextFieldType(field.DataType())) return 0;
+    const int defIndex = destination.FieldDefs().IndexOf(field.FieldName());
+    if (defIndex < 0) return 0;
+    const TFieldDef& def = destination.FieldDefs()[defIndex];
+    return def.MaxSize <= 0 ? 0 : std::max(def.MaxSize, def.Size);
+}
+
 // A mapped field: the destination field and the source column that feeds it.
 struct TFieldMapping {
     TField* Field;
     int Column;
     std::string SourceField;
+    int MaxTextBytes;  // the text field's maximum string size; 0: no limit
 };
 
 // The mappings of the current destination table, in ImportToFields order;
@@ -94,25 +107,18 @@ std::vector<TFieldMapping> MappedFields(TNimbQueryDataSet& destination, const TS
             throw EMervaneError(SourceLineMessage(
                 reader.FileName(), 1, "no column \"" + source + "\" in the first line"));
         }
-        mappings.push_back({&field, column, source});
+        mappings.push_back({&field, column, source, MaxTextBytes(destination, field)});
     }
     return mappings;
 }
 
-// Texts are stored whole and the table's next load widens a field only up to
-// its maximum string size, so a longer source text is refused here rather
-// than leaving a table that cannot be loaded.
-void CheckTextFitsOnLoad(const TNimbQueryDataSet& destination, const TField& field,
-                         const std::string& text) {
-    const int defIndex = destination.FieldDefs().IndexOf(field.FieldName());
-    if (defIndex < 0 || !IsTextFieldType(field.DataType())) return;
-    const TFieldDef& def = destination.FieldDefs()[defIndex];
-    if (def.MaxSize <= 0 || text.size() <= static_cast<size_t>(std::max(def.MaxSize, def.Size))) {
+void CheckTextFits(const TFieldMapping& mapping, const std::string& text) {
+    if (mapping.MaxTextBytes <= 0 || text.size() <= static_cast<size_t>(mapping.MaxTextBytes)) {
         return;
     }
     throw EMervaneError("the text has " + std::to_string(text.size()) +
                         " bytes, more than the maximum string size of " +
-                        std::to_string(def.MaxSize));
+                        std::to_string(mapping.MaxTextBytes));
 }
 
 // Appends and posts the destination row of the reader's current record.
@@ -121,7 +127,7 @@ void ImportRecord(TNimbQueryDataSet& destination, const TSdfDataSet& reader,
     destination.Append();
     for (const TFieldMapping& mapping : mappings) {
         try {
-            CheckTextFitsOnLoad(destination, *mapping.Field, reader.Value(mapping.Column));
+            CheckTextFits(mapping, reader.Value(mapping.Column));
             mapping.Field->SetAsString(reader.Value(mapping.Column));
         } catch (const EMervaneError& error) {
             throw EMervaneError(SourceValueMessage(reader.FileName(), reader.LineNumber(),

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "mrp/internal/CalculationNotes.h"
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Error.h"
 #include "platform/Logs.h"
@@ -137,7 +138,7 @@ void ApplyConstraints(const TConstraintTarget& target) {
 void LogChangedOrder(TDataSet& copy, double oldQuantity, double newQuantity) {
     const std::string units = copy.FieldByName("ProductUnits").AsString();
     TField& comment = copy.FieldByName("Comment");
-    comment.SetAsString(comment.AsString() + " Mervane: Order automatically changed by Mervane." +
+    comment.SetAsString(comment.AsString() + " " + kLotRuleOrderNote +
                         " Production quantity changed from: " + Text(oldQuantity) +
                         " to: " + Text(newQuantity) + " " + units + ".");
     AppendToMRPLog(
@@ -150,8 +151,7 @@ void LogChangedOrder(TDataSet& copy, double oldQuantity, double newQuantity) {
 void NewOrderRow(TDataSet& copy, double quantity) {
     copy.FieldByName("Order").SetAsString("Auto" +
                                           copy.FieldByName("MultipleMRPProductsId").AsString());
-    copy.FieldByName("Comment").SetAsString(
-        " Mervane: Automatically appended production order by Mervane.");
+    copy.FieldByName("Comment").SetAsString(std::string(" ") + kAppendedOrderNote);
     AppendToMRPLog("New production order appended. Order: " + copy.FieldByName("Order").AsString() +
                    ", Id: " + copy.FieldByName("MultipleMRPProductsId").AsString() + ", " +
                    " product: " + copy.FieldByName("Product").AsString() +
@@ -164,9 +164,7 @@ void LogChangedPurchase(TDataSet& copy, double oldQuantity, double newQuantity, 
     const std::string component = copy.FieldByName("Component").AsString();
     const std::string id = copy.FieldByName("PurchaseListId").AsString();
     TField& comment = copy.FieldByName("Comment");
-    comment.SetAsString(comment.AsString() +
-                        " Mervane: component purchase requirement automatically changed by "
-                        "Mervane." +
+    comment.SetAsString(comment.AsString() + " " + kConstrainedPurchaseNote +
                         " Purchase quantity changed from: " + Text(oldQuantity) +
                         " to: " + Text(newQuantity) + " " + units + ".");
     const std::string quantities = ", from quantity: " + Text(oldQuantity) +
@@ -181,8 +179,7 @@ void LogChangedPurchase(TDataSet& copy, double oldQuantity, double newQuantity, 
 }
 
 void NewPurchaseRow(TDataSet& copy, double quantity) {
-    copy.FieldByName("Comment").SetAsString(
-        " Mervane: Automatically appended purchase list item by Mervane.");
+    copy.FieldByName("Comment").SetAsString(std::string(" ") + kSplitPurchaseNote);
     AppendToMRPLog("New component purchase list item appended. Component: " +
                    copy.FieldByName("Component").AsString() +
                    ", Id: " + copy.FieldByName("PurchaseListId").AsString() +
@@ -196,7 +193,7 @@ struct TConsolidationTarget {
     TNimbQueryDataSet* Copy;
     const char* KeyField;
     const char* QuantityField;
-    const char* CommentSuffix;
+    std::string CommentSuffix;
     std::function<std::string(const std::string& code, int count)> DeletedLine;
     std::function<std::string(TDataSet&, const std::string& code)> ChangedLine;
 };
@@ -308,16 +305,16 @@ void ApplyQuantityConstraintsToPurchaseList() {
 void ConsolidateOrders() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     AppendToMRPLog("Consolidation of active production orders started at: " + NowLongTime() + ".");
-    Consolidate(
-        {&module.MultipleMRPProducts, &module.MultipleMRPProducts1, "Product",
-         "ProductTargetQuantity", " Mervane: Production quantity automatically changed by Mervane.",
-         [](const std::string& code, int count) {
-             return "Deleted " + IntToStr(count) + " orders for the product: " + code + ".";
-         },
-         [](TDataSet& copy, const std::string& code) {
-             return "Quantity changed for the remaining production order: " +
-                    copy.FieldByName("Order").AsString() + ", " + " for the product: " + code + ".";
-         }});
+    Consolidate({&module.MultipleMRPProducts, &module.MultipleMRPProducts1, "Product",
+                 "ProductTargetQuantity", std::string(" ") + kConsolidatedOrderNote,
+                 [](const std::string& code, int count) {
+                     return "Deleted " + IntToStr(count) + " orders for the product: " + code + ".";
+                 },
+                 [](TDataSet& copy, const std::string& code) {
+                     return "Quantity changed for the remaining production order: " +
+                            copy.FieldByName("Order").AsString() + ", " +
+                            " for the product: " + code + ".";
+                 }});
     AppendToMRPLog("Consolidation of active production orders finished at: " + NowLongTime());
 }
 
@@ -325,8 +322,7 @@ void ConsolidatePurchaseList() {
     TDataModuleMervaneDatabase& module = DataModuleMervaneDatabase();
     AppendToMRPLog("Consolidation of purchasing list started at: " + NowLongTime() + ".");
     Consolidate({&module.PurchaseList, &module.PurchaseList1, "Component",
-                 "ComponentPurchaseQuantity",
-                 " Mervane: Purchase quantity automatically changed by Mervane.",
+                 "ComponentPurchaseQuantity", std::string(" ") + kConsolidatedPurchaseNote,
                  [](const std::string& code, int count) {
                      return "Deleted " + IntToStr(count) +
                             " items in the purchasing list, for the material: " + code + ".";

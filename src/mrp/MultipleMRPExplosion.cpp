@@ -10,6 +10,7 @@
 
 #include "mrp/BomCycles.h"
 #include "mrp/MultipleMRP.h"
+#include "mrp/internal/CalculationNotes.h"
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Error.h"
 #include "platform/Logs.h"
@@ -72,8 +73,7 @@ void RaiseOrder(TNimbQueryDataSet& orders, const std::string& product, double ex
     TField& target = orders.FieldByName("ProductTargetQuantity");
     target.SetAsFloat(target.AsFloat() + extra);
     TField& comment = orders.FieldByName("Comment");
-    comment.SetAsString(comment.AsString() +
-                        "Mervane: Production quantity automatically increased by Mervane.");
+    comment.SetAsString(comment.AsString() + kRaisedOrderNote);
     orders.Post();
     AppendToMRPLog("Increased quantity for the order: " + orders.FieldByName("Order").AsString() +
                    ", product: " + product +
@@ -105,8 +105,7 @@ void AppendOrder(TDataModuleMervaneDatabase& module, TNimbQueryDataSet& explodab
             .SetAsString(explodable.FieldByName("ProductUnits").AsString());
         orders.FieldByName("ProductTargetQuantity").SetAsFloat(extra);
         orders.FieldByName("ProductBaseQuantity").SetValue(baseQuantity);
-        orders.FieldByName("Comment").SetAsString(
-            "Mervane: Automatically appended production order by Mervane.");
+        orders.FieldByName("Comment").SetAsString(kAppendedOrderNote);
         orders.FieldByName("Order").SetAsString(
             "Auto" + orders.FieldByName("MultipleMRPProductsId").AsString());
         orders.Post();

@@ -4,18 +4,13 @@
 #include <cmath>
 #include <numeric>
 
+#include "mrp/internal/CalculationNotes.h"
 #include "mrp/internal/ShortageChainInternal.h"
 #include "platform/NumberText.h"
 
 namespace mrp_internal {
 
 namespace {
-
-constexpr const char* kConstrainedNote =
-    "Mervane: component purchase requirement automatically changed by Mervane.";
-constexpr const char* kSplitNote = "Mervane: Automatically appended purchase list item by Mervane.";
-constexpr const char* kConsolidatedNote =
-    "Mervane: Purchase quantity automatically changed by Mervane.";
 
 bool AnyCommentHas(const std::vector<const TResultPurchase*>& items, const char* note) {
     for (const TResultPurchase* item : items) {
@@ -110,8 +105,8 @@ std::vector<TPurchaseStep> ExplainPurchaseQuantity(const std::vector<const TResu
     } else {
         const std::vector<double> ruled = ConstrainQuantityByRule(*rule, shortage);
         const bool unchanged = ruled.size() == 1 && SameQuantity(ruled[0], shortage);
-        const bool applied =
-            AnyCommentHas(items, kConstrainedNote) || AnyCommentHas(items, kSplitNote);
+        const bool applied = AnyCommentHas(items, kConstrainedPurchaseNote) ||
+                             AnyCommentHas(items, kSplitPurchaseNote);
         if (unchanged) {
             steps.push_back({TPurchaseStepKind::Rule, shortage,
                              LotRuleText(component, *rule) + ": it leaves " +
@@ -129,7 +124,7 @@ std::vector<TPurchaseStep> ExplainPurchaseQuantity(const std::vector<const TResu
     }
     const double lotSum = std::accumulate(lots.begin(), lots.end(), 0.0);
     if (lots.size() > 1) {
-        if (AnyCommentHas(items, kConsolidatedNote)) {
+        if (AnyCommentHas(items, kConsolidatedPurchaseNote)) {
             steps.push_back(
                 {TPurchaseStepKind::Consolidation, lotSum,
                  "consolidated into one purchase item: " + SumText(lots, lotSum, units)});

@@ -8,6 +8,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "mrp/internal/CalculationNotes.h"
 #include "mrp/internal/ShortageChainInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "platform/Error.h"
@@ -16,14 +17,6 @@
 using namespace mrp_internal;
 
 namespace {
-
-constexpr const char* kAppendedNote =
-    "Mervane: Automatically appended production order by Mervane.";
-constexpr const char* kRaisedNote =
-    "Mervane: Production quantity automatically increased by Mervane.";
-constexpr const char* kLotRuleNote = "Mervane: Order automatically changed by Mervane.";
-constexpr const char* kConsolidatedNote =
-    "Mervane: Production quantity automatically changed by Mervane.";
 
 bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
@@ -207,15 +200,15 @@ bool SameQuantity(double left, double right) {
 
 TOrderHistory ReadOrderHistory(const std::string& comment) {
     TOrderHistory history;
-    if (comment.rfind(kAppendedNote, 0) == 0) {
+    if (comment.rfind(kAppendedOrderNote, 0) == 0) {
         history.Origin = TOrderOrigin::AppendedByExplosion;
-    } else if (comment.rfind(std::string(" ") + kAppendedNote, 0) == 0) {
+    } else if (comment.rfind(std::string(" ") + kAppendedOrderNote, 0) == 0) {
         history.Origin = TOrderOrigin::SplitByLotRule;
-    } else if (Contains(comment, kRaisedNote)) {
+    } else if (Contains(comment, kRaisedOrderNote)) {
         history.Origin = TOrderOrigin::RaisedByExplosion;
     }
-    history.ChangedByLotRule = Contains(comment, kLotRuleNote);
-    history.Consolidated = Contains(comment, kConsolidatedNote);
+    history.ChangedByLotRule = Contains(comment, kLotRuleOrderNote);
+    history.Consolidated = Contains(comment, kConsolidatedOrderNote);
     return history;
 }
 

@@ -1,7 +1,6 @@
 #include "planning/InterruptedWork.h"
 
 #include <filesystem>
-#include <regex>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -12,19 +11,13 @@
 
 namespace {
 
-// The name ReplaceFileAtomically gives its temporary file beside path.
-bool IsTemporaryOfAReplace(const std::string& name) {
-    static const std::regex temporary(R"(.+\.tmp[0-9]+-[0-9]+)");
-    return std::regex_match(name, temporary);
-}
-
 // Removes the temporary files and returns their names.
 std::vector<std::string> RemoveTemporaryFiles(const std::string& dataFolder) {
     std::vector<std::string> removed;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(error) || !IsTemporaryOfAReplace(name)) continue;
+        if (!entry.is_regular_file(error) || !IsTemporaryFileName(name)) continue;
         if (std::filesystem::remove(entry.path(), error)) removed.push_back(name);
     }
     return removed;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -56,6 +57,7 @@ std::string FolderOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
+// Keep in step with IsTemporaryFileName.
 std::string TemporaryNameBeside(const std::string& path) {
     static std::mt19937_64 generator{std::random_device{}()};
     return path + ".tmp" + std::to_string(::getpid()) + "-" +
@@ -126,6 +128,19 @@ void SyncFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+bool IsTemporaryFileName(std::string_view name) {
+    const auto isDigits = [](std::string_view text) {
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const size_t mark = name.rfind(".tmp");
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view numbers = name.substr(mark + 4);
+    const size_t dash = numbers.find('-');
+    return dash != std::string_view::npos && isDigits(numbers.substr(0, dash)) &&
+           isDigits(numbers.substr(dash + 1));
+}
 
 void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     ReplaceFileAtomicallyInPieces(path, [&](TFileSink& sink) { sink.Append(contents); });

@@ -13,6 +13,11 @@
 // then untouched and no temporary file is left behind.
 void ReplaceFileAtomically(const std::string& path, std::string_view contents);
 
+// Whether the file name is one the atomic replacements give their temporary
+// file beside the path ("<name>.tmp<digits>-<digits>"): what an interrupted
+// save leaves behind.
+bool IsTemporaryFileName(std::string_view name);
+
 // Where ReplaceFileAtomicallyInPieces writes the new contents to.
 class TFileSink {
   public:

@@ -155,15 +155,15 @@ void InitCollationFromSystem() {
     CollationLocale() = locale;
 }
 
+bool LocaleComparesBytes() { return CollationLocale() == static_cast<locale_t>(0); }
+
 int CompareLocaleStr(std::string_view left, std::string_view right) {
-    if (CollationLocale() == static_cast<locale_t>(0)) return CompareBytes(left, right);
+    if (LocaleComparesBytes()) return CompareBytes(left, right);
     return CollateInLocale(left, right);
 }
 
-bool LocaleComparesBytes() { return CollationLocale() == static_cast<locale_t>(0); }
-
 int CompareLocaleText(std::string_view left, std::string_view right) {
-    if (CollationLocale() == static_cast<locale_t>(0) && IsAscii(left) && IsAscii(right)) {
+    if (LocaleComparesBytes() && IsAscii(left) && IsAscii(right)) {
         const size_t common = left.size() < right.size() ? left.size() : right.size();
         for (size_t index = 0; index < common; ++index) {
             unsigned char a = static_cast<unsigned char>(left[index]);

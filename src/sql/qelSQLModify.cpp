@@ -156,7 +156,7 @@ int SQLInsertSelect(TqelSQLQuery& query) {
     target->Records.reserve(target->Records.size() + result->Records.size());
     target->Texts.Adopt(result->Texts);  // the long texts and room of the moved rows
     // Columns that are the target's fields in their order: the rows move
-    // over whole (their cells own their texts: results never borrow).
+    // over whole (the long texts their cells borrow were adopted above).
     bool sameFields = static_cast<int>(copies.size()) == target->FieldCount() &&
                       result->FieldCount() == target->FieldCount();
     for (size_t index = 0; sameFields && index < copies.size(); ++index)

@@ -93,10 +93,12 @@ std::string DateTimeToText(double value) {
     CivilFromDayNumber(days, year, month, day);
     char buffer[48];
     if (seconds == 0) {
-        std::snprintf(buffer, sizeof buffer, "%04ld-%02u-%02u", year, month, day);
+        std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u", static_cast<long long>(year),
+                      month, day);
     } else {
-        std::snprintf(buffer, sizeof buffer, "%04ld-%02u-%02u %02ld:%02ld:%02ld", year, month, day,
-                      seconds / 3600, seconds / 60 % 60, seconds % 60);
+        std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u %02ld:%02ld:%02ld",
+                      static_cast<long long>(year), month, day, seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
     }
     return buffer;
 }
@@ -108,7 +110,8 @@ std::string DateToDtos(double value) {
     unsigned month = 0, day = 0;
     CivilFromDayNumber(days, year, month, day);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04ld%02u%02u", year, month, day);
+    std::snprintf(buffer, sizeof buffer, "%04lld%02u%02u", static_cast<long long>(year), month,
+                  day);
     return buffer;
 }
 

@@ -10,8 +10,6 @@
 
 #include "sql/internal/qelSQLToken.h"
 
-// Runs an IN sub-query (text starting with "select "). Returns true when it
-// produced a result table and fills items with its first column, in order.
 // A keyword of the statement language and the words it takes along
 // (qelSQLTokenizer.cpp holds the table).
 enum class TKeywordFollow {
@@ -28,6 +26,8 @@ struct TKeyword {
     TTokenOperator WithFollowing = toNone;
 };
 
+// Runs an IN sub-query (text starting with "select "). Returns true when it
+// produced a result table and fills items with its first column, in order.
 using TqelSubQueryCallback =
     std::function<bool(const std::string& text, std::vector<std::string>& items)>;
 

@@ -108,6 +108,11 @@ TEST_P(ExplainPropertyTest, ChainsOfThePurchaseListAddUp) {
         ASSERT_FALSE(chain.PurchaseSteps.empty());
         EXPECT_EQ(chain.PurchaseSteps.back().Kind, TPurchaseStepKind::PurchaseQuantity)
             << chain.PurchaseSteps.back().Text;
+        // The rule and consolidation steps explain the listed quantity: no
+        // step says that they leave a difference.
+        for (const TPurchaseStep& step : chain.PurchaseSteps) {
+            EXPECT_NE(step.Kind, TPurchaseStepKind::Note) << step.Text;
+        }
         EXPECT_FALSE(ShortageChainNodes(chain).empty());
     }
 
