@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "mrp/MultipleMRP.h"
 #include "mrp/internal/MultipleMRPInternal.h"
@@ -14,10 +15,15 @@ using namespace mrp_internal;
 
 namespace {
 
+// The component rows of each material code, in the dataset's order.
+using TRowsByComponent = std::unordered_map<std::string, std::vector<TBookmark>>;
+
 // Total stock of every component row, from the grouped stock query (one row
 // per material). The stock rows are read once, in the order of their index
 // on Material, and each component finds its material's first row there.
-void FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stocks) {
+// The walk over the component rows also notes where each code's rows are
+// (a null code reads as an empty text, as a filter on the code reads it).
+TRowsByComponent FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stocks) {
     TField& material = stocks.FieldByName("Material");
     TField& stock = stocks.FieldByName("Stock");
     std::unordered_map<std::string, double> stockOf;
@@ -29,21 +35,23 @@ void FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stock
 
     TField& component = components.FieldByName("Component");
     TField& availableTotal = components.FieldByName("ComponentAvailableTotalQuantity");
+    TRowsByComponent rowsOf;
     components.First();
     while (!components.Eof()) {
-        const auto found = stockOf.find(component.AsString());
+        const std::string code = component.AsString();
+        rowsOf[code].push_back(components.GetBookmark());
+        const auto found = stockOf.find(code);
         components.Edit();
         availableTotal.SetAsFloat(found != stockOf.end() ? found->second : 0);
         components.Post();
         components.Next();
     }
+    return rowsOf;
 }
 
-// Hands one component's stock to its rows (the filtered view holds exactly
-// that component's rows, in priority order).
-void AllocateComponent(TNimbQueryDataSet& components, const std::string& code, double requiredTotal,
-                       double availableTotal) {
-    TField& component = components.FieldByName("Component");
+// Hands one component's stock to its rows (given in priority order).
+void AllocateComponent(TNimbQueryDataSet& components, const std::vector<TBookmark>& rows,
+                       double requiredTotal, double availableTotal) {
     TField& required = components.FieldByName("ComponentRequiredQuantity");
     // The written fields, each found by name when first written (in the
     // order of the writes, so a missing field fails where it always did).
@@ -53,8 +61,8 @@ void AllocateComponent(TNimbQueryDataSet& components, const std::string& code, d
         return *written[slot];
     };
     double remaining = availableTotal;
-    components.First();
-    while (component.AsString() == code && !components.Eof()) {
+    for (const TBookmark& row : rows) {
+        components.GotoBookmark(row);
         double shortageTotal = requiredTotal - availableTotal;
         if (!(shortageTotal > 0)) shortageTotal = 0;
         const bool enoughTotal = !(shortageTotal > 0);
@@ -72,22 +80,24 @@ void AllocateComponent(TNimbQueryDataSet& components, const std::string& code, d
         components.Post();
         remaining -= requirement;
         if (!(remaining > 0)) remaining = 0;
-        components.Next();
     }
 }
 
 // Walks the requirement totals (components in ascending order) and
-// allocates each component through a whole-text filter on its code.
-void AllocateStock(TNimbQueryDataSet& components, TNimbQueryDataSet& totals) {
+// allocates each component's stock to the rows holding exactly its code
+// (a code ending in "*" is no wildcard). A code listed twice is allocated
+// twice, the second time over the first.
+void AllocateStock(TNimbQueryDataSet& components, TNimbQueryDataSet& totals,
+                   const TRowsByComponent& rowsOf) {
+    static const std::vector<TBookmark> kNoRows;
     TField& code = totals.FieldByName("Component");
     TField& requiredTotal = totals.FieldByName("ComponentRequiredTotalQuantity");
     TField& availableTotal = totals.FieldByName("ComponentAvailableTotalQuantity");
     totals.First();
     while (!totals.Eof()) {
-        const std::string component = code.AsString();
-        components.SetFilter("Component=" + QuotedFilterText(component));
-        components.SetFiltered(true);
-        AllocateComponent(components, component, requiredTotal.AsFloat(), availableTotal.AsFloat());
+        const auto found = rowsOf.find(code.AsString());
+        AllocateComponent(components, found != rowsOf.end() ? found->second : kNoRows,
+                          requiredTotal.AsFloat(), availableTotal.AsFloat());
         totals.Next();
     }
 }
@@ -111,24 +121,16 @@ int CalculateComponentAvailability() {
         throw EMervaneError("Dataset " + components.Name() +
                             " could not be loaded: " + components.LastErrorText());
     }
-    FillAvailableTotals(components, stocks);
+    const TRowsByComponent rowsOf = FillAvailableTotals(components, stocks);
     components.SaveTable();
 
-    // Codes are matched as whole texts: a code ending in "*" is no wildcard.
-    const TFilterOptions savedOptions = components.FilterOptions();
-    components.SetFilterOptions(savedOptions | foNoPartialCompare);
     // Also after a failure the component table keeps what the allocation
     // reached.
-    TScopeExit releaseAndSave([&] {
-        components.SetFilter(std::string());
-        components.SetFiltered(false);
-        components.SetFilterOptions(savedOptions);
-        components.SaveTable();
-    });
+    TScopeExit save([&] { components.SaveTable(); });
     totals.Close();
     totals.ExecuteQuery();
     RequireOpenResult(totals);
-    AllocateStock(components, totals);
-    releaseAndSave.Run();
+    AllocateStock(components, totals, rowsOf);
+    save.Run();
     return components.RecordCount();
 }
