@@ -283,19 +283,29 @@ void CopyBackupTableToDataset(TDbf& table, TNimbQueryDataSet& dataset, int32_t b
     table.SetFiltered(false);
 }
 
-int32_t BackupDatasets(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables& backups) {
+int32_t BackupDatasets(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables& backups,
+                       bool sessionJustSaved) {
     const TClockReading start = ClockNow();
     AppendToBackupLog("Backup of datasets started at: " + FormatLongTime(start));
-    SaveSession(module);
+    SaveSession(module, sessionJustSaved ? TSessionRefresh::Written : TSessionRefresh::Every);
     int32_t id = 0;
     {
         TCalculationInProgressGuard copying;
         try {
+            // The list records the backup first, durably, so its number is
+            // never handed out again, even after a crash during the copies.
             id = AppendBackupRecord(backups);
+            // Every table file is written to a temporary file, flushed and
+            // renamed into place as always; the folder is flushed once, after
+            // the last table, instead of after each of them. Until then a
+            // crash may leave any table without this backup's records, as a
+            // crash during the copies always could.
+            TFolderSyncBatch tables;
             for (size_t index = 0; index < module.BackupDatasetList.size(); ++index) {
                 BackupOneDataset(*module.BackupDatasetList[index], *backups.BackupTables()[index],
                                  backups.BackupFolder(), id);
             }
+            tables.SyncFolders();
         } catch (const std::exception& error) {
             AppendToBackupLog(std::string("Error: ") + error.what());
         }

@@ -19,8 +19,11 @@ class TNimbQueryDataSet;
 // narrower than its dataset's fields are now (BackupFieldDefsFor) is first
 // rebuilt wider, keeping its records, so that codes are backed up whole. A dataset (and, within it,
 // a record) that fails is logged as "Error: " + message and the next one follows. Returns the new
-// BACKUPSID, 0 when no Backups record could be appended.
-int32_t BackupDatasets(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables& backups);
+// BACKUPSID, 0 when no Backups record could be appended. sessionJustSaved:
+// the caller saved the session right before and changed nothing since, so
+// the save refreshes only what it writes (TSessionRefresh::Written).
+int32_t BackupDatasets(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables& backups,
+                       bool sessionJustSaved = false);
 
 // Replaces every dataset's records by those of the backup of the current
 // Backups record, with their identifiers. With the switch "Backup before

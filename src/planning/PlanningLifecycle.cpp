@@ -44,8 +44,10 @@ bool SaveSessionOnClose(TDataModuleMervaneDatabase& module) {
 }
 
 // The backup steps of the close: the backup when "Backup on close" is set,
-// then Backups packed and closed; each failure is shown.
-void CloseBackupsOnClose(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables& backups) {
+// then Backups packed and closed; each failure is shown. sessionSaved: the
+// close step's save just succeeded (and refreshed every dataset).
+void CloseBackupsOnClose(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTables& backups,
+                         bool sessionSaved) {
     const auto backupStep = [](const std::function<void()>& step) {
         try {
             step();
@@ -64,7 +66,7 @@ void CloseBackupsOnClose(TDataModuleMervaneDatabase& module, TDataModuleDBFBacku
                 "incomplete.");
             return;
         }
-        BackupDatasets(module, backups);
+        BackupDatasets(module, backups, sessionSaved);
     });
     backupStep([&] { backups.CloseBackups(); });
 }
@@ -113,6 +115,6 @@ bool PlanningClose(TDataModuleMervaneDatabase& module, TDataModuleDBFBackupTable
     // none of them, and the saves and backup copies below need the memory.
     ClearTableFileCache();
     const bool saved = SaveSessionOnClose(module);
-    if (backups != nullptr) CloseBackupsOnClose(module, *backups);
+    if (backups != nullptr) CloseBackupsOnClose(module, *backups, saved);
     return saved;
 }

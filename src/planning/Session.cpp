@@ -128,11 +128,12 @@ bool CheckCSVTableValidity(TNimbQueryDataSet& dataset) {
     }
 }
 
-std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module) {
+std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module, TSessionRefresh refresh) {
     const TClockReading start = ClockNow();
     AppendToBackupLog(
         "Saving session to persistent CSV files, started at: " + FormatLongTime(start) + ".");
     std::vector<std::string> failures;
+    std::vector<TNimbQueryDataSet*> written;
     {
         TControlsGuard grids({module.SessionDatasetList.begin(), module.SessionDatasetList.end()});
         {
@@ -147,6 +148,7 @@ std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module) {
                 // Unchanged since read or written: the file already holds it,
                 // and a change made there by another program stays.
                 if (!dataset->ChangedSinceTableFile()) continue;
+                written.push_back(dataset);
                 try {
                     dataset->First();
                     dataset->SaveTable();
@@ -157,7 +159,9 @@ std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module) {
                 }
             }
         }
-        for (TNimbQueryDataSet* dataset : module.SessionDatasetList) RefreshIfOpen(*dataset);
+        const bool every = refresh == TSessionRefresh::Every;
+        for (TNimbQueryDataSet* dataset : every ? module.SessionDatasetList : written)
+            RefreshIfOpen(*dataset);
     }
     AppendToBackupLog("Session saved to persistent CSV files, at: " + NowLongTime() + ".");
     AppendToBackupLog(

@@ -19,9 +19,15 @@ class TDataModuleMervaneDatabase;
 // wrote its file (TNimbQueryDataSet::ChangedSinceTableFile) is not written
 // again, so a change another program made to that file stays. A file that
 // another program changed while its dataset changed too is not overwritten
-// (SaveTable refuses): that counts as a failure. Returns the log lines of the tables that could
-// not be saved: empty when every save succeeded.
-std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module);
+// (SaveTable refuses): that counts as a failure. Afterwards the open session
+// datasets are refreshed: every one (Every), or only those this call set out
+// to write (Written), for a caller whose datasets a save refreshed just
+// before and that changed nothing since (a second refresh would find
+// everything as it is). Returns the log lines of the tables that could not
+// be saved: empty when every save succeeded.
+enum class TSessionRefresh { Every, Written };
+std::vector<std::string> SaveSession(TDataModuleMervaneDatabase& module,
+                                     TSessionRefresh refresh = TSessionRefresh::Every);
 
 // Fills every session dataset from its table file when CheckCSVTableValidity
 // accepts it, else opens it empty; recalculates the materials usage datasets

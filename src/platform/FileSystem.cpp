@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/FileStamp.h"
@@ -120,11 +121,33 @@ class TDescriptorSink : public TFileSink {
     int error_ = 0;
 };
 
+std::function<void(const std::string&)>& FolderSyncObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
 void SyncFolder(const std::string& folder) {
+    if (FolderSyncObserver()) FolderSyncObserver()(folder);
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return;  // the rename itself has succeeded
     ::fsync(descriptor);
     ::close(descriptor);
+}
+
+// The folders each live TFolderSyncBatch of this thread still has to
+// flush, the innermost batch last.
+thread_local std::vector<std::vector<std::string>> folderSyncBatches;
+
+// After a rename: the folder is flushed now, or noted for the innermost
+// batch.
+void SyncFolderOrDefer(const std::string& folder) {
+    if (folderSyncBatches.empty()) {
+        SyncFolder(folder);
+        return;
+    }
+    std::vector<std::string>& pending = folderSyncBatches.back();
+    if (std::find(pending.begin(), pending.end(), folder) == pending.end())
+        pending.push_back(folder);
 }
 
 }  // namespace
@@ -182,7 +205,24 @@ void ReplaceFileAtomicallyInPieces(const std::string& path,
         FailWrite(path, std::strerror(renameError));
     }
     CountOwnWrite(path);
-    SyncFolder(FolderOf(path));
+    SyncFolderOrDefer(FolderOf(path));
+}
+
+TFolderSyncBatch::TFolderSyncBatch() { folderSyncBatches.emplace_back(); }
+
+TFolderSyncBatch::~TFolderSyncBatch() {
+    SyncFolders();
+    folderSyncBatches.pop_back();
+}
+
+void TFolderSyncBatch::SyncFolders() {
+    std::vector<std::string> folders;
+    folders.swap(folderSyncBatches.back());
+    for (const std::string& folder : folders) SyncFolder(folder);
+}
+
+void SetFolderSyncObserver(std::function<void(const std::string& folder)> observer) {
+    FolderSyncObserver() = std::move(observer);
 }
 
 namespace {

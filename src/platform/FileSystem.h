@@ -1,7 +1,8 @@
 #pragma once
 // File access shared by every layer. Writes replace files atomically: the
 // contents go to a temporary file in the same folder, which is flushed to
-// disk and renamed over the old file; then the folder is flushed. A failed
+// disk and renamed over the old file; then the folder is flushed (at once,
+// or at the end of a TFolderSyncBatch). A failed
 // write leaves the old file exactly as it was.
 
 #include <functional>
@@ -35,6 +36,26 @@ class TFileSink {
 // no temporary file is left behind and the exception passes on.
 void ReplaceFileAtomicallyInPieces(const std::string& path,
                                    const std::function<void(TFileSink&)>& write);
+
+// While a batch lives, the atomic replaces made by its thread flush the
+// file itself to disk and rename it as always, but leave the flush of the
+// folder (which makes the rename durable) to the batch: SyncFolders, or
+// the batch's end, flushes each folder they renamed into once. A caller
+// that replaces many files of one folder in a row pays one folder flush
+// instead of one per file; until then a crash may show any of those files
+// with its old contents (never a mixture). Batches may nest; each flushes
+// what was renamed while it was the innermost.
+class TFolderSyncBatch {
+  public:
+    TFolderSyncBatch();
+    ~TFolderSyncBatch();
+    TFolderSyncBatch(const TFolderSyncBatch&) = delete;
+    TFolderSyncBatch& operator=(const TFolderSyncBatch&) = delete;
+
+    // Flushes now every folder renamed into since the batch began or since
+    // the last SyncFolders.
+    void SyncFolders();
+};
 
 // Reads the whole file. Raises EMervaneError
 // "Could not read file \"<path>\": <reason>" when it cannot be read.
@@ -72,3 +93,6 @@ bool IsFileKeptUnchanged(const std::string& path);
 // with the target path and returns true to make that write fail (as a full
 // disk would). Passing nullptr removes it.
 void SetWriteFaultHook(std::function<bool(const std::string& path)> hook);
+// For tests: the observer hears of every folder flush, with the folder.
+// Passing nullptr removes it.
+void SetFolderSyncObserver(std::function<void(const std::string& folder)> observer);

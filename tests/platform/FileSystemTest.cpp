@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -20,6 +22,7 @@ class FileSystemTest : public ::testing::Test {
     }
     void TearDown() override {
         SetWriteFaultHook(nullptr);
+        SetFolderSyncObserver(nullptr);
         std::filesystem::remove_all(folder_);
     }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -62,6 +65,36 @@ TEST_F(FileSystemTest, PiecesMakeTheFileAndAWriterThatFailsChangesNothing) {
                  EMervaneError);
     EXPECT_EQ(ReadWholeFile(Path("a.dbf")), "0xy0abcde");
     EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left";
+}
+
+TEST_F(FileSystemTest, ABatchFlushesEachFolderOnceAtItsEnd) {
+    std::vector<std::string> flushed;
+    SetFolderSyncObserver([&](const std::string& folder) { flushed.push_back(folder); });
+    std::filesystem::create_directories(folder_ / "sub");
+    {
+        TFolderSyncBatch outer;
+        ReplaceFileAtomically(Path("a.dbf"), "a1");
+        ReplaceFileAtomically(Path("sub/b.dbf"), "b1");
+        ReplaceFileAtomically(Path("a.dbf"), "a2");
+        // The files are in place before their folders are flushed.
+        EXPECT_EQ(ReadWholeFile(Path("a.dbf")), "a2");
+        EXPECT_TRUE(flushed.empty());
+        {
+            TFolderSyncBatch inner;
+            ReplaceFileAtomically(Path("c.dbf"), "c1");
+        }
+        EXPECT_EQ(flushed, std::vector<std::string>{folder_.string()});
+        outer.SyncFolders();
+        EXPECT_EQ(flushed, (std::vector<std::string>{folder_.string(), folder_.string(),
+                                                     (folder_ / "sub").string()}));
+        ReplaceFileAtomically(Path("sub/b.dbf"), "b2");
+        EXPECT_EQ(flushed.size(), 3u);
+    }
+    ReplaceFileAtomically(Path("a.dbf"), "a3");
+    EXPECT_EQ(flushed, (std::vector<std::string>{folder_.string(), folder_.string(),
+                                                 (folder_ / "sub").string(),
+                                                 (folder_ / "sub").string(), folder_.string()}));
+    EXPECT_EQ(EntryCount(), 3u);
 }
 
 TEST_F(FileSystemTest, WriteIntoMissingFolderFailsWithMessage) {
