@@ -17,6 +17,7 @@
 #include "platform/MainWindowSwitches.h"
 #include "platform/NumberText.h"
 #include "platform/TimeFormat.h"
+#include "sql/qelTableCache.h"
 
 using namespace mrp_internal;
 
@@ -128,7 +129,15 @@ void CalculateOrdersSummariesAndSave() {
     AppendToMRPLog(
         "Calculating summary tables: cummulative information about components and production "
         "orders...");
+    // The engine's table store is emptied on both sides of the summary
+    // tables, which is where the calculation's memory peaks: the summaries
+    // read only the component and order tables (the bill of materials and
+    // the stocks kept from the explosion would sit beside the summary's
+    // join result and its copy), and after them no statement reads a table
+    // before the saves.
+    ClearTableFileCache();
     CalculateSummaryTables();
+    ClearTableFileCache();
     SaveMultipleMRPDatasets();
 }
 

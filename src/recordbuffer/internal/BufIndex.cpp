@@ -70,9 +70,9 @@ int TBufIndex::Compare(TBufRecord* left, TBufRecord* right) const {
 void TBufIndex::Clear() { head_ = tail_ = deferredFrom_ = nullptr; }
 
 void TBufIndex::LinkAtEnd(TBufRecord* record) {
-    Link(record) = TRecordLink{tail_, nullptr};
+    SetLinks(record, tail_, nullptr);
     if (tail_ != nullptr)
-        Link(tail_).Next = record;
+        SetNext(tail_, record);
     else
         head_ = record;
     tail_ = record;
@@ -83,31 +83,32 @@ void TBufIndex::LinkBefore(TBufRecord* record, TBufRecord* before) {
         LinkAtEnd(record);
         return;
     }
-    TBufRecord* previous = Link(before).Prev;
-    Link(record) = TRecordLink{previous, before};
-    Link(before).Prev = record;
+    TBufRecord* previous = Prev(before);
+    SetLinks(record, previous, before);
+    SetPrev(before, record);
     if (previous != nullptr)
-        Link(previous).Next = record;
+        SetNext(previous, record);
     else
         head_ = record;
 }
 
 void TBufIndex::LinkAfter(TBufRecord* record, TBufRecord* after) {
-    LinkBefore(record, after == nullptr ? head_ : Link(after).Next);
+    LinkBefore(record, after == nullptr ? head_ : Next(after));
 }
 
 void TBufIndex::Unlink(TBufRecord* record) {
-    TRecordLink& link = Link(record);
-    if (deferredFrom_ == record) deferredFrom_ = link.Next;
-    if (link.Prev != nullptr)
-        Link(link.Prev).Next = link.Next;
+    TBufRecord* previous = Prev(record);
+    TBufRecord* next = Next(record);
+    if (deferredFrom_ == record) deferredFrom_ = next;
+    if (previous != nullptr)
+        SetNext(previous, next);
     else
-        head_ = link.Next;
-    if (link.Next != nullptr)
-        Link(link.Next).Prev = link.Prev;
+        head_ = next;
+    if (next != nullptr)
+        SetPrev(next, previous);
     else
-        tail_ = link.Prev;
-    link = TRecordLink{nullptr, nullptr};
+        tail_ = previous;
+    SetLinks(record, nullptr, nullptr);
 }
 
 void TBufIndex::BuildFrom(const TBufIndex& source) {
@@ -172,7 +173,7 @@ void TBufIndex::ResolveDeferred() {
     // Detach the unsorted tail and sort it.
     TBufRecord* headLast = Prev(tailFirst);
     if (headLast != nullptr)
-        Link(headLast).Next = nullptr;
+        SetNext(headLast, nullptr);
     else
         head_ = nullptr;
     TBufRecord* tailLast = nullptr;
@@ -190,14 +191,14 @@ void TBufIndex::ResolveDeferred() {
             taken = left;
             left = Next(left);
         }
-        Link(taken).Prev = mergedLast;
+        SetPrev(taken, mergedLast);
         if (mergedLast != nullptr)
-            Link(mergedLast).Next = taken;
+            SetNext(mergedLast, taken);
         else
             mergedFirst = taken;
         mergedLast = taken;
     }
-    if (mergedLast != nullptr) Link(mergedLast).Next = nullptr;
+    if (mergedLast != nullptr) SetNext(mergedLast, nullptr);
     head_ = mergedFirst;
     tail_ = mergedLast;
 }
@@ -215,7 +216,7 @@ TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
     };
     const TKeyField& lead = Plan.front();
     std::vector<TSortEntry> entries;
-    for (TBufRecord* record = first; record != nullptr; record = Link(record).Next) {
+    for (TBufRecord* record = first; record != nullptr; record = Next(record)) {
         entries.push_back(TSortEntry{(*store_)->Cells(record)[lead.Cell], record});
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -227,11 +228,11 @@ TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
                      });
     TBufRecord* previous = nullptr;
     for (const TSortEntry& entry : entries) {
-        Link(entry.Record).Prev = previous;
-        if (previous != nullptr) Link(previous).Next = entry.Record;
+        SetPrev(entry.Record, previous);
+        if (previous != nullptr) SetNext(previous, entry.Record);
         previous = entry.Record;
     }
-    Link(previous).Next = nullptr;
+    SetNext(previous, nullptr);
     last = previous;
     return entries.front().Record;
 }

@@ -52,8 +52,8 @@ class TBufIndex {
     bool Sorted() const { return !Plan.empty(); }
     TBufRecord* Head() const { return head_; }
     TBufRecord* Tail() const { return tail_; }
-    TBufRecord* Next(TBufRecord* record) const { return Link(record).Next; }
-    TBufRecord* Prev(TBufRecord* record) const { return Link(record).Prev; }
+    TBufRecord* Next(TBufRecord* record) const { return Store().At(Link(record).Next); }
+    TBufRecord* Prev(TBufRecord* record) const { return Store().At(Link(record).Prev); }
 
     // <0, 0, >0 by the plan.
     int Compare(TBufRecord* left, TBufRecord* right) const;
@@ -83,7 +83,17 @@ class TBufIndex {
     void ResolveDeferred();
 
   private:
-    TRecordLink& Link(TBufRecord* record) const { return (*store_)->Link(record, slot_); }
+    TRecordStore& Store() const { return **store_; }
+    TRecordLink& Link(TBufRecord* record) const { return Store().Link(record, slot_); }
+    void SetNext(TBufRecord* record, TBufRecord* next) const {
+        Link(record).Next = TRecordStore::LinkTo(next);
+    }
+    void SetPrev(TBufRecord* record, TBufRecord* prev) const {
+        Link(record).Prev = TRecordStore::LinkTo(prev);
+    }
+    void SetLinks(TBufRecord* record, TBufRecord* prev, TBufRecord* next) const {
+        Link(record) = TRecordLink{TRecordStore::LinkTo(prev), TRecordStore::LinkTo(next)};
+    }
     void LinkAfter(TBufRecord* record, TBufRecord* after);
     // Stable sort of the chain starting at first (Next links, ending in
     // nullptr); returns the new first and sets last. Prev links are rebuilt.

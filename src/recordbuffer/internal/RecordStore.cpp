@@ -40,7 +40,7 @@ TRecordStore::~TRecordStore() {
 
 TBufRecord* TRecordStore::Allocate() {
     TBufRecord* record = nullptr;
-    uint64_t generation = 1;
+    uint32_t generation = 1;
     uint32_t serial = 0;
     const bool reused = !freeList_.empty();
     if (reused) {
@@ -50,6 +50,8 @@ TBufRecord* TRecordStore::Allocate() {
         serial = record->Serial;
     } else {
         if (usedInLastChunk_ == kRecordsPerChunk) {
+            // Serials have 31 bits (and a link adds one to them).
+            if ((chunks_.size() + 1) * kRecordsPerChunk > kMaxRecords) throw std::bad_alloc();
             // Left uninitialised: every block is initialised below when it
             // is first handed out, and only handed-out blocks are read.
             // operator new[] of std::byte is aligned for any fundamental type.
@@ -62,16 +64,16 @@ TBufRecord* TRecordStore::Allocate() {
         serial = static_cast<uint32_t>((chunks_.size() - 1) * kRecordsPerChunk + usedInLastChunk_);
         ++usedInLastChunk_;
     }
-    new (record) TBufRecord{generation, -1, -1, true, serial};
+    new (record) TBufRecord{generation, -1, -1, serial, 1};
     TRecordLink* links = record->Links();
-    for (int slot = 0; slot < inlineSlots_; ++slot) links[slot] = TRecordLink{nullptr, nullptr};
+    for (int slot = 0; slot < inlineSlots_; ++slot) links[slot] = TRecordLink{0, 0};
     // A reused block may still hold the side links of its former record; a
     // new block's pairs in existing side chunks were never linked (null).
     if (reused) {
         for (TSideChunks& chunks : sideLinks_) {
             const size_t chunk = serial / kRecordsPerChunk;
             if (chunk < chunks.size() && chunks[chunk]) {
-                chunks[chunk][serial % kRecordsPerChunk] = TRecordLink{nullptr, nullptr};
+                chunks[chunk][serial % kRecordsPerChunk] = TRecordLink{0, 0};
             }
         }
     }
@@ -83,7 +85,7 @@ TBufRecord* TRecordStore::Allocate() {
 void TRecordStore::Free(TBufRecord* record) {
     TVariant* cells = Cells(record);
     for (int cell = 0; cell < cellCount_; ++cell) cells[cell].~TVariant();
-    record->Live = false;
+    record->Live = 0;
     ++record->Generation;
     freeList_.push_back(record);
 }
@@ -92,7 +94,7 @@ bool TRecordStore::IsLive(const void* pointer, uint64_t generation) const {
     // Blocks are never returned to the system while the store lives, so a
     // pointer handed out by this store can always be read.
     const auto* record = static_cast<const TBufRecord*>(pointer);
-    return record != nullptr && record->Live && record->Generation == generation;
+    return record != nullptr && record->Live != 0 && record->Generation == generation;
 }
 
 }  // namespace recordbuffer_internal

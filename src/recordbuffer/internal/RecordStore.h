@@ -1,7 +1,7 @@
 #pragma once
 // The record blocks of a buffer dataset.
 //
-// Every record is one block: a small header, then the link pairs of the
+// Every record is one block: a 16-byte header, then the link pairs of the
 // first two index slots (predecessor and successor in that index's order:
 // "DEFAULT_ORDER" and the field-list index, which every dataset has), then
 // one value cell per field definition (a null cell is a null value). The
@@ -15,6 +15,12 @@
 // reference stays valid. A freed block goes to a free list and its
 // generation grows, which makes old bookmarks to it invalid without ever
 // reading freed memory: the chunks live until the store is destroyed.
+//
+// The header and the links are kept small because the large tables hold
+// hundreds of thousands of records: a link names a record by its serial
+// number (4 bytes, not an 8-byte pointer), and the header packs the
+// generation, the two view positions, the serial and the live flag into 16
+// bytes. A record's header and links thus take 32 bytes (they took 56).
 
 #include <cstddef>
 #include <cstdint>
@@ -27,21 +33,26 @@ namespace recordbuffer_internal {
 
 struct TBufRecord;
 
+// A link names a record by its serial number plus one; 0 is no record
+// (TRecordStore::At and LinkTo convert).
 struct TRecordLink {
-    TBufRecord* Prev;
-    TBufRecord* Next;
+    uint32_t Prev;
+    uint32_t Next;
 };
 
 struct TBufRecord {
-    uint64_t Generation;
-    int32_t OrderPos;  // position in the current order while that view is valid
-    int32_t RowPos;    // visible row while that view is valid, -1 when hidden
-    bool Live;
-    uint32_t Serial;  // the block's number in the store (chunk * records per chunk + place)
+    // Grows each time the block is freed. 32 bits: a bookmark would only be
+    // taken for valid again if its block were freed 2^32 times in between.
+    uint32_t Generation;
+    int32_t OrderPos;      // position in the current order while that view is valid
+    int32_t RowPos;        // visible row while that view is valid, -1 when hidden
+    uint32_t Serial : 31;  // the block's number in the store (chunk * records per chunk + place)
+    uint32_t Live : 1;
 
     TRecordLink* Links() { return reinterpret_cast<TRecordLink*>(this + 1); }
     TVariant* Cells(int inlineSlots) { return reinterpret_cast<TVariant*>(Links() + inlineSlots); }
 };
+static_assert(sizeof(TBufRecord) == 16);
 
 class TRecordStore {
   public:
@@ -66,9 +77,20 @@ class TRecordStore {
     TRecordLink& Link(TBufRecord* record, int slot) const {
         return slot < inlineSlots_ ? record->Links()[slot] : SideLink(record, slot);
     }
+    // The record a link names (nullptr for 0), and the link naming a record.
+    TBufRecord* At(uint32_t link) const {
+        if (link == 0) return nullptr;
+        const size_t serial = link - 1;
+        return reinterpret_cast<TBufRecord*>(chunks_[serial / kRecordsPerChunk].get() +
+                                             (serial % kRecordsPerChunk) * recordSize_);
+    }
+    static uint32_t LinkTo(const TBufRecord* record) {
+        return record == nullptr ? 0 : record->Serial + 1;
+    }
 
   private:
     static constexpr size_t kRecordsPerChunk = 1024;
+    static constexpr size_t kMaxRecords = size_t{1} << 31;
     static constexpr int kInlineSlots = 2;
     using TSideChunks = std::vector<std::unique_ptr<TRecordLink[]>>;
 
