@@ -103,6 +103,7 @@ void TqelSQLExpression2::Rebind(uint64_t epoch) {
 
 TqelSQLValue TqelSQLExpression2::Evaluate() {
     stackCount_ = 0;
+    scratch_.Reset();
     if (postfix_.empty()) return TqelSQLValue();
     RefreshBindings();
     try {
@@ -113,8 +114,7 @@ TqelSQLValue TqelSQLExpression2::Evaluate() {
         return TqelSQLValue();
     }
     if (stackCount_ == 0) return TqelSQLValue();
-    TqelSQLValue& top = stack_[static_cast<size_t>(stackCount_ - 1)];
-    return top.Borrowed ? OwnedValue(top) : std::move(top);
+    return stack_[static_cast<size_t>(stackCount_ - 1)];
 }
 
 // Values are computed in their stack slots: an operation reads its operands
@@ -125,8 +125,7 @@ TqelSQLValue* TqelSQLExpression2::Operands(int arity) {
     if (stackCount_ < arity) {
         const int missing = arity - stackCount_;
         for (int slot = stackCount_ - 1; slot >= 0; --slot)
-            stack_[static_cast<size_t>(slot + missing)] =
-                std::move(stack_[static_cast<size_t>(slot)]);
+            stack_[static_cast<size_t>(slot + missing)] = stack_[static_cast<size_t>(slot)];
         for (int slot = 0; slot < missing; ++slot)
             stack_[static_cast<size_t>(slot)] = TqelSQLValue();
         stackCount_ = arity;
@@ -134,16 +133,9 @@ TqelSQLValue* TqelSQLExpression2::Operands(int arity) {
     return &stack_[static_cast<size_t>(stackCount_ - arity)];
 }
 
-void TqelSQLExpression2::PushText(std::string_view text) {
+void TqelSQLExpression2::Push(const TqelSQLValue& value) {
     if (stackCount_ >= kStackSize) FailEvaluation();
-    TqelSQLValue& slot = stack_[static_cast<size_t>(stackCount_++)];
-    slot.Kind = TqelValueKind::Text;
-    slot.BoolValue = false;
-    slot.IntValue = 0;
-    slot.NumValue = 0.0;
-    slot.Text.clear();
-    slot.Ref = text;
-    slot.Borrowed = true;
+    stack_[static_cast<size_t>(stackCount_++)] = value;
 }
 
 void TqelSQLExpression2::Execute() {
@@ -151,23 +143,23 @@ void TqelSQLExpression2::Execute() {
         const TToken& token = tokens_[static_cast<size_t>(postfix_[index])];
         switch (token.Operator) {
             case toAString:
-                PushText(token.Value.Text);
+                Push(TqelSQLValue::MakeText(token.Value.Text));
                 break;
             case toNumber:
-                if (stackCount_ >= kStackSize) FailEvaluation();
-                stack_[static_cast<size_t>(stackCount_++)] = token.Value;
+                Push(TqelSQLValue::MakeNumber(token.Value.Number));
                 break;
             case toVariable: {
                 const TqelVariableBinding& binding = bindings_[index];
                 if (binding.Table == nullptr) {
                     // A name that is no field stands for its own text.
-                    PushText(token.Name);
+                    Push(TqelSQLValue::MakeText(token.Name));
                     break;
                 }
                 const TqelRecord* record = binding.Table->Record(binding.Table->Cursor);
                 if (record == nullptr || binding.FieldIndex >= record->FieldCount())
                     FailEvaluation();
-                PushText(record->Fields[static_cast<size_t>(binding.FieldIndex)].value);
+                Push(TqelSQLValue::MakeText(
+                    record->Fields[static_cast<size_t>(binding.FieldIndex)].value.view()));
                 break;
             }
             case toEq:
@@ -207,7 +199,7 @@ void TqelSQLExpression2::Execute() {
             case toMultiply:
             case toDivide: {
                 const TqelSQLValue* operands = Operands(2);
-                Replace(2, Arithmetic(token.Operator, operands[0], operands[1]));
+                Replace(2, Arithmetic(token.Operator, operands[0], operands[1], scratch_));
                 break;
             }
             case toAnd:
@@ -231,7 +223,7 @@ void TqelSQLExpression2::Execute() {
             default: {
                 const int arity = FunctionArity(token.Operator);
                 if (arity < 0) break;  // no operation: skipped
-                Replace(arity, ApplyFunction(token.Operator, Operands(arity)));
+                Replace(arity, ApplyFunction(token.Operator, Operands(arity), scratch_));
                 break;
             }
         }

@@ -238,12 +238,12 @@ int32_t DatePart(const TqelSQLValue& value, size_t start, size_t count) {
 }
 
 TqelSQLValue DateAdd(const TqelSQLValue& intervalValue, const TqelSQLValue& countValue,
-                     const TqelSQLValue& dateValue) {
+                     const TqelSQLValue& dateValue, TqelScratchTexts& texts) {
     const std::string interval = LowerCaseAscii(TextOf(intervalValue));
     const int32_t count = IntegerOf(countValue);
     const std::string dateText = TextOf(dateValue);
     int year = 0, month = 0, day = 0;
-    if (!ReadDate(dateText, year, month, day)) return TqelSQLValue::MakeText(dateText);
+    if (!ReadDate(dateText, year, month, day)) return texts.Keep(dateText);
     if (interval == "d" || interval == "w") {
         const int64_t days =
             DaysFromCivil(year, month, day) + (interval == "w" ? 7LL : 1LL) * count;
@@ -251,24 +251,24 @@ TqelSQLValue DateAdd(const TqelSQLValue& intervalValue, const TqelSQLValue& coun
     } else if (interval == "m" || interval == "q") {
         const int64_t months =
             static_cast<int64_t>(year) * 12 + (month - 1) + (interval == "q" ? 3LL : 1LL) * count;
-        if (months < 0 || months / 12 > 9999) return TqelSQLValue::MakeText(dateText);
+        if (months < 0 || months / 12 > 9999) return texts.Keep(dateText);
         year = static_cast<int>(months / 12);
         month = static_cast<int>(months % 12) + 1;
         if (year >= 1) day = std::min(day, DaysInMonth(year, month));
     } else if (interval == "y") {
         const int64_t newYear = static_cast<int64_t>(year) + count;
-        if (newYear < 1 || newYear > 9999) return TqelSQLValue::MakeText(dateText);
+        if (newYear < 1 || newYear > 9999) return texts.Keep(dateText);
         year = static_cast<int>(newYear);
         // A 29 February that the target year does not have is an error.
         if (month == 2 && day == 29 && !IsLeapYear(year)) FailEvaluation();
     }
-    if (!ValidDate(year, month, day)) return TqelSQLValue::MakeText(dateText);
-    return TqelSQLValue::MakeText(WriteDate(year, month, day));
+    if (!ValidDate(year, month, day)) return texts.Keep(dateText);
+    return texts.Keep(WriteDate(year, month, day));
 }
 
-TqelSQLValue Easter(const TqelSQLValue& yearValue) {
+TqelSQLValue Easter(const TqelSQLValue& yearValue, TqelScratchTexts& texts) {
     const int32_t year = IntegerOf(yearValue);
-    if (year < 1 || year > 9999) return TqelSQLValue::MakeText(std::string());
+    if (year < 1 || year > 9999) return texts.Keep(std::string());
     const int golden = year % 19 + 1;
     const int century = year / 100 + 1;
     const int x = 3 * century / 4 - 12;
@@ -280,8 +280,8 @@ TqelSQLValue Easter(const TqelSQLValue& yearValue) {
     int n = 44 - epact;
     if (n < 21) n += 30;
     n = n + 7 - ((d + n) % 7);
-    if (n > 31) return TqelSQLValue::MakeText(WriteDate(year, 4, n - 31));
-    return TqelSQLValue::MakeText(WriteDate(year, 3, n));
+    if (n > 31) return texts.Keep(WriteDate(year, 4, n - 31));
+    return texts.Keep(WriteDate(year, 3, n));
 }
 
 int32_t WeekNumber(const TqelSQLValue& value) {
@@ -309,7 +309,8 @@ std::string ReplaceDecimalPoint(std::string text) {
     return text;
 }
 
-TqelSQLValue Fix(const TqelSQLValue& value, const TqelSQLValue& digitsValue) {
+TqelSQLValue Fix(const TqelSQLValue& value, const TqelSQLValue& digitsValue,
+                 TqelScratchTexts& texts) {
     const std::optional<double> number = StrictNumberOf(value);
     int32_t digits = -1;
     try {
@@ -318,11 +319,11 @@ TqelSQLValue Fix(const TqelSQLValue& value, const TqelSQLValue& digitsValue) {
         digits = -1;
     }
     if (!number || digits < 0 || digits > 30 || !std::isfinite(*number)) {
-        return TqelSQLValue::MakeText(TextOf(value));
+        return texts.Keep(TextOf(value));
     }
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.*f", digits, *number);
-    return TqelSQLValue::MakeText(ReplaceDecimalPoint(buffer));
+    return texts.Keep(ReplaceDecimalPoint(buffer));
 }
 
 std::string InsertThousands(const std::string& fixed) {
@@ -341,12 +342,13 @@ std::string InsertThousands(const std::string& fixed) {
 }
 
 // One directive: %[-][width][.precision]letter.
-TqelSQLValue Format(const TqelSQLValue& value, const TqelSQLValue& formatValue) {
+TqelSQLValue Format(const TqelSQLValue& value, const TqelSQLValue& formatValue,
+                    TqelScratchTexts& texts) {
     const std::string format = TextOf(formatValue);
     const std::string fallback = TextOf(value);
-    if (format.empty()) return TqelSQLValue::MakeText(fallback);
+    if (format.empty()) return texts.Keep(fallback);
     size_t index = 0;
-    if (format[index++] != '%') return TqelSQLValue::MakeText(fallback);
+    if (format[index++] != '%') return texts.Keep(fallback);
     bool left = false;
     if (index < format.size() && format[index] == '-') {
         left = true;
@@ -366,7 +368,7 @@ TqelSQLValue Format(const TqelSQLValue& value, const TqelSQLValue& formatValue) 
         }
     }
     if (index + 1 != format.size() || width > 1000 || precision > 100) {
-        return TqelSQLValue::MakeText(fallback);
+        return texts.Keep(fallback);
     }
     const char letter = static_cast<char>(format[index] | 0x20);
     std::string body;
@@ -397,7 +399,7 @@ TqelSQLValue Format(const TqelSQLValue& value, const TqelSQLValue& formatValue) 
             case 'm': {
                 const std::optional<double> number = StrictNumberOf(value);
                 if (!number || !std::isfinite(*number) || std::fabs(*number) > 1e300) {
-                    return TqelSQLValue::MakeText(fallback);
+                    return texts.Keep(fallback);
                 }
                 if (letter == 'g') {
                     std::snprintf(buffer, sizeof buffer, "%.*G",
@@ -426,17 +428,17 @@ TqelSQLValue Format(const TqelSQLValue& value, const TqelSQLValue& formatValue) 
                 break;
             }
             default:
-                return TqelSQLValue::MakeText(fallback);
+                return texts.Keep(fallback);
         }
     } catch (const TqelEvalError&) {
-        return TqelSQLValue::MakeText(fallback);
+        return texts.Keep(fallback);
     }
     const int64_t length = CharacterCount(body);
     if (width > length) {
         const std::string padding(static_cast<size_t>(width - length), ' ');
         body = left ? body + padding : padding + body;
     }
-    return TqelSQLValue::MakeText(body);
+    return texts.Keep(body);
 }
 
 TqelSQLValue CheckedNumber(double value) {
@@ -496,11 +498,12 @@ int CompareValues(const TqelSQLValue& left, const TqelSQLValue& right) {
     return (result > 0) - (result < 0);
 }
 
-TqelSQLValue Arithmetic(TTokenOperator op, const TqelSQLValue& left, const TqelSQLValue& right) {
+TqelSQLValue Arithmetic(TTokenOperator op, const TqelSQLValue& left, const TqelSQLValue& right,
+                        TqelScratchTexts& texts) {
     if (op == toAdd && left.Kind == TqelValueKind::Text && right.Kind == TqelValueKind::Text) {
         std::string text(left.TextValue());
         text += right.TextValue();
-        return TqelSQLValue::MakeText(std::move(text));
+        return texts.Keep(std::move(text));
     }
     if (op == toDivide) {
         if (left.IsEmpty() || right.IsEmpty()) FailEvaluation();
@@ -605,44 +608,42 @@ int FunctionArity(TTokenOperator op) {
     }
 }
 
-TqelSQLValue ApplyFunction(TTokenOperator op, const TqelSQLValue* args) {
+TqelSQLValue ApplyFunction(TTokenOperator op, const TqelSQLValue* args, TqelScratchTexts& texts) {
     switch (op) {
         case toLOWER:
-            return TqelSQLValue::MakeText(MapAsciiCase(TextOf(args[0]), false));
+            return texts.Keep(MapAsciiCase(TextOf(args[0]), false));
         case toUPPER:
-            return TqelSQLValue::MakeText(MapAsciiCase(TextOf(args[0]), true));
+            return texts.Keep(MapAsciiCase(TextOf(args[0]), true));
         case toTRIM:
-            return TqelSQLValue::MakeText(std::string(TrimView(TextOf(args[0]))));
+            return texts.Keep(std::string(TrimView(TextOf(args[0]))));
         case toLen:
             return TqelSQLValue::MakeInteger(
                 CheckedInt32(static_cast<double>(CharacterCount(TextOf(args[0])))));
         case toLeft:
-            return TqelSQLValue::MakeText(CopyCharacters(TextOf(args[0]), 0, IntegerOf(args[1])));
+            return texts.Keep(CopyCharacters(TextOf(args[0]), 0, IntegerOf(args[1])));
         case toRight: {
             const std::string text = TextOf(args[0]);
             const int64_t count = IntegerOf(args[1]);
             const int64_t length = CharacterCount(text);
-            if (count <= 0) return TqelSQLValue::MakeText(std::string());
-            return TqelSQLValue::MakeText(
-                CopyCharacters(text, std::max<int64_t>(0, length - count), count));
+            if (count <= 0) return texts.Keep(std::string());
+            return texts.Keep(CopyCharacters(text, std::max<int64_t>(0, length - count), count));
         }
         case toMid: {
             int64_t start = IntegerOf(args[1]);
             if (start < 1) start = 1;
-            return TqelSQLValue::MakeText(
-                CopyCharacters(TextOf(args[0]), start - 1, IntegerOf(args[2])));
+            return texts.Keep(CopyCharacters(TextOf(args[0]), start - 1, IntegerOf(args[2])));
         }
         case tosubstr_after:
         case tosubstr_before: {
             const std::string text = TextOf(args[0]);
             const std::string part = TextOf(args[1]);
             const size_t found = part.empty() ? std::string::npos : text.find(part);
-            if (found == std::string::npos) return TqelSQLValue::MakeText(std::string());
-            if (op == tosubstr_before) return TqelSQLValue::MakeText(text.substr(0, found));
-            return TqelSQLValue::MakeText(text.substr(found + part.size()));
+            if (found == std::string::npos) return texts.Keep(std::string());
+            if (op == tosubstr_before) return texts.Keep(text.substr(0, found));
+            return texts.Keep(text.substr(found + part.size()));
         }
         case toReplace:
-            return TqelSQLValue::MakeText(
+            return texts.Keep(
                 ReplaceIgnoringCase(TextOf(args[0]), TextOf(args[1]), TextOf(args[2])));
         case toSoundex:
             return TqelSQLValue::MakeInteger(Soundex(TextOf(args[0])));
@@ -651,9 +652,9 @@ TqelSQLValue ApplyFunction(TTokenOperator op, const TqelSQLValue* args) {
             return TqelSQLValue::MakeNumber(number && std::isfinite(*number) ? *number : 0.0);
         }
         case toFix:
-            return Fix(args[0], args[1]);
+            return Fix(args[0], args[1], texts);
         case toFormat:
-            return Format(args[0], args[1]);
+            return Format(args[0], args[1], texts);
         case toSin:
             return CheckedNumber(std::sin(ValueToNumber(args[0])));
         case toCos:
@@ -681,9 +682,9 @@ TqelSQLValue ApplyFunction(TTokenOperator op, const TqelSQLValue* args) {
         case toDay:
             return TqelSQLValue::MakeInteger(DatePart(args[0], 8, 2));
         case toDateAdd:
-            return DateAdd(args[0], args[1], args[2]);
+            return DateAdd(args[0], args[1], args[2], texts);
         case toEaster:
-            return Easter(args[0]);
+            return Easter(args[0], texts);
         case toWeekNumber:
             return TqelSQLValue::MakeInteger(WeekNumber(args[0]));
         case toLike:

@@ -80,13 +80,25 @@ struct TqelSQLCalcField {
                 SetText(cell, FieldText(binding.Table, binding.FieldIndex), texts);
                 return;
             }
-            SetText(cell, SQLValueToText(Expression->Evaluate()), texts);
+            SetValue(cell, Expression->Evaluate(), texts);
             return;
         }
         SetText(cell, FieldText(DirectTable, FieldIndex), texts);
     }
 
   private:
+    // A text value is copied as it is; other kinds are written as their text
+    // form through the column's scratch buffer.
+    void SetValue(TqelCellText& cell, const TqelSQLValue& value, TqelTextBlocks& texts) {
+        if (value.Kind == TqelValueKind::Text) {
+            SetText(cell, value.Text, texts);
+            return;
+        }
+        scratch_.clear();
+        AppendSQLValueText(scratch_, value);
+        SetText(cell, scratch_, texts);
+    }
+
     static void SetText(TqelCellText& cell, std::string_view text, TqelTextBlocks& texts) {
         if (text.size() <= 15)
             cell.assign(text);
@@ -100,6 +112,8 @@ struct TqelSQLCalcField {
         if (record == nullptr || field >= record->FieldCount()) return std::string_view();
         return record->Fields[static_cast<size_t>(field)].value;
     }
+
+    std::string scratch_;
 };
 
 using TqelSQLOutput = std::vector<TqelSQLCalcField>;

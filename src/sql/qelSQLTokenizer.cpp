@@ -227,7 +227,7 @@ bool TqelSQLTokenizer::ScanText(TToken& token) {
     token.Operator = toAString;
     token.QuotedText = true;
     token.Name = text;
-    token.Value = TqelSQLValue::MakeText(std::move(text));
+    token.Value.Text = std::move(text);
     return true;
 }
 
@@ -242,7 +242,7 @@ bool TqelSQLTokenizer::ScanNumber(TToken& token) {
     if (!number) return false;
     token.Kind = tkOperand;
     token.Operator = toNumber;
-    token.Value = TqelSQLValue::MakeNumber(*number);
+    token.Value.Number = *number;
     return true;
 }
 
@@ -390,14 +390,13 @@ void TqelSQLTokenizer::ScanWord(TToken& token) {
     if (lower == "pi") {
         token.Kind = tkOperand;
         token.Operator = toNumber;
-        token.Value = TqelSQLValue::MakeNumber(3.1415926535897932385);
+        token.Value.Number = 3.1415926535897932385;
         return;
     }
     if (lower == "date" || lower == "time") {
         token.Kind = tkOperand;
         token.Operator = toAString;
-        token.Value =
-            TqelSQLValue::MakeText(lower == "date" ? CurrentDateText() : CurrentTimeText());
+        token.Value.Text = lower == "date" ? CurrentDateText() : CurrentTimeText();
         return;
     }
     for (const TFunctionName& function : kFunctions) {

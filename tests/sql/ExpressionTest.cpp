@@ -282,6 +282,34 @@ TEST(Expression, ShortRecordIsAnEvaluationError) {
 namespace {
 
 // The fast number text equals the general form for every kind of number.
+// Texts made during an evaluation (function results, joined texts) stay
+// valid while later steps make more of them, and a second evaluation of the
+// same expression reuses their places without seeing the first one's texts.
+TEST(Expression, MadeTextsSurviveTheWholeEvaluation) {
+    TqelRecordSet table = Row({{"n", "ab"}, {"m", "Cd"}});
+    TOneTable resolver(table);
+    TqelSQLExpression2 expression(&resolver);
+    std::string text;
+    std::string expected;
+    for (int term = 0; term < 40; ++term) {
+        if (term > 0) text += " + ";
+        const char letter = static_cast<char>('a' + term % 26);
+        text += term % 2 == 0 ? "UPPER('" + std::string(1, letter) + "')"
+                              : "LOWER(m) + TRIM(' " + std::string(1, letter) + " ')";
+        expected += term % 2 == 0 ? std::string(1, static_cast<char>(letter - 32))
+                                  : "cd" + std::string(1, letter);
+    }
+    ASSERT_TRUE(expression.SetExpression(text));
+    EXPECT_EQ(SQLValueToText(expression.Evaluate()), expected);
+    table.Records[0].Fields[1].value = "XY";
+    for (size_t at = expected.find("cd"); at != std::string::npos; at = expected.find("cd", at))
+        expected.replace(at, 2, "xy");
+    EXPECT_EQ(SQLValueToText(expression.Evaluate()), expected);
+    // A longer result than the first evaluation's, from the same places.
+    ASSERT_TRUE(expression.SetExpression("UPPER(n + m + n + m + n + m + n + m + n)"));
+    EXPECT_EQ(SQLValueToText(expression.Evaluate()), "ABXYABXYABXYABXYAB");
+}
+
 TEST(Expression, NumberTextMatchesTheGeneralForm) {
     const double values[] = {0.0,
                              -0.0,

@@ -121,9 +121,9 @@ TEST(Tokenizer, LiteralsNumbersAndConstants) {
     EXPECT_EQ(tokens[1].Operator, toAString);
     EXPECT_EQ(tokens[1].Name, "");
     EXPECT_EQ(tokens[2].Name, "a b");
-    EXPECT_EQ(tokens[3].Value.Kind, TqelValueKind::Number);
-    EXPECT_DOUBLE_EQ(tokens[3].Value.NumValue, 1.5);
-    EXPECT_DOUBLE_EQ(tokens[4].Value.NumValue, 3.1415926535897932385);
+    EXPECT_EQ(tokens[3].Operator, toNumber);
+    EXPECT_DOUBLE_EQ(tokens[3].Value.Number, 1.5);
+    EXPECT_DOUBLE_EQ(tokens[4].Value.Number, 3.1415926535897932385);
 
     tokens = Tokens("Date time DAY(x)");
     char today[16];
@@ -136,7 +136,7 @@ TEST(Tokenizer, LiteralsNumbersAndConstants) {
     EXPECT_EQ(tokens[2].Operator, toDay);
 
     TNumberFormatScope comma(',');
-    EXPECT_EQ(Tokens("15")[0].Value.NumValue, 15);
+    EXPECT_EQ(Tokens("15")[0].Value.Number, 15);
     Tokens("1.5", false);
 }
 

@@ -59,7 +59,10 @@ class TqelSQLExpression2 {
     // range gives an empty expression.
     bool SetTokens(const std::vector<TToken>& tokens, int first, int last);
 
-    // Evaluates against the current rows; empty on any evaluation error.
+    // Evaluates against the current rows; empty on any evaluation error. A
+    // text result views a cell, a literal or a text kept by this expression:
+    // it stays valid until the next evaluation (or SetExpression/SetTokens)
+    // and while the cells it read are unchanged.
     TqelSQLValue Evaluate();
     // Evaluates as a condition: true only for a true result. Raises
     // EMervaneError when the result is a text that is not a boolean.
@@ -85,11 +88,11 @@ class TqelSQLExpression2 {
     // The arity (>= 1) topmost values, deepest first.
     TqelSQLValue* Operands(int arity);
     // Replaces the arity topmost values with result.
-    void Replace(int arity, TqelSQLValue&& result) {
+    void Replace(int arity, const TqelSQLValue& result) {
         stackCount_ -= arity;
-        stack_[static_cast<size_t>(stackCount_++)] = std::move(result);
+        stack_[static_cast<size_t>(stackCount_++)] = result;
     }
-    void PushText(std::string_view text);
+    void Push(const TqelSQLValue& value);
 
     TqelVariableResolver* resolver_;
     TqelSubQueryCallback subQuery_;
@@ -100,6 +103,7 @@ class TqelSQLExpression2 {
     uint64_t bindingEpoch_ = UINT64_MAX;
     std::array<TqelSQLValue, kStackSize> stack_;
     int stackCount_ = 0;
+    TqelScratchTexts scratch_;  // texts made by the current evaluation
 };
 
 // Converts a condition result to a boolean (raises for other texts).

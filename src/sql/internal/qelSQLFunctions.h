@@ -18,13 +18,15 @@ double ValueToNumber(const TqelSQLValue& value);
 std::optional<double> StrictNumberOf(const TqelSQLValue& value);
 // <0, 0, >0 by the value rules (raises TqelEvalError).
 int CompareValues(const TqelSQLValue& left, const TqelSQLValue& right);
-TqelSQLValue Arithmetic(TTokenOperator op, const TqelSQLValue& left, const TqelSQLValue& right);
+// Results that are new texts are kept in texts.
+TqelSQLValue Arithmetic(TTokenOperator op, const TqelSQLValue& left, const TqelSQLValue& right,
+                        TqelScratchTexts& texts);
 bool LikeMatch(const std::string& value, const std::string& pattern);
 
 // Number of arguments a function operator pops; -1 for non-functions.
 int FunctionArity(TTokenOperator op);
 // Applies a built-in function to its arguments (first argument first).
-TqelSQLValue ApplyFunction(TTokenOperator op, const TqelSQLValue* args);
+TqelSQLValue ApplyFunction(TTokenOperator op, const TqelSQLValue* args, TqelScratchTexts& texts);
 
 // Dates (exposed for tests through the functions).
 bool ReadDate(const std::string& text, int& year, int& month, int& day);

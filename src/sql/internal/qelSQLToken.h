@@ -125,11 +125,18 @@ struct TqelInList {
     std::unordered_set<std::string> ItemSet;
 };
 
+// The value of a literal operand: a number (toNumber) or a text (toAString),
+// owned by its token so that evaluations can view it.
+struct TqelLiteral {
+    double Number = 0.0;
+    std::string Text;
+};
+
 struct TToken {
     std::string Name;  // as written; a text literal without its quotes
     TTokenKind Kind = tkOperand;
     TTokenOperator Operator = toNone;
-    TqelSQLValue Value;
+    TqelLiteral Value;
     int32_t Priority = 0;
     // A quoted text literal; the constants date and time are text operands
     // too, but written back as their word so that they stay constants.
