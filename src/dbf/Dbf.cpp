@@ -42,6 +42,8 @@ struct TDbf::TStream {
     TFileSink* Sink = nullptr;
     std::string Piece;
     uint32_t Records = 0;
+    // Whether the table has an AutoInc field for posts to number.
+    bool NumbersRecords = false;
 
     void Add(std::string_view record) {
         Piece.append(record);
@@ -709,6 +711,9 @@ void TDbf::AppendToFileAndClose(const std::function<void()>& add) {
         const TDbfLayout& layout = table_->Layout;
         TStream stream;
         stream.Sink = &sink;
+        stream.NumbersRecords = std::any_of(
+            layout.Fields.begin(), layout.Fields.end(),
+            [](const TDbfFieldLayout& f) { return f.Def.Type == TDbfFieldType::AutoInc; });
         sink.Append(std::string(layout.HeaderLength, '\0'));
         for (size_t record = 0; record < layout.RecordCount; ++record) {
             if (!IsDeleted(record)) {
@@ -731,6 +736,11 @@ void TDbf::AppendToFileAndClose(const std::function<void()>& add) {
 // An appended record posted while AppendToFileAndClose runs: numbered and
 // handed to the new file.
 void TDbf::PostToStream() {
+    if (!stream_->NumbersRecords) {
+        stream_->Add(pending_);
+        state_ = TDbfState::Browse;
+        return;
+    }
     SaveCounters();
     TScopeExit counters([&] { RestoreCounters(); });
     AssignAutoIncs();

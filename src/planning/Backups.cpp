@@ -3,6 +3,7 @@
 #include "planning/Backups.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -209,22 +210,47 @@ void RestoreOneDataset(TNimbQueryDataSet& dataset, TDbf& table, const std::strin
 }  // namespace
 
 void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t backupId) {
-    const TFieldPairs pairs = PairFields(dataset, table);
+    // What to copy, worked out once: each field with its position in a
+    // row's stored values (-1: none, the field reads as null), its table
+    // field and the longest text that field holds whole.
+    struct TCopyStep {
+        const TField* Field;
+        int Cell;
+        TDbfField* Stored;
+        size_t TextRoom;
+    };
+    std::vector<TCopyStep> steps;
+    for (const auto& [field, stored] : PairFields(dataset, table)) {
+        const bool character = stored->DataType() == TDbfFieldType::Character;
+        steps.push_back({field, field->FieldDefIndex(), stored,
+                         character ? static_cast<size_t>(stored->Size()) : SIZE_MAX});
+    }
     TDbfField& backupField = table.FieldByName("BACKUPSID");
+    TDbfValueRef backup;
+    backup.Kind = TDbfValueKind::Integer;
+    backup.Integer = backupId;
     const TField* identifier = dataset.FindField(IdentifierField(dataset));
+    const TVariant null;
     TDbfValue converted;
     const auto copy = [&] {
         for (dataset.First(); !dataset.Eof(); dataset.Next()) {
             // The values are read where the dataset keeps them (the current
             // record is the row's) and written straight into the record.
-            const int row = dataset.CurrentVisibleRow();
+            const TVariant* cells = dataset.VisibleRowCells(dataset.CurrentVisibleRow());
             try {
                 table.Append();
-                backupField.SetValue(TDbfValue::OfInteger(backupId));
-                for (const auto& [field, stored] : pairs) {
-                    const TVariant& cell = dataset.VisibleCell(row, field->Index());
-                    StoreInDbfField(*field, DbfValueRefOf(*field, cell, converted), *stored,
-                                    identifier);
+                backupField.SetValue(backup);
+                for (const TCopyStep& step : steps) {
+                    const TVariant& cell =
+                        cells != nullptr && step.Cell >= 0 ? cells[step.Cell] : null;
+                    const TDbfValueRef value = DbfValueRefOf(*step.Field, cell, converted);
+                    // Only a text too long for its field needs the cut with its
+                    // warning.
+                    if (value.Kind == TDbfValueKind::Text && value.Text.size() > step.TextRoom) {
+                        StoreInDbfField(*step.Field, value, *step.Stored, identifier);
+                    } else {
+                        step.Stored->SetValue(value);
+                    }
                 }
                 table.Post();
             } catch (const std::exception& error) {

@@ -36,28 +36,40 @@ std::string RecordName(const TField& field, const TField* identifier) {
 }  // namespace
 
 std::vector<int> CharacterWidths(TDataSet& dataset) {
+    // A text field with its position in a row's stored values.
+    struct TText {
+        int Index;
+        int Cell;
+    };
     std::vector<int> widths(static_cast<size_t>(dataset.FieldCount()), 0);
-    std::vector<int> texts;
+    std::vector<TText> texts;
     for (int index = 0; index < dataset.FieldCount(); ++index) {
         const TField& field = dataset.Fields(index);
         if (!IsTextFieldType(field.DataType())) continue;
         widths[index] = field.Size() > 0 ? field.Size() : kDbfMaxCharacterSize;
-        texts.push_back(index);
+        texts.push_back({index, field.FieldDefIndex()});
     }
     // A field's text is its stored text (AsString of a stored text); null
     // reads as "".
     // A record buffer lends its stored values; other datasets copy them.
     const auto* buffer = dynamic_cast<const TNimbCustomBufDataset*>(&dataset);
     const int rows = texts.empty() ? 0 : dataset.VisibleRecordCount();
+    static const TVariant null;
     for (int row = 0; row < rows; ++row) {
-        for (const int index : texts) {
-            if (widths[index] >= kDbfMaxCharacterSize) continue;
+        const TVariant* cells = buffer != nullptr ? buffer->VisibleRowCells(row) : nullptr;
+        for (const TText& text : texts) {
+            int& width = widths[text.Index];
+            if (width >= kDbfMaxCharacterSize) continue;
             TVariant copy;
-            const TVariant& value = buffer != nullptr
-                                        ? buffer->VisibleCell(row, index)
-                                        : (copy = dataset.ReadVisibleField(row, index));
-            const size_t length = value.IsText() ? value.Text().size() : value.ToString().size();
-            widths[index] = std::max(widths[index], static_cast<int>(length));
+            const TVariant* value = &null;
+            if (buffer == nullptr) {
+                copy = dataset.ReadVisibleField(row, text.Index);
+                value = &copy;
+            } else if (cells != nullptr && text.Cell >= 0) {
+                value = &cells[text.Cell];
+            }
+            const size_t length = value->IsText() ? value->Text().size() : value->ToString().size();
+            width = std::max(width, static_cast<int>(length));
         }
     }
     for (int& width : widths) width = std::min(width, kDbfMaxCharacterSize);
