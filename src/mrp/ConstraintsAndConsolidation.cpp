@@ -4,6 +4,7 @@
 #include "mrp/ConstraintsAndConsolidation.h"
 
 #include <functional>
+#include <vector>
 
 #include "mrp/internal/CalculationNotes.h"
 #include "mrp/internal/MultipleMRPInternal.h"
@@ -198,20 +199,33 @@ struct TConsolidationTarget {
     std::function<std::string(TDataSet&, const std::string& code)> ChangedLine;
 };
 
-// Fuses the rows of the current row's group (filtered view of one code)
-// into its first row; returns the number of rows deleted and the sum.
-int FuseGroup(TDataSet& copy, TField& quantity, double& sum) {
-    copy.First();
-    sum = quantity.AsFloat();
-    const int firstRecord = copy.RecNo();
-    copy.Last();
-    int deleted = 0;
-    while (copy.RecNo() != firstRecord) {
+// The current row's group: the current row (the first of its code in the
+// key order) and the rows after it that hold the same code, a null key
+// reading as the empty text like the code. Equal codes are neighbours in an
+// order sorted by the key. Leaves the cursor after the group.
+std::vector<TBookmark> GroupRows(TDataSet& copy, TField& key, const std::string& code) {
+    std::vector<TBookmark> rows{copy.GetBookmark()};
+    copy.Next();
+    while (!copy.Eof() && key.AsString() == code) {
+        rows.push_back(copy.GetBookmark());
+        copy.Next();
+    }
+    return rows;
+}
+
+// Fuses the group into its first row: the other rows are deleted from the
+// last one backwards, their quantities added to the first row's in that
+// order. Returns the sum; the cursor ends on the first row.
+double FuseGroup(TDataSet& copy, TField& quantity, const std::vector<TBookmark>& rows) {
+    copy.GotoBookmark(rows.front());
+    double sum = quantity.AsFloat();
+    for (size_t row = rows.size() - 1; row > 0; --row) {
+        copy.GotoBookmark(rows[row]);
         sum += quantity.AsFloat();
         copy.Delete();
-        ++deleted;
     }
-    return deleted;
+    copy.GotoBookmark(rows.front());
+    return sum;
 }
 
 void Consolidate(const TConsolidationTarget& target) {
@@ -228,15 +242,11 @@ void Consolidate(const TConsolidationTarget& target) {
     TField& quantity = copy.FieldByName(target.QuantityField);
     while (!copy.Eof()) {
         const std::string code = key.AsString();
-        double sum = 0;
-        double first = 0;
-        {
-            TFilterGuard group = CodeFilter(copy, target.KeyField, code);
-            copy.First();
-            first = quantity.AsFloat();
-            const int deleted = FuseGroup(copy, quantity, sum);
-            if (deleted > 0) AppendToMRPLog(target.DeletedLine(code, deleted));
-        }
+        const double first = quantity.AsFloat();
+        const std::vector<TBookmark> rows = GroupRows(copy, key, code);
+        const double sum = FuseGroup(copy, quantity, rows);
+        const int deleted = static_cast<int>(rows.size()) - 1;
+        if (deleted > 0) AppendToMRPLog(target.DeletedLine(code, deleted));
         if (sum != first) {
             copy.Edit();
             quantity.SetAsFloat(sum);

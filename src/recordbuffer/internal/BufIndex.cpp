@@ -1,6 +1,9 @@
 #include "recordbuffer/internal/BufIndex.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TextCompare.h"
@@ -16,6 +19,18 @@ template <typename T>
 int Order(T left, T right) {
     return (left > right) - (left < right);
 }
+
+// -1, 0 or 1. Index keys and filter ranges compare texts all the time: with
+// no collation locale taken, letter case counting, the order is that of the
+// bytes, compared here without the general routine's calls.
+int CompareTexts(std::string_view left, std::string_view right, bool caseInsensitive) {
+    if (caseInsensitive) return Order(CompareLocaleText(left, right), 0);
+    if (!LocaleComparesBytes()) return Order(CompareLocaleStr(left, right), 0);
+    const size_t common = std::min(left.size(), right.size());
+    const int result = common == 0 ? 0 : std::memcmp(left.data(), right.data(), common);
+    if (result != 0) return Order(result, 0);
+    return Order(left.size(), right.size());
+}
 }  // namespace
 
 int CompareCells(const TVariant& left, const TVariant& right, TFieldType type, bool caseInsensitive,
@@ -27,15 +42,11 @@ int CompareCells(const TVariant& left, const TVariant& right, TFieldType type, b
         case TFieldType::String:
         case TFieldType::FixedChar: {
             if (!left.IsText() || !right.IsText()) break;
-            std::string_view leftText = left.Text();
-            std::string cut;
-            if (partialChars > 0 && leftText.size() > 0) {
-                cut = Utf8Substring(leftText, 0, partialChars);
-                leftText = cut;
+            if (partialChars > 0 && !left.Text().empty()) {
+                const std::string cut = Utf8Substring(left.Text(), 0, partialChars);
+                return CompareTexts(cut, right.Text(), caseInsensitive);
             }
-            const int result = caseInsensitive ? CompareLocaleText(leftText, right.Text())
-                                               : CompareLocaleStr(leftText, right.Text());
-            return Order(result, 0);
+            return CompareTexts(left.Text(), right.Text(), caseInsensitive);
         }
         case TFieldType::Integer:
         case TFieldType::AutoInc:
