@@ -298,8 +298,9 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void RefuseOutsideChange(const std::string& path) const;
     void RememberTableFile(const std::string& path, const std::optional<TFileStamp>& stamp);
     void RefuseChangeOfKeptTable() const;
-    void LoadRows(const std::string& path, const std::vector<std::string_view>& lines, int columns,
-                  bool knownUtf8);
+    TParsedRows ParseRows(const std::string& path, const std::vector<std::string_view>& lines,
+                          int columns) const;
+    void LoadRows(const std::string& path, const TParsedRows& rows, bool knownUtf8);
     void PersistentSaveAfterResult();
     void PersistentSaveAfterChange();
     void ReconnectIfAny();

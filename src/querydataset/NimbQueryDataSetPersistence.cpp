@@ -389,8 +389,8 @@ bool TNimbQueryDataSet::LoadTable() {
         // Taken before reading: a change while reading makes the file newer
         // than the stamp, never older.
         const std::optional<TFileStamp> stamp = FileStampOf(path);
-        const std::string contents = ReadWholeFile(path);
-        const std::vector<std::string_view> lines = querydataset_internal::SplitFileLines(contents);
+        std::string contents = ReadWholeFile(path);
+        std::vector<std::string_view> lines = querydataset_internal::SplitFileLines(contents);
         // Every line and value of a valid UTF-8 file is valid UTF-8 (lines and
         // values end at ASCII characters), so none is checked again.
         const bool fileIsUtf8 = IsValidUtf8(contents);
@@ -412,7 +412,13 @@ bool TNimbQueryDataSet::LoadTable() {
         }
         SetUpFields(source);
         Open();
-        LoadRows(path, lines, static_cast<int>(source.Names.size()), fileIsUtf8);
+        const TParsedRows rows = ParseRows(path, lines, static_cast<int>(source.Names.size()));
+        // The parsed values are copies: the file text is let go before the
+        // records are built, which on the large component table is a third
+        // of what loading it holds at its height.
+        std::vector<std::string_view>().swap(lines);
+        std::string().swap(contents);
+        LoadRows(path, rows, fileIsUtf8);
         Refresh();
         First();
         // The file read in full: it is the dataset's own again, also for the
@@ -434,14 +440,12 @@ bool TNimbQueryDataSet::LoadTable() {
     return EndSwallowedOperation(loaded, true, false);
 }
 
-// Appends one record per line after the header. A line with a value that
-// opens a quote it never closes, or with more values than the header has
-// columns, and a value its field cannot take, fail the load with the line,
-// the column and what was expected there. Every line is read before the
-// first record is appended.
-void TNimbQueryDataSet::LoadRows(const std::string& path,
-                                 const std::vector<std::string_view>& lines, int columns,
-                                 bool knownUtf8) {
+// Reads the values of every line after the header. A line with a value
+// that opens a quote it never closes, or with more values than the header
+// has columns, fails the load with the line, the column and what was
+// expected there.
+TNimbQueryDataSet::TParsedRows TNimbQueryDataSet::ParseRows(
+    const std::string& path, const std::vector<std::string_view>& lines, int columns) const {
     using querydataset_internal::LoadProblemText;
     const auto fieldName = [&](size_t column) {
         return column < static_cast<size_t>(FieldCount())
@@ -452,6 +456,13 @@ void TNimbQueryDataSet::LoadRows(const std::string& path,
     rows.Columns = columns;
     rows.Count = lines.size() > 0 ? lines.size() - 1 : 0;
     rows.Ends.reserve(rows.Count * static_cast<size_t>(columns));
+    // A value's bytes are never more than its text in the line (quotes and
+    // pairs only shrink), so the lines' length is room enough: reserved at
+    // once, the buffer is never copied to a larger one while it grows.
+    if (rows.Count > 0) {
+        rows.Bytes.reserve(
+            static_cast<size_t>(lines.back().data() + lines.back().size() - lines[1].data()));
+    }
     for (size_t lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
         size_t unclosed = 0;
         const size_t count = querydataset_internal::ParseRecordLineInto(
@@ -473,6 +484,14 @@ void TNimbQueryDataSet::LoadRows(const std::string& path,
         rows.Ends.resize(rows.Ends.size() + static_cast<size_t>(columns) - count,
                          rows.Bytes.size());
     }
+    return rows;
+}
+
+// Appends one record per parsed line. A value its field cannot take fails
+// the load with the line, the column and what was expected there.
+void TNimbQueryDataSet::LoadRows(const std::string& path, const TParsedRows& rows, bool knownUtf8) {
+    using querydataset_internal::LoadProblemText;
+    const int columns = rows.Columns;
     // Field sizes are bound when the (still empty) dataset opens.
     if (WidenFieldsForLoadedTexts(rows, path, knownUtf8)) {
         Close();
