@@ -329,14 +329,37 @@ void TDbf::Open() {
         lock_.reset();
     });
     ReadFile();
+    FinishOpening(false);
+    closed.Dismiss();
+}
+
+void TDbf::OpenAsNew() {
+    CheckInactive();
+    if (tableLevel_ != 7) throw EMervaneError("Only table level 7 is supported");
+    auto table = std::make_unique<TDbfOpenTable>();
+    table->Layout = dbf_internal::LayoutFromDefs(fieldDefs_);
+    table->Image.assign(table->Layout.HeaderLength, '\0');
+    table->Image.push_back(static_cast<char>(dbf_internal::kEndOfFile));
+    table_ = std::move(table);
+    TScopeExit closed([this] {
+        state_ = TDbfState::Inactive;
+        table_.reset();
+        fields_.clear();
+        filter_.reset();
+    });
+    FinishOpening(true);
+    closed.Dismiss();
+}
+
+// The rest of opening, once table_ holds the layout and the records.
+void TDbf::FinishOpening(bool changed) {
     BuildFields();
     state_ = TDbfState::Browse;
-    dirty_ = false;
+    dirty_ = changed;
     if (!filterText_.empty()) ParseFilter();
     SetIndexName(indexName_);
     current_ = -1;
     positionPending_ = true;
-    closed.Dismiss();
 }
 
 void TDbf::ReadFile() {

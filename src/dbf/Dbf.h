@@ -139,6 +139,12 @@ class TDbf {
     // closed.
     void CreateTable();
     void Open();
+    // Opens the table empty, from the field definitions, without reading or
+    // writing its file: the file is written (replaced) at the table's first
+    // write, as Close writes a table with changes. For a table whose file
+    // does not exist yet, which Open (omAutoCreate) would first write empty.
+    // Exclusive use takes its lock from that first write on.
+    void OpenAsNew();
     void Close();
     bool Active() const { return state_ != TDbfState::Inactive; }
     TDbfState State() const { return state_; }
@@ -220,6 +226,7 @@ class TDbf {
     void CheckInactive() const;
     void ReadFile();
     void BuildFields();
+    void FinishOpening(bool changed);
     void WriteFile();
     void Relock();
     void ParseFilter();

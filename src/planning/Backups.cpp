@@ -56,6 +56,19 @@ void OpenExclusive(TDbf& table, const std::string& folder) {
     table.Open();
 }
 
+// OpenExclusive for writing a backup into the table: a table file that
+// does not exist yet is written once, with the backup's records, instead
+// of empty first and then again.
+void OpenExclusiveForBackup(TDbf& table, const std::string& folder) {
+    table.SetFilePath(folder);
+    if (table.OpenMode() != TDbfOpenMode::omAutoCreate || FileExists(table.FullPath())) {
+        OpenExclusive(table, folder);
+        return;
+    }
+    table.SetExclusive(true);
+    table.OpenAsNew();
+}
+
 // Runs one clean-up step; its failure is kept in failure when that holds
 // none yet, so the steps after it still run.
 void KeepFirstFailure(std::string& failure, const std::function<void()>& step) {
@@ -119,7 +132,7 @@ void BackupOneDataset(TNimbQueryDataSet& dataset, TDbf& table, const std::string
         std::string failure;
         KeepFirstFailure(failure, [&] {
             table.FieldDefs() = BackupFieldDefsFor(dataset);
-            OpenExclusive(table, folder);
+            OpenExclusiveForBackup(table, folder);
             WidenForDataset(table);
             CopyDatasetToBackupTable(dataset, table, id);
         });

@@ -307,6 +307,57 @@ TEST_F(DbfTableTest, AppendingToTheFileKeepsTheLiveRecordsAndAddsTheNewOnes) {
     EXPECT_EQ(table.FieldByName("ID").AsInteger(), 8) << "the counter went on";
 }
 
+// A table opened as new exists only in memory until its first write, which
+// is then its only one: the records appended, or the empty table at Close.
+TEST_F(DbfTableTest, ATableOpenedAsNewIsWrittenOnceAtItsFirstWrite) {
+    int writes = 0;
+    SetWriteFaultHook([&writes](const std::string&) {
+        ++writes;
+        return false;
+    });
+    TDbf table;
+    Describe(table);
+    table.SetExclusive(true);
+    table.OpenAsNew();
+    EXPECT_FALSE(FileExists(folder + "/Items.dbf"));
+    table.AppendToFileAndClose([&] {
+        for (const char* name : {"q", "p"}) {
+            table.Append();
+            table.FieldByName("BACKUPSID").SetValue(TDbfValue::OfInteger(3));
+            table.FieldByName("NAME").SetValue(TDbfValue::OfText(name));
+            table.Post();
+        }
+    });
+    EXPECT_EQ(writes, 1);
+    const TIndependentTable read = ReadIndependently(folder + "/Items.dbf");
+    EXPECT_EQ(read.RecordCount, 2u);
+    EXPECT_EQ(read.HeaderLength, 68 + 48 * 3 + 1);
+    EXPECT_EQ(read.RecordLength, 1 + 4 + 4 + 10);
+    ASSERT_EQ(read.Records.size(), 2u);
+    EXPECT_EQ(read.Records[0].Values, (std::vector<std::string>{"3", "<null>", "q"}));
+    EXPECT_EQ(read.Records[1].Values, (std::vector<std::string>{"3", "<null>", "p"}));
+    table.Open();
+    table.SetIndexName("BACKUPSID");
+    EXPECT_EQ(Walk(table), "qp");
+    table.Close();
+
+    // Without records: Close writes the empty table, the bytes CreateTable
+    // writes.
+    TDbf empty;
+    Describe(empty);
+    empty.SetTableName("Empty.dbf");
+    empty.OpenAsNew();
+    EXPECT_FALSE(FileExists(folder + "/Empty.dbf"));
+    empty.Close();
+    EXPECT_EQ(writes, 2);
+    TDbf created;
+    Describe(created);
+    created.SetTableName("Created.dbf");
+    created.CreateTable();
+    EXPECT_EQ(ReadWholeFile(folder + "/Empty.dbf"), ReadWholeFile(folder + "/Created.dbf"));
+    EXPECT_EQ(ReadIndependently(folder + "/Empty.dbf").RecordCount, 0u);
+}
+
 TEST_F(DbfTableTest, ExclusiveUseRefusesASecondExclusiveOpenAndACreate) {
     TDbf first;
     Describe(first);
