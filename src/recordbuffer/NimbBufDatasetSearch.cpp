@@ -12,7 +12,7 @@
 #include "recordbuffer/internal/TextUtil.h"
 
 using recordbuffer_internal::CompareCells;
-using recordbuffer_internal::SplitFieldNames;
+using recordbuffer_internal::SplitFieldNameViews;
 using recordbuffer_internal::TBufIndex;
 using recordbuffer_internal::TBufRecord;
 using recordbuffer_internal::TKeyField;
@@ -190,7 +190,7 @@ bool TNimbCustomBufDataset::Locate(std::string_view keyFields,
                                    const std::vector<TVariant>& keyValues, TLocateOptions options) {
     CheckActive();
     CheckBrowseMode();
-    const std::vector<std::string> names = SplitFieldNames(keyFields);
+    const std::vector<std::string_view> names = SplitFieldNameViews(keyFields);
     std::vector<TVariant> values = keyValues;
     if (values.size() == 1 && values[0].Kind() == TVariant::TKind::Array)
         values = values[0].Items();
@@ -226,7 +226,7 @@ TVariant TNimbCustomBufDataset::Lookup(std::string_view keyFields,
     CheckActive();
     CheckBrowseMode();
     std::vector<const TField*> results;
-    for (const std::string& name : SplitFieldNames(resultFields))
+    for (const std::string_view name : SplitFieldNameViews(resultFields))
         results.push_back(&FieldByName(name));
     const TBookmark remembered = GetBookmark();
     if (!Locate(keyFields, keyValues, 0)) return TVariant();

@@ -6,8 +6,8 @@ namespace querydataset_internal {
 
 TFieldPairNames SplitPairLine(std::string_view line) {
     const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return {std::string(line), std::string(line)};
-    return {std::string(line.substr(0, equals)), std::string(line.substr(equals + 1))};
+    if (equals == std::string_view::npos) return {line, line};
+    return {line.substr(0, equals), line.substr(equals + 1)};
 }
 
 TResolvedPair ResolvePair(const TDataSet& detail, const TDataSet& master, std::string_view line) {

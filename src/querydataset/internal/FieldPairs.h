@@ -6,7 +6,6 @@
 // (always so for a line without "="), the whole line names the field on both
 // sides.
 
-#include <string>
 #include <string_view>
 
 class TDataSet;
@@ -14,9 +13,10 @@ class TField;
 
 namespace querydataset_internal {
 
+// Views into the line: the detail (or slave) name and the master name.
 struct TFieldPairNames {
-    std::string Detail;
-    std::string Master;
+    std::string_view Detail;
+    std::string_view Master;
 };
 
 TFieldPairNames SplitPairLine(std::string_view line);

@@ -1,5 +1,6 @@
 #include "recordbuffer/internal/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,13 +64,21 @@ std::string Utf8Substring(std::string_view text, size_t start, size_t count) {
     return std::string(text.substr(at, end - at));
 }
 
-std::vector<std::string> SplitFieldNames(std::string_view names) {
-    std::vector<std::string> result;
-    for (const std::string& part : SplitText(names, ';')) {
-        std::string name = Trim(part);
-        if (!name.empty()) result.push_back(std::move(name));
+std::vector<std::string_view> SplitFieldNameViews(std::string_view names) {
+    std::vector<std::string_view> result;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(names.find(';', start), names.size());
+        const std::string_view name = TrimView(names.substr(start, end - start));
+        if (!name.empty()) result.push_back(name);
+        if (end == names.size()) return result;
+        start = end + 1;
     }
-    return result;
+}
+
+std::vector<std::string> SplitFieldNames(std::string_view names) {
+    const std::vector<std::string_view> views = SplitFieldNameViews(names);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 namespace {

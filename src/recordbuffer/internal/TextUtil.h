@@ -18,6 +18,8 @@ std::string Utf8Substring(std::string_view text, size_t start, size_t count);
 
 // Field names joined by ";" split into trimmed, non-empty names.
 std::vector<std::string> SplitFieldNames(std::string_view names);
+// The same names as views into the text (for searches that run often).
+std::vector<std::string_view> SplitFieldNameViews(std::string_view names);
 
 // Date-times are days since 1899-12-30 with the time of day as fraction.
 // "yyyy-mm-dd", plus " hh:mm:ss" when the time is not midnight.
