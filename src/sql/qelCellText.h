@@ -42,11 +42,18 @@ inline void CopyShortText(char* target, const char* source, size_t size) noexcep
     }
 }
 
+class TqelTextBlocks;
+
 class TqelCellText {
   public:
     TqelCellText() noexcept { Reset(); }
     TqelCellText(std::string_view text) { Set(text); }  // NOLINT: a cell is its text
-    TqelCellText(const TqelCellText& other) { Set(other.view()); }
+    TqelCellText(const TqelCellText& other) {
+        if (other.IsInline())
+            std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+        else
+            SetOwnedCopy(other.view());
+    }
     TqelCellText(TqelCellText&& other) noexcept {
         std::memcpy(static_cast<void*>(this), &other, sizeof *this);
         other.Reset();
@@ -93,6 +100,12 @@ class TqelCellText {
         else
             SetFar(text.data(), text.size(), kBorrowed);
     }
+
+    // Sets a cell that holds nothing to release (a new or emptied one) to
+    // the text of other: a short text with the cell's 16 bytes, a longer one
+    // borrowed from a copy in blocks (the blocks of the table holding this
+    // cell).
+    inline void SetCopyIn(const TqelCellText& other, TqelTextBlocks& blocks);
 
     size_t size() const noexcept { return IsInline() ? kInline - bytes_[kInline] : HeapSize(); }
     bool empty() const noexcept { return size() == 0; }
@@ -217,3 +230,10 @@ class TqelTextBlocks {
     size_t capacity_ = 0;  // size of the last standard block (0: none)
     char* current_ = nullptr;
 };
+
+void TqelCellText::SetCopyIn(const TqelCellText& other, TqelTextBlocks& blocks) {
+    if (other.IsInline())
+        std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+    else
+        SetFar(blocks.Keep(other.view()).data(), other.HeapSize(), kBorrowed);
+}

@@ -29,8 +29,9 @@ struct TSelectParts {
     std::string OrderBy;
 };
 
-// One output column. A column read straight from a field ("*") has a
-// direct table and field; any other column evaluates its expression.
+// One output column: read straight from a field (a "*" column, or an
+// expression that is a lone field name), one constant text for every row,
+// or an expression evaluated per row.
 struct TqelSQLCalcField {
     std::unique_ptr<TqelSQLExpression2> Expression;
     std::string ExpressionText;
@@ -38,12 +39,12 @@ struct TqelSQLCalcField {
     int FieldIndex = -1;
     TTokenOperator Kind = toNone;
     const TqelRecordSet* DirectTable = nullptr;
-    enum class TShape { General, Constant, Variable } Shape = TShape::General;
+    enum class TSource { Field, Constant, Name, Expression } Source = TSource::Expression;
     bool ConstantReady = false;
     std::string_view ConstantText;  // in the result's blocks
 
     // Looks at the compiled expression once: an expression without names has
-    // one value for all rows, and a lone name that is a field is read as is.
+    // one value for all rows, and a lone name is read as a field (Prepare).
     void Classify() {
         const std::vector<int>& postfix = Expression->Postfix();
         bool names = false;
@@ -51,39 +52,52 @@ struct TqelSQLCalcField {
             names =
                 names || Expression->Tokens()[static_cast<size_t>(index)].Operator == toVariable;
         if (!names)
-            Shape = TShape::Constant;
+            Source = TSource::Constant;
         else if (postfix.size() == 1)
-            Shape = TShape::Variable;
+            Source = TSource::Name;
     }
 
-    // Sets cell to the column's value in the current rows; a text too long
-    // for the cell goes to texts (the result's blocks).
+    // Resolves a lone name once the statement's tables are in place (they do
+    // not change while its rows are made): a field is read straight, a name
+    // that is no field stands for its own text in every row.
+    void Prepare(TqelTextBlocks& texts) {
+        if (Source != TSource::Name) return;
+        const TqelVariableBinding binding = Expression->BindingOf(0);
+        if (binding.Table != nullptr) {
+            Source = TSource::Field;
+            DirectTable = binding.Table;
+            FieldIndex = binding.FieldIndex;
+            return;
+        }
+        Source = TSource::Constant;
+        ConstantText =
+            texts.Keep(Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name);
+        ConstantReady = true;
+    }
+
+    // Sets cell (new and empty) to the column's value in the current rows; a
+    // text too long for the cell goes to texts (the result's blocks).
     void ValueInto(TqelCellText& cell, TqelTextBlocks& texts) {
-        if (DirectTable == nullptr) {
-            if (Shape == TShape::Constant) {
+        switch (Source) {
+            case TSource::Field:
+                if (const TqelCellText* source = FieldCell(DirectTable, FieldIndex))
+                    cell.SetCopyIn(*source, texts);
+                return;
+            case TSource::Constant:
                 if (!ConstantReady) {
                     ConstantText = texts.Keep(SQLValueToText(Expression->Evaluate()));
                     ConstantReady = true;
                 }
                 cell.Borrow(ConstantText);  // every row shares the kept text
                 return;
-            }
-            if (Shape == TShape::Variable) {
-                const TqelVariableBinding binding = Expression->BindingOf(0);
-                if (binding.Table == nullptr) {
-                    SetText(
-                        cell,
-                        Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name,
-                        texts);
-                    return;
-                }
-                SetText(cell, FieldText(binding.Table, binding.FieldIndex), texts);
+            case TSource::Name:  // not prepared: resolved on the spot
+                Prepare(texts);
+                ValueInto(cell, texts);
                 return;
-            }
-            SetValue(cell, Expression->Evaluate(), texts);
-            return;
+            case TSource::Expression:
+                SetValue(cell, Expression->Evaluate(), texts);
+                return;
         }
-        SetText(cell, FieldText(DirectTable, FieldIndex), texts);
     }
 
   private:
@@ -100,17 +114,14 @@ struct TqelSQLCalcField {
     }
 
     static void SetText(TqelCellText& cell, std::string_view text, TqelTextBlocks& texts) {
-        if (text.size() <= 15)
-            cell.assign(text);
-        else
-            cell.Borrow(texts.Keep(text));
+        cell.Borrow(text.size() <= 15 ? text : texts.Keep(text));
     }
 
-    // The text of field in the table's current row; empty without one.
-    static std::string_view FieldText(const TqelRecordSet* table, int field) {
+    // The cell of field in the table's current row; nullptr without one.
+    static const TqelCellText* FieldCell(const TqelRecordSet* table, int field) {
         const TqelRecord* record = table->Record(table->Cursor);
-        if (record == nullptr || field >= record->FieldCount()) return std::string_view();
-        return record->Fields[static_cast<size_t>(field)].value;
+        if (record == nullptr || field >= record->FieldCount()) return nullptr;
+        return &record->Fields[static_cast<size_t>(field)].value;
     }
 
     std::string scratch_;
@@ -290,6 +301,7 @@ void BuildStarOutput(const std::vector<std::pair<std::string, TqelRecordSet*>>& 
                 qualified ? qualifier + "." + table->FieldNames[static_cast<size_t>(field)]
                           : table->FieldNames[static_cast<size_t>(field)];
             column.ExpressionText = column.ColumnName;
+            column.Source = TqelSQLCalcField::TSource::Field;
             column.DirectTable = table;
             column.FieldIndex = field;
             output.push_back(std::move(column));
@@ -335,10 +347,9 @@ bool AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output, size_t maxRow
     if (result.Records.size() >= maxRows) return false;
     TqelRecord& record = result.Records.emplace_back();
     record.Fields.UseRoom(result.Texts, output.size());
-    record.Fields.resize(output.size());
     try {
-        for (size_t column = 0; column < output.size(); ++column)
-            output[column].ValueInto(record.Fields[column].value, result.Texts);
+        for (TqelSQLCalcField& column : output)
+            column.ValueInto(record.Fields.emplace_back().value, result.Texts);
     } catch (...) {
         result.Records.pop_back();  // no half-made row stays behind
         throw;
@@ -590,6 +601,7 @@ int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
     if (result == nullptr) return 0;
 
     engine.Statement().SetCurrentTable(source);
+    for (TqelSQLCalcField& column : output) column.Prepare(result->Texts);
     if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
     for (int row = 0; row < source->RecordCount(); ++row) {
         source->Cursor = row;
@@ -642,6 +654,7 @@ int JoinSelect(TqelSQLQuery& query, const TSelectParts& parts, const std::string
 
     // Names without a table qualifier are fields of the first table.
     engine.Statement().SetCurrentTable(tables.front());
+    for (TqelSQLCalcField& column : output) column.Prepare(result->Texts);
     if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
     int outerField = -1;
     int innerField = -1;
