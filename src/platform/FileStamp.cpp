@@ -69,6 +69,14 @@ uint64_t OwnWriteCount(const std::string& path) {
     return found == writes.Counts.end() ? 0 : found->second;
 }
 
+bool IsOwnWriteStamp(const std::string& path, const TFileStamp& stamp) {
+    TOwnWrites& writes = OwnWrites();
+    const std::string key = NormalFilePath(path);
+    const std::lock_guard<std::mutex> guard(writes.Lock);
+    const auto after = writes.After.find(key);
+    return after != writes.After.end() && after->second == stamp;
+}
+
 std::optional<TFileStamp> FileStampOf(const std::string& path) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);

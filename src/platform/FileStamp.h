@@ -47,6 +47,16 @@ std::string NormalFilePath(const std::string& path);
 void CountOwnWrite(const std::string& path);
 uint64_t OwnWriteCount(const std::string& path);
 
+// True when stamp (of the file at path) shows the file exactly as this
+// program's last replace left it: the same count of own writes, and the same
+// identity, size and times as right after that write. It vouches for a file
+// that is not settled yet: the program's replaces are atomic renames, so the
+// written file has an inode of its own, and another program's replace since
+// gives another inode; its write into the file in place changes the times or
+// the size, except (the limit IsSettled speaks of) one within the same step
+// of the file times as the rename that keeps the size.
+bool IsOwnWriteStamp(const std::string& path, const TFileStamp& stamp);
+
 // True when another program has changed the file since this program knew
 // it as known (the stamp taken when it read or wrote the file): the file's
 // stamp differs from known and, when this program itself has replaced the

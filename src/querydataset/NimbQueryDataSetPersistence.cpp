@@ -19,10 +19,12 @@
 #include "platform/TextCompare.h"
 #include "querydataset/NimbConnection.h"
 #include "querydataset/NimbQueryDataSet.h"
+#include "querydataset/internal/EngineTableOfSave.h"
 #include "querydataset/internal/LoadProblems.h"
 #include "querydataset/internal/QueryDataSetParts.h"
 #include "querydataset/internal/TableCsv.h"
 #include "recordbuffer/DataSetGuards.h"
+#include "sql/qelTableCache.h"
 
 namespace {
 
@@ -37,6 +39,44 @@ std::map<std::string, TFieldDisplay> DisplaysByName(const TDataSet& dataSet) {
         displays[UpperCaseAscii(field.FieldName())] = field.Display();
     }
     return displays;
+}
+
+// Appends one line per visible record of dataSet (rows of them) to contents, each value in
+// its file form, and the same records to engineTable when there is one.
+void AppendRecordLines(const TNimbQueryDataSet& dataSet, int rows, char decimalSeparator,
+                       std::string& contents,
+                       querydataset_internal::TEngineTableOfSave* engineTable) {
+    using querydataset_internal::AppendCsvValue;
+    const int fieldCount = dataSet.FieldCount();
+    std::vector<TFieldType> types;
+    std::vector<int> cellOf;
+    std::vector<char> quoted;
+    for (int index = 0; index < fieldCount; ++index) {
+        types.push_back(dataSet.Fields(index).DataType());
+        cellOf.push_back(dataSet.Fields(index).FieldDefIndex());
+        quoted.push_back(querydataset_internal::IsQuotedCsvType(types.back()) ? 1 : 0);
+    }
+    static const TVariant null;
+    for (int row = 0; row < rows; ++row) {
+        const TVariant* cells = dataSet.VisibleRowCells(row);
+        if (engineTable != nullptr) engineTable->BeginRecord();
+        for (int index = 0; index < fieldCount; ++index) {
+            if (index > 0) contents.push_back(';');
+            const size_t column = static_cast<size_t>(index);
+            const TVariant& value = cellOf[column] >= 0 ? cells[cellOf[column]] : null;
+            const size_t start = contents.size();
+            AppendCsvValue(contents, value, types[column], decimalSeparator);
+            if (engineTable == nullptr) continue;
+            const std::string_view piece = std::string_view(contents).substr(start);
+            // A text written without pairs is two bytes (its quotes) longer.
+            if (quoted[column] != 0)
+                engineTable->AddText(piece,
+                                     value.IsText() && piece.size() == value.Text().size() + 2);
+            else
+                engineTable->AddPlain(piece);
+        }
+        contents += "\r\n";
+    }
 }
 
 EMervaneError InvalidValue(const TField& field) {
@@ -557,37 +597,29 @@ void TNimbQueryDataSet::SaveTable() {
     SetFiltered(false);
     Refresh();  // posts a pending insert or edit first
     First();
+    const std::string path = TableFilePath();
+    ForgetTableFile(path);
+    const char decimalSeparator = ProgramNumberFormat().DecimalSeparator;
+    const int rows = VisibleRecordCount();
     std::string contents;
-    const int fieldCount = FieldCount();
-    for (int index = 0; index < fieldCount; ++index) {
+    for (int index = 0; index < FieldCount(); ++index) {
         if (index > 0) contents.push_back(';');
         contents += Fields(index).FieldName();
     }
+    // The engine's table of the file is built as the file is written when an
+    // engine has read the file before (it will most likely read it again).
+    using querydataset_internal::TEngineTableOfSave;
+    std::optional<TEngineTableOfSave> engineTable;
+    if (TEngineTableOfSave::PlainSeparator(decimalSeparator) && TableFileOpenedByEngine(path)) {
+        engineTable.emplace(contents, static_cast<size_t>(FieldCount()), static_cast<size_t>(rows));
+    }
     contents += "\r\n";
-    std::vector<TFieldType> types;
-    std::vector<int> cellOf;
-    for (int index = 0; index < fieldCount; ++index) {
-        types.push_back(Fields(index).DataType());
-        cellOf.push_back(Fields(index).FieldDefIndex());
-    }
-    const char decimalSeparator = ProgramNumberFormat().DecimalSeparator;
-    const int rows = VisibleRecordCount();
-    static const TVariant null;
-    for (int row = 0; row < rows; ++row) {
-        const TVariant* cells = VisibleRowCells(row);
-        for (int index = 0; index < fieldCount; ++index) {
-            if (index > 0) contents.push_back(';');
-            const int cell = cellOf[static_cast<size_t>(index)];
-            querydataset_internal::AppendCsvValue(contents, cell >= 0 ? cells[cell] : null,
-                                                  types[static_cast<size_t>(index)],
-                                                  decimalSeparator);
-        }
-        contents += "\r\n";
-    }
-    const std::string path = TableFilePath();
+    AppendRecordLines(*this, rows, decimalSeparator, contents,
+                      engineTable ? &*engineTable : nullptr);
     RefuseOutsideChange(path);
     ReplaceFileAtomically(path, contents);
     RememberTableFile(path, FileStampOf(path));
+    if (engineTable) LeaveWrittenTableFile(path, engineTable->Finish());
     restoreView.Run();
     restoreDisable.Run();
 }

@@ -214,6 +214,30 @@ size_t ReadRecordLine(std::string_view contents, size_t position, TqelRecord& re
     }
 }
 
+// How a piece that stands as one value reads (AddCellOfPiece).
+enum class TPieceForm { Plain, Quoted, QuotedWithPairs, Other };
+
+TPieceForm FormOfPiece(std::string_view piece) {
+    const char* const begin = piece.data();
+    const char* const end = begin + piece.size();
+    if (piece.empty() || piece.front() != '"')
+        return SkipTo(begin, end, kPlainStops) == end ? TPieceForm::Plain : TPieceForm::Other;
+    if (piece.size() < 2 || piece.back() != '"') return TPieceForm::Other;
+    const char* const last = end - 1;
+    bool pairs = false;
+    for (const char* cursor = SkipTo(begin + 1, last, kQuotedStops); cursor != last;
+         cursor = SkipTo(cursor, last, kQuotedStops)) {
+        // Only a pair whose second character is no line end may stand
+        // inside: a lone quote or line end would end the value elsewhere.
+        if (*cursor != '\\' || cursor + 1 == last ||
+            kLineClasses[static_cast<unsigned char>(cursor[1])] == lcLineEnd)
+            return TPieceForm::Other;
+        pairs = true;
+        cursor += 2;
+    }
+    return pairs ? TPieceForm::QuotedWithPairs : TPieceForm::Quoted;
+}
+
 }  // namespace
 
 TqelSQLRecordField& TqelRecord::Field(int index) {
@@ -327,6 +351,26 @@ std::string TqelRecordSet::QualifiedFieldList(const std::string& qualifier) cons
         list += qualifier + "." + FieldNames[index];
     }
     return list;
+}
+
+// The reader takes a plain piece as one run (ReadRecordLine), a quoted one
+// without pairs as the text between its quotes, and one with pairs through
+// ReadPiece, which ends it at its closing quote and decodes it (ReadCell).
+bool TqelRecordSet::AddCellOfPiece(TqelRecord& record, std::string_view piece) {
+    switch (FormOfPiece(piece)) {
+        case TPieceForm::Plain:
+            AddReadCell(record, piece);
+            return true;
+        case TPieceForm::Quoted:
+            AddReadCell(record, piece.substr(1, piece.size() - 2));
+            return true;
+        case TPieceForm::QuotedWithPairs:
+            ReadCell(piece, true, record.Fields.emplace_back(), Texts);
+            return true;
+        case TPieceForm::Other:
+            break;
+    }
+    return false;
 }
 
 bool TqelRecordSet::LoadFromFile(const std::string& path) {

@@ -79,6 +79,21 @@ class TqelRecordSet {
     std::string QualifiedFieldList() const;
     std::string QualifiedFieldList(const std::string& qualifier) const;
 
+    // Appends to record (a record of this table) the cell that the file
+    // reader gives for piece standing as one value of a record line, that
+    // is followed by ";" or the line end: a piece without quotes, backslash,
+    // ";" or line end is the cell as it is; a piece in double quotes holding
+    // no double quote, line end or lone backslash inside is the text between
+    // the quotes with its escape pairs decoded. False (record unchanged) for
+    // any other piece. A record line holding a single empty piece is a
+    // record without cells: the caller leaves that one out.
+    bool AddCellOfPiece(TqelRecord& record, std::string_view piece);
+    // Appends to record (a record of this table) a cell holding text, kept
+    // as the file reader keeps it: in the cell when it fits, else in Texts.
+    void AddReadCell(TqelRecord& record, std::string_view text) {
+        record.Fields.emplace_back().value.Borrow(text.size() <= 15 ? text : Texts.Keep(text));
+    }
+
     // Reads the table file. False (table unchanged) when there is no file;
     // false (table emptied) when the file has no line. Raises EMervaneError
     // when the file exists but cannot be read.

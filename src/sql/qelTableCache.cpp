@@ -4,7 +4,9 @@
 #include <iterator>
 #include <list>
 #include <mutex>
+#include <unordered_set>
 
+#include "platform/FileStamp.h"
 #include "sql/internal/qelTableCacheStore.h"
 
 namespace {
@@ -28,6 +30,7 @@ struct TStore {
     uint64_t Hits = 0;
     std::list<TEntry> Entries;  // most recently left first
     size_t Cells = 0;
+    std::unordered_set<std::string> Opened;  // keys of the files engines have opened
 
     void EraseKey(const std::string& key, std::list<TEntry>& dropped) {
         for (auto entry = Entries.begin(); entry != Entries.end();) {
@@ -64,6 +67,7 @@ void SetTableFileCacheEnabled(bool enabled) {
     if (!enabled) {
         dropped.swap(store.Entries);
         store.Cells = 0;
+        store.Opened.clear();
     }
 }
 
@@ -85,6 +89,28 @@ void ClearTableFileCache() {
     const std::lock_guard<std::mutex> guard(store.Lock);
     dropped.swap(store.Entries);
     store.Cells = 0;
+    store.Opened.clear();
+}
+
+bool TableFileOpenedByEngine(const std::string& path) {
+    const std::string key = NormalFilePath(path);
+    TStore& store = Store();
+    const std::lock_guard<std::mutex> guard(store.Lock);
+    return store.Enabled && store.Opened.count(key) != 0;
+}
+
+void ForgetTableFile(const std::string& path) {
+    const std::string key = NormalFilePath(path);
+    TStore& store = Store();
+    std::list<TEntry> dropped;  // freed outside the lock
+    const std::lock_guard<std::mutex> guard(store.Lock);
+    store.EraseKey(key, dropped);
+}
+
+void LeaveWrittenTableFile(const std::string& path, std::unique_ptr<TqelRecordSet> table) {
+    const std::optional<TFileStamp> stamp = FileStampOf(path);
+    if (!stamp || !IsOwnWriteStamp(path, *stamp)) return;
+    sql_internal::LeaveCachedTable(NormalFilePath(path), *stamp, std::move(table));
 }
 
 namespace sql_internal {
@@ -94,6 +120,7 @@ std::unique_ptr<TqelRecordSet> TakeCachedTable(const std::string& key, const TFi
     std::list<TEntry> dropped;
     const std::lock_guard<std::mutex> guard(store.Lock);
     if (!store.Enabled) return nullptr;
+    store.Opened.insert(key);
     for (auto entry = store.Entries.begin(); entry != store.Entries.end(); ++entry) {
         if (entry->Key != key) continue;
         if (entry->Stamp != stamp) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -74,6 +75,67 @@ TEST_F(TableCacheTest, EveryChangeOfTheFileIsSeen) {
     // A deleted file is gone for the next engine too.
     DeleteFileIfExists(folder_.File("t.csv"));
     EXPECT_EQ(Run("SELECT * FROM t"), "");
+}
+
+// Another program writing t.csv in place with the same size, at a file time
+// later than the program's last write.
+void WriteInPlaceLater(const std::string& path, const std::string& contents) {
+    const auto before = std::filesystem::last_write_time(path);
+    {
+        std::ofstream outside(path, std::ios::binary | std::ios::trunc);
+        outside << contents;
+    }
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
+}
+
+// Another program replacing t.csv by a rename, at once and with the same size.
+void ReplaceByRename(const std::string& path, const std::string& contents) {
+    const std::string temporary = path + ".outside";
+    {
+        std::ofstream outside(temporary, std::ios::binary | std::ios::trunc);
+        outside << contents;
+    }
+    std::filesystem::rename(temporary, path);
+}
+
+// A file the program has just written is vouched for by the stamp of that
+// write: read once without waiting for it to settle, and read again after any
+// change by another program.
+TEST_F(TableCacheTest, AFileJustWrittenByTheProgramIsReadOnce) {
+    struct TCase {
+        const char* Name;
+        void (*Change)(const std::string&, const std::string&);
+    };
+    const TCase cases[] = {{"write in place", WriteInPlaceLater},
+                           {"replace by rename", ReplaceByRename}};
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Name);
+        ReplaceFileAtomically(folder_.File("t.csv"), "a;b\r\n1;x\r\n2;y\r\n3;w\r\n");
+        const uint64_t hits = TableFileCacheHits();
+        EXPECT_EQ(Run("SELECT * FROM t"), "a;b\n1;x\n2;y\n3;w\n");
+        EXPECT_EQ(Run("SELECT b FROM t WHERE a = 3"), "b\nw\n");
+        EXPECT_EQ(TableFileCacheHits(), hits + 1);
+        testCase.Change(folder_.File("t.csv"), "a;b\r\n1;x\r\n2;v\r\n3;w\r\n");
+        EXPECT_EQ(Run("SELECT * FROM t"), "a;b\n1;x\n2;v\n3;w\n");
+        EXPECT_EQ(TableFileCacheHits(), hits + 1);
+    }
+}
+
+// The table a COMMIT wrote is the file's table for the next engine, cell for
+// cell what reading the file gives (texts with escape pairs and quotes
+// included); another program's replace is still seen.
+TEST_F(TableCacheTest, ACommittedTableIsKeptAsTheFilesTable) {
+    Run("INSERT INTO t (a, b) VALUES (4, 'q\"\\;x'); INSERT INTO t (a, b) VALUES (5, ' y'); "
+        "COMMIT");
+    const std::string expected = "a;b\n1;x\n2;y\n3;z\n4;\"q\\\"\\\\;x\"\n5;\" y\"\n";
+    const uint64_t hits = TableFileCacheHits();
+    EXPECT_EQ(Run("SELECT * FROM t"), expected);
+    EXPECT_EQ(TableFileCacheHits(), hits + 1);
+    EXPECT_EQ(Run("SELECT a FROM t WHERE b = 'q\"\\;x'"), "a\n4\n");
+    ClearTableFileCache();
+    EXPECT_EQ(Run("SELECT * FROM t"), expected);  // read from the file
+    ReplaceByRename(folder_.File("t.csv"), "a;b\r\n1;x\r\n2;y\r\n3;z\r\n4;w\r\n5;v\r\n");
+    EXPECT_EQ(Run("SELECT * FROM t"), "a;b\n1;x\n2;y\n3;z\n4;w\n5;v\n");
 }
 
 TEST_F(TableCacheTest, TablesWrittenByAStatementAreNotKept) {

@@ -211,6 +211,11 @@ std::string FormatCsvValue(const TVariant& value, TFieldType type) {
     return out;
 }
 
+bool IsQuotedCsvType(TFieldType type) {
+    return type == TFieldType::String || type == TFieldType::FixedChar ||
+           type == TFieldType::Unknown;
+}
+
 void AppendCsvValue(std::string& out, const TVariant& value, TFieldType type,
                     char decimalSeparator) {
     switch (type) {

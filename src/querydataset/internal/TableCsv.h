@@ -67,6 +67,11 @@ TCsvTable ParseCsvTable(std::string_view contents);
 std::string EscapeText(std::string_view text);
 std::string UnescapeText(std::string_view text);
 
+// Whether values of the field type are written in double quotes (the
+// texts); the others are written without quotes, in digits, signs, the
+// decimal separator, letters, blanks and ":" only.
+bool IsQuotedCsvType(TFieldType type);
+
 // A value in its file form for a field of the given type.
 std::string FormatCsvValue(const TVariant& value, TFieldType type);
 // Appends FormatCsvValue(value, type) to out; decimalSeparator is the

@@ -10,7 +10,8 @@
 namespace sql_internal {
 
 // The table last left for the file key with exactly this stamp, taken out
-// of the store; nullptr when there is none (or the store is off).
+// of the store; nullptr when there is none (or the store is off). Notes the
+// key as opened by an engine (TableFileOpenedByEngine).
 std::unique_ptr<TqelRecordSet> TakeCachedTable(const std::string& key, const TFileStamp& stamp);
 
 // Leaves an unchanged table read from the file key (stamp as it was read,
