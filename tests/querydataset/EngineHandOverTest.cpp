@@ -2,11 +2,9 @@
 // cell for cell what the engine's reading of the written file gives, and a
 // file that another program changes after the save is read from disk again.
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
+#include "OutsideWrites.h"
 #include "QueryDataSetFixture.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberFormat.h"
@@ -98,16 +96,8 @@ TEST_F(EngineHandOverTest, HandedTableIsTheParsedFile) {
         ClearTableFileCache();
         TNumberFormatScope format(separator);
         TNimbQueryDataSet all;
-        all.SetName("AllTypes");
-        all.SetNimbConnection(&connection);
-        all.SetTableName("AllTypes");
-        all.FieldDefs().Add("Id", TFieldType::AutoInc);
-        all.FieldDefs().Add("Text", TFieldType::String, 40);
-        all.FieldDefs().Add("Code", TFieldType::FixedChar, 5);
-        all.FieldDefs().Add("Count", TFieldType::Integer);
-        all.FieldDefs().Add("Amount", TFieldType::Float);
-        all.FieldDefs().Add("Flag", TFieldType::Boolean);
-        all.FieldDefs().Add("Stamp", TFieldType::DateTime);
+        DefineAllTypes(all);
+        all.FieldDefs()[1].Size = 40;
         ASSERT_TRUE(all.OpenEmpty());
         for (size_t index = 0; index < texts.size(); ++index) {
             all.Append();
@@ -168,25 +158,6 @@ TEST_F(EngineHandOverTest, OneColumnNullsAreRecordsWithoutCells) {
     parsed.LoadFromText(ReadFile("Amounts"));
     ExpectSameTable(*handed, parsed);
     EXPECT_EQ(handed->Record(1)->FieldCount(), 0);
-}
-
-// Another program writing the file in place at a later file time, or
-// replacing it by a rename at once with the same size.
-void WriteInPlaceLater(const std::string& path, const std::string& contents) {
-    const auto before = std::filesystem::last_write_time(path);
-    {
-        std::ofstream outside(path, std::ios::binary | std::ios::trunc);
-        outside << contents;
-    }
-    std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
-}
-
-void ReplaceByRename(const std::string& path, const std::string& contents) {
-    {
-        std::ofstream outside(path + ".outside", std::ios::binary | std::ios::trunc);
-        outside << contents;
-    }
-    std::filesystem::rename(path + ".outside", path);
 }
 
 TEST_F(EngineHandOverTest, AnOutsideChangeAfterTheSaveIsReadFromTheFile) {

@@ -69,16 +69,7 @@ TEST_F(QueryDataSetTest, EveryFieldTypeAndNullRoundTrips) {
         SCOPED_TRACE(separator);
         TNumberFormatScope format(separator);
         TNimbQueryDataSet all;
-        all.SetName("AllTypes");
-        all.SetNimbConnection(&connection);
-        all.SetTableName("AllTypes");
-        all.FieldDefs().Add("Id", TFieldType::AutoInc);
-        all.FieldDefs().Add("Text", TFieldType::String, 30);
-        all.FieldDefs().Add("Code", TFieldType::FixedChar, 5);
-        all.FieldDefs().Add("Count", TFieldType::Integer);
-        all.FieldDefs().Add("Amount", TFieldType::Float);
-        all.FieldDefs().Add("Flag", TFieldType::Boolean);
-        all.FieldDefs().Add("Stamp", TFieldType::DateTime);
+        DefineAllTypes(all);
         ASSERT_TRUE(all.OpenEmpty());
         all.Append();
         all.FieldByName("Text").SetAsString("Größe 10 \"x\";y");

@@ -49,6 +49,21 @@ class QueryDataSetTest : public ::testing::Test {
         dataSet.FieldDefs().Add("Active", TFieldType::Boolean);
     }
 
+    // AllTypes: Id AutoInc, Text String(30), Code FixedChar(5), Count
+    // Integer, Amount Float, Flag Boolean, Stamp DateTime.
+    void DefineAllTypes(TNimbQueryDataSet& dataSet) {
+        dataSet.SetName("AllTypes");
+        dataSet.SetNimbConnection(&connection);
+        dataSet.SetTableName("AllTypes");
+        dataSet.FieldDefs().Add("Id", TFieldType::AutoInc);
+        dataSet.FieldDefs().Add("Text", TFieldType::String, 30);
+        dataSet.FieldDefs().Add("Code", TFieldType::FixedChar, 5);
+        dataSet.FieldDefs().Add("Count", TFieldType::Integer);
+        dataSet.FieldDefs().Add("Amount", TFieldType::Float);
+        dataSet.FieldDefs().Add("Flag", TFieldType::Boolean);
+        dataSet.FieldDefs().Add("Stamp", TFieldType::DateTime);
+    }
+
     // Boms: BomsId AutoInc, Product String(20), Component String(20), Quantity Float.
     void DefineBoms(TNimbQueryDataSet& dataSet) {
         dataSet.SetName("Boms");

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "OutsideWrites.h"
 #include "TestFolder.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -75,27 +75,6 @@ TEST_F(TableCacheTest, EveryChangeOfTheFileIsSeen) {
     // A deleted file is gone for the next engine too.
     DeleteFileIfExists(folder_.File("t.csv"));
     EXPECT_EQ(Run("SELECT * FROM t"), "");
-}
-
-// Another program writing t.csv in place with the same size, at a file time
-// later than the program's last write.
-void WriteInPlaceLater(const std::string& path, const std::string& contents) {
-    const auto before = std::filesystem::last_write_time(path);
-    {
-        std::ofstream outside(path, std::ios::binary | std::ios::trunc);
-        outside << contents;
-    }
-    std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
-}
-
-// Another program replacing t.csv by a rename, at once and with the same size.
-void ReplaceByRename(const std::string& path, const std::string& contents) {
-    const std::string temporary = path + ".outside";
-    {
-        std::ofstream outside(temporary, std::ios::binary | std::ios::trunc);
-        outside << contents;
-    }
-    std::filesystem::rename(temporary, path);
 }
 
 // A file the program has just written is vouched for by the stamp of that
