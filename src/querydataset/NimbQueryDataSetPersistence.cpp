@@ -698,6 +698,30 @@ void TNimbQueryDataSet::EmptyDataset() {
 
 // ---- CopyFromDataset -------------------------------------------------------------------------
 
+namespace {
+
+// True when a field of the type stores the value exactly as given (what
+// its setter would store): null, a text in a text field, a float in a float
+// field, a boolean in a boolean field. A copy between fields of the same
+// type reads almost only such values; the rest (integers, with their range
+// check, and every conversion) go through the setter.
+bool StoredAsGiven(TFieldType type, const TVariant& value) {
+    switch (value.Kind()) {
+        case TVariant::TKind::Null:
+            return true;
+        case TVariant::TKind::Text:
+            return type == TFieldType::String || type == TFieldType::FixedChar;
+        case TVariant::TKind::Float:
+            return type == TFieldType::Float;
+        case TVariant::TKind::Boolean:
+            return type == TFieldType::Boolean;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     if (&source == this)
         throw EMervaneError("Dataset " + Name() + " can not be copied into itself");
@@ -756,8 +780,13 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
         for (int column = 0; column < columns; ++column) {
             TField& field = Fields(column);
             if (field.DataType() == TFieldType::AutoInc) continue;
+            TVariant value = source.ReadVisibleField(row, column);
+            if (field.FieldDefIndex() >= 0 && StoredAsGiven(field.DataType(), value)) {
+                StoreCell(field.FieldDefIndex(), std::move(value));
+                continue;
+            }
             TReadOnlyLift lift(field);
-            field.SetValue(source.ReadVisibleField(row, column));
+            field.SetValue(value);
         }
         Post();
     }
