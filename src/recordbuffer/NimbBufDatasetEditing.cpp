@@ -108,8 +108,10 @@ void TNimbCustomBufDataset::PostNew() {
     ++changeStamp_;
     TBufRecord* record = store_->Allocate();
     TVariant* cells = store_->Cells(record);
-    for (size_t cell = 0; cell < editBuffer_.size(); ++cell)
+    for (size_t cell = 0; cell < editBuffer_.size(); ++cell) {
         cells[cell] = std::move(editBuffer_[cell]);
+        store_->ShareText(cells[cell]);
+    }
     editBuffer_.clear();
     LinkNewRecord(record);
     ++recordCount_;
@@ -169,8 +171,10 @@ void TNimbCustomBufDataset::PostEdit() {
             rekeyed.push_back(slot);
         }
     }
-    for (size_t cell = 0; cell < editBuffer_.size(); ++cell)
+    for (size_t cell = 0; cell < editBuffer_.size(); ++cell) {
         cells[cell] = std::move(editBuffer_[cell]);
+        store_->ShareText(cells[cell]);
+    }
     editBuffer_.clear();
     bool movedInCurrent = false;
     for (const size_t slot : rekeyed) {

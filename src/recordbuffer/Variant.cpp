@@ -25,7 +25,7 @@ TVariant TVariant::Array(std::vector<TVariant> items) {
 }
 
 void TVariant::CopyFrom(const TVariant& other) {
-    if (other.HeapText()) {
+    if (other.LongText()) {
         SetText(other.Text());
     } else if (other.Kind() == TKind::Array) {
         SetPayload(TKind::Array, new std::vector<TVariant>(other.Items()));

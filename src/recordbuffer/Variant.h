@@ -7,13 +7,20 @@
 // Every record cell is one TVariant, so its size is the size of the tables
 // in memory: it takes 16 bytes. A text of up to 14 bytes is kept inside the
 // value; a longer one, and an array, in a block of its own that a copy
-// duplicates (like a string would).
+// duplicates (like a string would). A record store may instead point its
+// cells' long texts at bytes it keeps itself (one copy of each distinct
+// text, see internal/RecordStore.h); a copy of such a value owns its bytes
+// again, so only the store's cells ever point into the store.
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace recordbuffer_internal {
+class TRecordStore;
+}
 
 class TVariant {
   public:
@@ -34,7 +41,7 @@ class TVariant {
     // an edit buffer or a result takes: they are inline, and only a value
     // that owns a block leaves the inline path.
     TVariant(const TVariant& other) {
-        if (other.OwnsBlock())
+        if (other.LongText() || other.Kind() == TKind::Array)
             CopyFrom(other);
         else
             std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
@@ -67,9 +74,14 @@ class TVariant {
     // Direct access; each requires the matching kind (checked by assert
     // only). The text view lives as long as this value stays unchanged.
     std::string_view Text() const {
-        if (HeapText()) {
+        if (bytes_[1] == kHeapText) {
             const TTextBlock* block = Payload<const TTextBlock*>();
             return std::string_view(block->Bytes(), block->Size);
+        }
+        if (bytes_[1] == kSharedText) {
+            uint32_t size;
+            std::memcpy(&size, bytes_ + kSharedSizeAt, sizeof(size));
+            return std::string_view(Payload<const char*>(), size);
         }
         return std::string_view(reinterpret_cast<const char*>(bytes_ + 2), bytes_[1]);
     }
@@ -92,13 +104,30 @@ class TVariant {
     bool operator!=(const TVariant& other) const { return !(*this == other); }
 
   private:
+    friend class recordbuffer_internal::TRecordStore;
+
     // Layout of the 16 bytes: [0] the kind, [1] the length of an inline
-    // text (kHeapText for a text in its own block), [2..15] an inline
-    // text's bytes; every other value keeps its payload (a number, a
-    // boolean, the block of a long text, the array) in [8..15].
+    // text (kHeapText for a text in its own block, kSharedText for a text
+    // whose bytes a record store keeps), [2..15] an inline text's bytes;
+    // every other value keeps its payload (a number, a boolean, the block
+    // of a long text, the bytes of a shared text, the array) in [8..15]. A
+    // shared text's length is in [4..7].
     static constexpr size_t kInlineText = 14;
     static constexpr unsigned char kHeapText = 0xFF;
+    static constexpr unsigned char kSharedText = 0xFE;
+    static constexpr size_t kSharedSizeAt = 4;
     static constexpr size_t kPayloadAt = 8;
+
+    // A text whose bytes (at most 4 GB) stay where they are for as long as
+    // the value lives; only a record store makes one, for its cells.
+    static TVariant SharedText(std::string_view kept) {
+        TVariant value;
+        value.SetPayload(TKind::Text, kept.data());
+        value.bytes_[1] = kSharedText;
+        const auto size = static_cast<uint32_t>(kept.size());
+        std::memcpy(value.bytes_ + kSharedSizeAt, &size, sizeof(size));
+        return value;
+    }
 
     // A text longer than kInlineText: its length, then its bytes.
     struct TTextBlock {
@@ -119,6 +148,8 @@ class TVariant {
         std::memcpy(bytes_ + kPayloadAt, &value, sizeof(T));
     }
     bool HeapText() const { return IsText() && bytes_[1] == kHeapText; }
+    // A text kept outside the value: its own block or a store's bytes.
+    bool LongText() const { return IsText() && bytes_[1] > kInlineText; }
     bool OwnsBlock() const { return HeapText() || Kind() == TKind::Array; }
     void SetText(std::string_view text);
     void CopyFrom(const TVariant& other);

@@ -99,6 +99,34 @@ TEST_F(BufDatasetTest, DeleteMovesToTheFollowingRecordOrThePreviousAtTheEnd) {
               "Cannot perform this operation on an empty dataset");
 }
 
+// Texts longer than a cell holds inline are kept once per dataset and
+// shared by the records that repeat them: an edit changes only its record,
+// and a value read from a record stays valid after the dataset closes.
+TEST_F(BufDatasetTest, RepeatedLongTextsStayTheirRecordsOwnThroughEditsAndClose) {
+    const std::string pump = "Pump housing 0001";
+    const std::string frame = "Base frame 000350";
+    const std::string shaft = "Gear shaft 000777";
+    AppendProduct(dataSet, pump, 1);
+    AppendProduct(dataSet, frame, 2);
+    AppendProduct(dataSet, pump, 3);
+    dataSet.First();
+    const TVariant kept = dataSet.FieldByName("Product").Value();
+    dataSet.Last();
+    dataSet.Edit();
+    dataSet.FieldByName("Product").SetAsString(shaft);
+    dataSet.Post();
+    EXPECT_EQ(Walk(dataSet, "Product"), (TTexts{pump, frame, shaft}));
+    dataSet.First();
+    dataSet.Next();
+    dataSet.Edit();
+    dataSet.FieldByName("Product").SetAsString(pump);
+    dataSet.Post();
+    EXPECT_EQ(Walk(dataSet, "Product"), (TTexts{pump, pump, shaft}));
+    EXPECT_EQ(Walk(dataSet, "Qty"), (TTexts{"1", "2", "3"}));
+    dataSet.Close();
+    EXPECT_EQ(kept.Text(), pump);
+}
+
 TEST_F(BufDatasetTest, NavigationFlagsAndRecNo) {
     for (const char* name : {"A", "B", "C"}) AppendProduct(dataSet, name);
     dataSet.First();

@@ -26,6 +26,26 @@ TRecordLink& TRecordStore::SideLink(TBufRecord* record, int slot) const {
     return chunks[chunk][record->Serial % kRecordsPerChunk];
 }
 
+std::string_view TRecordStore::KeepText(std::string_view text) {
+    if (const auto found = keptTexts_.find(text); found != keptTexts_.end()) return *found;
+    if (text.size() > textRoomLeft_) {
+        // A text longer than a chunk gets a chunk of its size; the room
+        // left in the previous chunk is given up.
+        constexpr size_t kChunkBytes = 64 * 1024;
+        const size_t size = std::max(kChunkBytes, text.size());
+        textChunks_.push_back(std::unique_ptr<char[]>(new char[size]));
+        textNext_ = textChunks_.back().get();
+        textRoomLeft_ = size;
+    }
+    char* bytes = textNext_;
+    std::memcpy(bytes, text.data(), text.size());
+    textNext_ += text.size();
+    textRoomLeft_ -= text.size();
+    const std::string_view kept(bytes, text.size());
+    keptTexts_.insert(kept);
+    return kept;
+}
+
 TRecordStore::~TRecordStore() {
     for (size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
         const size_t used = chunk + 1 == chunks_.size() ? usedInLastChunk_ : kRecordsPerChunk;

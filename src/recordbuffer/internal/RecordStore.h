@@ -21,10 +21,20 @@
 // number (4 bytes, not an 8-byte pointer), and the header packs the
 // generation, the two view positions, the serial and the live flag into 16
 // bytes. A record's header and links thus take 32 bytes (they took 56).
+//
+// Long texts (beyond what a cell holds inline) are kept once per distinct
+// text by the store, and the cells point at that copy: the tables repeat
+// their descriptions and names in many records (a product's description in
+// every line of its bill), and one block per cell cost more than the cells.
+// The kept texts live as long as the store; a text that an edit replaces
+// stays kept (edits rarely bring new long texts, and an unchanged one is
+// found again).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "recordbuffer/Variant.h"
@@ -72,6 +82,13 @@ class TRecordStore {
     bool IsLive(const void* record, uint64_t generation) const;
 
     TVariant* Cells(TBufRecord* record) const { return record->Cells(inlineSlots_); }
+    // Makes a cell that owns a long text point at the store's copy of that
+    // text instead (made when the text first comes). For every cell a
+    // record takes.
+    void ShareText(TVariant& cell) {
+        if (cell.HeapText() && cell.Text().size() <= UINT32_MAX)
+            cell = TVariant::SharedText(KeepText(cell.Text()));
+    }
     // The record's link pair in slot (0 <= slot < SlotCount()); a pair never
     // linked reads as two null links.
     TRecordLink& Link(TBufRecord* record, int slot) const {
@@ -95,6 +112,8 @@ class TRecordStore {
     using TSideChunks = std::vector<std::unique_ptr<TRecordLink[]>>;
 
     TRecordLink& SideLink(TBufRecord* record, int slot) const;
+    // The store's copy of text (found, or made now).
+    std::string_view KeepText(std::string_view text);
 
     int slotCount_;
     int inlineSlots_;
@@ -106,6 +125,12 @@ class TRecordStore {
     // Per slot from inlineSlots_ on: per chunk of blocks, its link pairs
     // (null until that slot first links a record of the chunk).
     mutable std::vector<TSideChunks> sideLinks_;
+    // The kept texts (views of textChunks_) and the chunks holding them;
+    // texts are packed into the last chunk while they fit.
+    std::unordered_set<std::string_view> keptTexts_;
+    std::vector<std::unique_ptr<char[]>> textChunks_;
+    char* textNext_ = nullptr;
+    size_t textRoomLeft_ = 0;
 };
 
 }  // namespace recordbuffer_internal
