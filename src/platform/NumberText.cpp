@@ -273,6 +273,12 @@ std::optional<double> StrToFloatStrict(std::string_view text, char decimalSepara
 std::optional<double> StrToFloatVariant(std::string_view text) {
     if (text.size() > 255) return std::nullopt;
     const TNumberFormat& format = ProgramNumberFormat();
+    // Nothing to remove, skip or turn into "." (the common case): read the
+    // text as it is, without the copies below.
+    if (format.DecimalSeparator == '.' &&
+        text.find(format.ThousandSeparator) == std::string_view::npos &&
+        (text.empty() || (text.front() != ' ' && text.front() != '\t')))
+        return ParsePlainNumber(text);
     std::string kept;
     kept.reserve(text.size());
     for (char character : text) {

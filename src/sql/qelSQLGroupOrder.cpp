@@ -32,8 +32,13 @@ struct TAggregateState {
     std::string_view Text;  // MAX, MIN: the current text (a cell of the group)
 };
 
-// The number that the text form of value reads back as.
-double ThroughText(double value) { return NumberOrZero(SQLNumberToText(value)); }
+// The number that the text form of value reads back as. A whole number below
+// 1e15 is written as its digits, which read back as the same number (the
+// sum with +0 turns -0, written "0", into the 0 that "0" reads as).
+double ThroughText(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return value + 0.0;
+    return NumberOrZero(SQLNumberToText(value));
+}
 
 std::string_view CellText(const TqelRecord& row, size_t column) {
     return column < row.Fields.size() ? row.Fields[column].value.view() : std::string_view();
@@ -84,6 +89,9 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                 break;
             case tosqlMAX:
             case tosqlMIN: {
+                // The same text reads as the same number, which replaces
+                // nothing (the comparison is strict).
+                if (text == state.Text) break;
                 const double number = NumberOrZero(text);
                 const bool replace = kinds[columns[index]] == tosqlMAX ? state.Number < number
                                                                        : state.Number > number;

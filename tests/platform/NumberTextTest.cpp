@@ -237,6 +237,12 @@ TEST(StrToFloatTest, VariantConversionDropsThousandsSeparators) {
         EXPECT_EQ(StrToFloatVariant("7 "), std::nullopt);
         EXPECT_EQ(StrToFloatVariant("x"), std::nullopt);
         EXPECT_EQ(StrToFloatVariant(std::string(300, '1')), std::nullopt);
+        // Texts with nothing to drop or skip read as they are.
+        EXPECT_EQ(StrToFloatVariant("12.5"), 12.5);
+        EXPECT_EQ(StrToFloatVariant("-0.25"), -0.25);
+        EXPECT_EQ(StrToFloatVariant("\t4"), 4.0);
+        EXPECT_EQ(StrToFloatVariant(""), std::nullopt);
+        EXPECT_EQ(StrToFloatVariant("1.2.3"), std::nullopt);
     }
     TNumberFormatScope scope(',');
     EXPECT_EQ(StrToFloatVariant("1.234,5"), 1234.5);
