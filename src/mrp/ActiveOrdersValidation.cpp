@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "planning/DataModuleMervaneDatabase.h"
@@ -18,7 +20,6 @@
 #include "platform/Logs.h"
 #include "platform/TimeFormat.h"
 
-using mrp_internal::CodeFilter;
 using mrp_internal::MultipleMRPResultDatasets;
 
 namespace {
@@ -38,12 +39,32 @@ bool ReportFault(const std::string& text) {
     return false;
 }
 
+// The visible rows of the bill-of-materials copy per product, in the copy's
+// order (a null product reads as the empty text, as a filter on the code
+// reads it). Read once without moving the cursor; the copy does not change
+// while the orders are checked.
+using TBomRows = std::unordered_map<std::string, std::vector<int>>;
+
+TBomRows BomRowsByProduct(const TNimbQueryDataSet& boms1) {
+    TBomRows rows;
+    const int product = boms1.FieldByName("Product").Index();
+    const int count = boms1.VisibleRecordCount();
+    for (int row = 0; row < count; ++row) {
+        rows[boms1.ReadVisibleField(row, product).ToString()].push_back(row);
+    }
+    return rows;
+}
+
 // Checks and repairs the current order of MultipleMRPProducts.
 class TOrderCheck {
   public:
     TOrderCheck(TDataModuleMervaneDatabase& module, const TProductIndex& products,
-                TNimbQueryDataSet& boms1)
-        : module_(module), products_(products), orders_(module.MultipleMRPProducts), boms1_(boms1) {
+                TNimbQueryDataSet& boms1, const TBomRows& bomRows)
+        : module_(module),
+          products_(products),
+          orders_(module.MultipleMRPProducts),
+          boms1_(boms1),
+          bomRows_(bomRows) {
         product_ = orders_.FieldByName("Product").AsString();
         prefix_ = "Error detected in a record, row Id:" +
                   orders_.FieldByName("MultipleMRPProductsId").AsString() +
@@ -164,10 +185,11 @@ class TOrderCheck {
         return false;
     }
 
+    // The product's lines are visited in the copy's order, each made the
+    // current record as a walk over them would.
     bool CheckBillOfMaterials() {
-        TFilterGuard filter = CodeFilter(boms1_, "Product", product_);
-        boms1_.First();
-        if (boms1_.Bof() && boms1_.Eof()) {
+        const auto lines = bomRows_.find(product_);
+        if (lines == bomRows_.end()) {
             ReportFault(named_ + "--->There are no corresponding records for the product: " +
                         product_ + ", in the table \"Boms\" (Bills of materials)!" +
                         " MRP calculation will fail if corresponding records are not provided "
@@ -176,12 +198,12 @@ class TOrderCheck {
             module_.Products.Locate("Product", TVariant(product_));
             return false;
         }
-        while (!boms1_.Eof()) {
+        for (const int row : lines->second) {
+            boms1_.MoveToVisibleRow(row);
             if (IsZeroOrNull(boms1_.FieldByName("ComponentBaseQuantity"))) {
                 ReportFaultyLine();
                 return false;
             }
-            boms1_.Next();
         }
         return true;
     }
@@ -227,14 +249,15 @@ class TOrderCheck {
     const TProductIndex& products_;
     TNimbQueryDataSet& orders_;
     TNimbQueryDataSet& boms1_;
+    const TBomRows& bomRows_;
     std::string product_;
     std::string prefix_;
     std::string named_;
 };
 
 bool CheckCurrentOrder(TDataModuleMervaneDatabase& module, const TProductIndex& products,
-                       TNimbQueryDataSet& boms1) {
-    return TOrderCheck(module, products, boms1).Run();
+                       TNimbQueryDataSet& boms1, const TBomRows& bomRows) {
+    return TOrderCheck(module, products, boms1, bomRows).Run();
 }
 
 // The clean-up of the validation, also after an error: the working copy's
@@ -280,13 +303,17 @@ bool ValidateActiveOrders() {
     {
         TValidationCleanup cleanup(module.Boms1);
         module.Boms1.CopyFromDataset(module.Boms);
+        // Every line of the copy is visible to the per-product look-ups.
+        module.Boms1.SetFilter(std::string());
+        module.Boms1.SetFiltered(false);
+        const TBomRows bomRows = BomRowsByProduct(module.Boms1);
         // Products does not change while the orders are checked: one pass
         // over it answers every order's look-up.
         const TProductIndex products(module.Products);
         bookmark = orders.GetBookmark();
         orders.First();
         while (!orders.Eof()) {
-            if (!CheckCurrentOrder(module, products, module.Boms1)) {
+            if (!CheckCurrentOrder(module, products, module.Boms1, bomRows)) {
                 result = false;
                 break;
             }
