@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,42 @@ std::unique_ptr<int> TryLock(const std::string& path) {
 [[noreturn]] void InUse(const std::string& path) {
     throw EMervaneError("Table " + path + " is in use (opened for exclusive use)");
 }
+
+// The largest value of each AutoInc field over the records noted; Apply
+// raises each counter above it, so that a number is never handed out twice,
+// whatever the descriptor says.
+class TAutoIncScan {
+  public:
+    explicit TAutoIncScan(const TDbfLayout& layout) {
+        for (const TDbfFieldLayout& field : layout.Fields) {
+            if (field.Def.Type == TDbfFieldType::AutoInc) fields_.push_back({field.Offset, 0});
+        }
+    }
+    bool Any() const { return !fields_.empty(); }
+    void Note(const char* record) {
+        for (TField& field : fields_) {
+            const char* bytes = record + field.Offset;
+            if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0) continue;
+            field.Largest = std::max<int64_t>(field.Largest, dbf_internal::GetInteger(bytes));
+        }
+    }
+    void Apply(TDbfLayout& layout) const {
+        auto scanned = fields_.begin();
+        for (TDbfFieldLayout& field : layout.Fields) {
+            if (field.Def.Type != TDbfFieldType::AutoInc) continue;
+            field.NextAutoInc = static_cast<uint32_t>(
+                std::max<int64_t>({int64_t{field.NextAutoInc}, scanned->Largest + 1, int64_t{1}}));
+            ++scanned;
+        }
+    }
+
+  private:
+    struct TField {
+        size_t Offset;
+        int64_t Largest;
+    };
+    std::vector<TField> fields_;
+};
 
 // Compares the key bytes of two records for one field.
 int CompareField(const TDbfFieldLayout& field, const char* left, const char* right) {
@@ -387,19 +424,12 @@ void TDbf::ReadFile() {
     layout.HeaderLength = headerLength;
     table->Layout = std::move(layout);
     table_ = std::move(table);
-    // An AutoInc number is never handed out twice, whatever the descriptor
-    // says.
-    for (TDbfFieldLayout& field : table_->Layout.Fields) {
-        if (field.Def.Type != TDbfFieldType::AutoInc) continue;
-        int64_t largest = 0;
-        for (size_t record = 0; record < table_->Layout.RecordCount; ++record) {
-            const char* bytes = RecordAt(record) + field.Offset;
-            if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0) continue;
-            largest = std::max<int64_t>(largest, dbf_internal::GetInteger(bytes));
-        }
-        field.NextAutoInc = static_cast<uint32_t>(
-            std::max<int64_t>({int64_t{field.NextAutoInc}, largest + 1, int64_t{1}}));
+    TAutoIncScan scan(table_->Layout);
+    if (scan.Any()) {
+        for (size_t record = 0; record < table_->Layout.RecordCount; ++record)
+            scan.Note(RecordAt(record));
     }
+    scan.Apply(table_->Layout);
 }
 
 void TDbf::BuildFields() {
@@ -713,8 +743,7 @@ void TDbf::Append() {
     state_ = TDbfState::Append;
 }
 
-void TDbf::AppendToFileAndClose(const std::function<void()>& add) {
-    CheckActive();
+void TDbf::CheckNoUniqueIndex() const {
     for (const TDbfIndexDef& index : indexDefs_) {
         if ((index.Options & (dbfPrimary | dbfUnique)) != 0) {
             throw EMervaneError("Table " + DisplayName() +
@@ -722,7 +751,29 @@ void TDbf::AppendToFileAndClose(const std::function<void()>& add) {
                                 "without keeping them");
         }
     }
+}
+
+void TDbf::AppendToFileAndClose(const std::function<void()>& add) {
+    CheckActive();
+    CheckNoUniqueIndex();
     if (state_ != TDbfState::Browse) Post();
+    WriteAppending(
+        [this](TStream& stream) {
+            const TDbfLayout& layout = table_->Layout;
+            for (size_t record = 0; record < layout.RecordCount; ++record) {
+                if (!IsDeleted(record)) {
+                    stream.Add(std::string_view(RecordAt(record), layout.RecordLength));
+                }
+            }
+        },
+        add);
+}
+
+// Replaces the open table's file by its header, the records copyRecords
+// hands to the stream, those add appends and posts, and the end byte; the
+// table is closed afterwards, also after a failure.
+void TDbf::WriteAppending(const std::function<void(TStream&)>& copyRecords,
+                          const std::function<void()>& add) {
     // Whatever happens the table closes; the file holds either its old
     // contents or everything the table held plus the records added.
     TScopeExit closed([this] {
@@ -730,19 +781,15 @@ void TDbf::AppendToFileAndClose(const std::function<void()>& add) {
         dirty_ = false;
         Close();
     });
-    ReplaceFileAtomicallyInPieces(FullPath(), [this, &add](TFileSink& sink) {
+    ReplaceFileAtomicallyInPieces(FullPath(), [&](TFileSink& sink) {
         const TDbfLayout& layout = table_->Layout;
         TStream stream;
         stream.Sink = &sink;
+        sink.Append(std::string(layout.HeaderLength, '\0'));
+        copyRecords(stream);
         stream.NumbersRecords = std::any_of(
             layout.Fields.begin(), layout.Fields.end(),
             [](const TDbfFieldLayout& f) { return f.Def.Type == TDbfFieldType::AutoInc; });
-        sink.Append(std::string(layout.HeaderLength, '\0'));
-        for (size_t record = 0; record < layout.RecordCount; ++record) {
-            if (!IsDeleted(record)) {
-                stream.Add(std::string_view(RecordAt(record), layout.RecordLength));
-            }
-        }
         stream_ = &stream;
         add();
         if (state_ != TDbfState::Browse) Post();
@@ -754,6 +801,119 @@ void TDbf::AppendToFileAndClose(const std::function<void()>& add) {
         sink.Overwrite(0, dbf_internal::BuildHeader(written));
     });
     closed.Run();
+}
+
+namespace {
+
+// Reads count bytes of the file from the offset; raises "Could not read
+// file" when they are not all there.
+void ReadExactly(int descriptor, uint64_t offset, char* into, size_t count,
+                 const std::string& path) {
+    while (count > 0) {
+        const ssize_t got = ::pread(descriptor, into, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            const std::string reason = got < 0 ? std::strerror(errno) : "the file is shorter";
+            throw EMervaneError("Could not read file \"" + path + "\": " + reason);
+        }
+        into += got;
+        offset += static_cast<uint64_t>(got);
+        count -= static_cast<size_t>(got);
+    }
+}
+
+uint64_t FileSizeOf(int descriptor, const std::string& path) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        throw EMervaneError("Could not read file \"" + path + "\": " + std::strerror(errno));
+    }
+    return static_cast<uint64_t>(status.st_size);
+}
+
+}  // namespace
+
+// The table opened from the file's header alone: its layout with no
+// records in memory (RecordCount 0).
+void TDbf::OpenHeaderFrom(int descriptor, const std::string& path) {
+    const uint64_t size = FileSizeOf(descriptor, path);
+    std::string head(static_cast<size_t>(std::min<uint64_t>(size, dbf_internal::kMaxHeaderLength)),
+                     '\0');
+    ReadExactly(descriptor, 0, head.data(), head.size(), path);
+    char last = 0;
+    if (size > 0) ReadExactly(descriptor, size - 1, &last, 1, path);
+    TDbfLayout layout =
+        dbf_internal::ParseLayoutOfFile(head, size, static_cast<unsigned char>(last), path);
+    auto table = std::make_unique<TDbfOpenTable>();
+    table->Layout = std::move(layout);
+    table_ = std::move(table);
+}
+
+// Hands the live records of the open file to the stream, read a piece at a
+// time, and sets the AutoInc counters as ReadFile does (over every record,
+// deleted ones too).
+void TDbf::CopyRecordsFromFile(TStream& stream, uint32_t records, size_t headerLength) {
+    const size_t length = table_->Layout.RecordLength;
+    const size_t perPiece = std::max<size_t>(1, TStream::kPiece / length);
+    TAutoIncScan scan(table_->Layout);
+    std::string piece;
+    for (uint32_t first = 0; first < records;) {
+        const size_t count = std::min<size_t>(perPiece, records - first);
+        piece.resize(count * length);
+        ReadExactly(lock_->Descriptor, headerLength + uint64_t{first} * length, piece.data(),
+                    piece.size(), FullPath());
+        for (size_t at = 0; at < piece.size(); at += length) {
+            const char* record = piece.data() + at;
+            scan.Note(record);
+            if (static_cast<unsigned char>(record[0]) != dbf_internal::kDeletedFlag) {
+                stream.Add(std::string_view(record, length));
+            }
+        }
+        first += static_cast<uint32_t>(count);
+    }
+    scan.Apply(table_->Layout);
+}
+
+bool TDbf::AppendToFileWithoutReading(const std::function<void()>& add) {
+    CheckInactive();
+    if (tableLevel_ != 7) throw EMervaneError("Only table level 7 is supported");
+    CheckNoUniqueIndex();
+    const std::string path = FullPath();
+    lock_ = std::make_unique<TLock>();
+    TScopeExit closed([this] {
+        state_ = TDbfState::Inactive;
+        table_.reset();
+        fields_.clear();
+        filter_.reset();
+        lock_.reset();
+    });
+    if (exclusive_) {
+        std::unique_ptr<int> descriptor = TryLock(path);
+        if (descriptor == nullptr) InUse(path);
+        lock_->Descriptor = *descriptor;
+    } else {
+        lock_->Descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lock_->Descriptor < 0) {
+            throw EMervaneError("Could not open table " + path + ": " + std::strerror(errno));
+        }
+    }
+    OpenHeaderFrom(lock_->Descriptor, path);
+    TDbfLayout& layout = table_->Layout;
+    if (dbf_internal::WidenedLayout(layout, fieldDefs_).RecordLength != layout.RecordLength) {
+        return false;
+    }
+    // The records stay on file: in memory the table holds none.
+    const uint32_t onFile = layout.RecordCount;
+    const size_t headerLength = layout.HeaderLength;
+    layout.RecordCount = 0;
+    layout.HeaderLength =
+        dbf_internal::kHeaderSize + dbf_internal::kDescriptorSize * layout.Fields.size() + 1;
+    table_->Image.assign(layout.HeaderLength, '\0');
+    table_->Image.push_back(static_cast<char>(dbf_internal::kEndOfFile));
+    FinishOpening(false);
+    closed.Dismiss();
+    WriteAppending([&](TStream& stream) { CopyRecordsFromFile(stream, onFile, headerLength); },
+                   add);
+    return true;
 }
 
 // An appended record posted while AppendToFileAndClose runs: numbered and

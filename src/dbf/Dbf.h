@@ -188,6 +188,16 @@ class TDbf {
     // closed and the error passes on. A table with a unique index is
     // refused: the records written are not kept to check keys against.
     void AppendToFileAndClose(const std::function<void()>& add);
+    // AppendToFileAndClose for the closed table without reading its records
+    // into memory: the table is opened (with the lock of exclusive use) from
+    // its file's header and field descriptors, checked as Open checks them,
+    // with no records in memory (a walk inside add sees none); the file's
+    // live records are copied into the new file piece by piece before add
+    // runs. Returns false, leaving the table closed and the file as it is,
+    // when a Character field of the file is narrower than the definition of
+    // its name (WidenCharacterFields needs the records in memory). The
+    // file's messages and the failures of AppendToFileAndClose as they are.
+    bool AppendToFileWithoutReading(const std::function<void()>& add);
     void Edit();
     void Post();
     void Cancel();
@@ -245,6 +255,11 @@ class TDbf {
     void SaveCounters();
     void RestoreCounters();
     void PostToStream();
+    void CheckNoUniqueIndex() const;
+    void WriteAppending(const std::function<void(TStream&)>& copyRecords,
+                        const std::function<void()>& add);
+    void OpenHeaderFrom(int descriptor, const std::string& path);
+    void CopyRecordsFromFile(TStream& stream, uint32_t records, size_t headerLength);
     void CheckNotStreaming() const;
     void AfterChange();
     const dbf_internal::TDbfFieldLayout& Layout(int index) const;

@@ -114,6 +114,58 @@ int32_t AppendBackupRecord(TDataModuleDBFBackupTables& backups) {
     return id;
 }
 
+// Appends every record of the dataset (from its first) to the open table,
+// each with BACKUPSID = backupId: CopyDatasetToBackupTable without the
+// write, for the caller to run inside one.
+void AppendDatasetRecords(TNimbQueryDataSet& dataset, TDbf& table, int32_t backupId) {
+    // What to copy, worked out once: each field with its position in a
+    // row's stored values (-1: none, the field reads as null), its table
+    // field and the longest text that field holds whole.
+    struct TCopyStep {
+        const TField* Field;
+        int Cell;
+        TDbfField* Stored;
+        size_t TextRoom;
+    };
+    std::vector<TCopyStep> steps;
+    for (const auto& [field, stored] : PairFields(dataset, table)) {
+        const bool character = stored->DataType() == TDbfFieldType::Character;
+        steps.push_back({field, field->FieldDefIndex(), stored,
+                         character ? static_cast<size_t>(stored->Size()) : SIZE_MAX});
+    }
+    TDbfField& backupField = table.FieldByName("BACKUPSID");
+    TDbfValueRef backup;
+    backup.Kind = TDbfValueKind::Integer;
+    backup.Integer = backupId;
+    const TField* identifier = dataset.FindField(IdentifierField(dataset));
+    const TVariant null;
+    TDbfValue converted;
+    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+        // The values are read where the dataset keeps them (the current
+        // record is the row's) and written straight into the record.
+        const TVariant* cells = dataset.VisibleRowCells(dataset.CurrentVisibleRow());
+        try {
+            table.Append();
+            backupField.SetValue(backup);
+            for (const TCopyStep& step : steps) {
+                const TVariant& cell = cells != nullptr && step.Cell >= 0 ? cells[step.Cell] : null;
+                const TDbfValueRef value = DbfValueRefOf(*step.Field, cell, converted);
+                // Only a text too long for its field needs the cut with its
+                // warning.
+                if (value.Kind == TDbfValueKind::Text && value.Text.size() > step.TextRoom) {
+                    StoreInDbfField(*step.Field, value, *step.Stored, identifier);
+                } else {
+                    step.Stored->SetValue(value);
+                }
+            }
+            table.Post();
+        } catch (const std::exception& error) {
+            table.Cancel();
+            AppendToBackupLog(std::string("Error: ") + error.what());
+        }
+    }
+}
+
 // A table written before the dataset's texts became longer is rebuilt with
 // the wider fields first, keeping the records of the earlier backups.
 void WidenForDataset(TDbf& table) {
@@ -124,6 +176,20 @@ void WidenForDataset(TDbf& table) {
     }
 }
 
+// The backup's records appended to an existing table file without reading
+// the records of the earlier backups into memory (the file grows with every
+// backup kept). False, with nothing done, when the dataset has no records
+// (the table is then packed in memory, written only when that changes
+// it), the file does not exist yet or the table must be widened first.
+bool AppendWithoutReading(TNimbQueryDataSet& dataset, TDbf& table, const std::string& folder,
+                          int32_t id) {
+    if (dataset.VisibleRecordCount() == 0) return false;
+    table.SetFilePath(folder);
+    if (!FileExists(table.FullPath())) return false;
+    table.SetExclusive(true);
+    return table.AppendToFileWithoutReading([&] { AppendDatasetRecords(dataset, table, id); });
+}
+
 void BackupOneDataset(TNimbQueryDataSet& dataset, TDbf& table, const std::string& folder,
                       int32_t id) {
     AppendToBackupLog("Creating backup for the dataset: " + dataset.Name());
@@ -132,6 +198,7 @@ void BackupOneDataset(TNimbQueryDataSet& dataset, TDbf& table, const std::string
         std::string failure;
         KeepFirstFailure(failure, [&] {
             table.FieldDefs() = BackupFieldDefsFor(dataset);
+            if (AppendWithoutReading(dataset, table, folder, id)) return;
             OpenExclusiveForBackup(table, folder);
             WidenForDataset(table);
             CopyDatasetToBackupTable(dataset, table, id);
@@ -223,62 +290,14 @@ void RestoreOneDataset(TNimbQueryDataSet& dataset, TDbf& table, const std::strin
 }  // namespace
 
 void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t backupId) {
-    // What to copy, worked out once: each field with its position in a
-    // row's stored values (-1: none, the field reads as null), its table
-    // field and the longest text that field holds whole.
-    struct TCopyStep {
-        const TField* Field;
-        int Cell;
-        TDbfField* Stored;
-        size_t TextRoom;
-    };
-    std::vector<TCopyStep> steps;
-    for (const auto& [field, stored] : PairFields(dataset, table)) {
-        const bool character = stored->DataType() == TDbfFieldType::Character;
-        steps.push_back({field, field->FieldDefIndex(), stored,
-                         character ? static_cast<size_t>(stored->Size()) : SIZE_MAX});
-    }
-    TDbfField& backupField = table.FieldByName("BACKUPSID");
-    TDbfValueRef backup;
-    backup.Kind = TDbfValueKind::Integer;
-    backup.Integer = backupId;
-    const TField* identifier = dataset.FindField(IdentifierField(dataset));
-    const TVariant null;
-    TDbfValue converted;
-    const auto copy = [&] {
-        for (dataset.First(); !dataset.Eof(); dataset.Next()) {
-            // The values are read where the dataset keeps them (the current
-            // record is the row's) and written straight into the record.
-            const TVariant* cells = dataset.VisibleRowCells(dataset.CurrentVisibleRow());
-            try {
-                table.Append();
-                backupField.SetValue(backup);
-                for (const TCopyStep& step : steps) {
-                    const TVariant& cell =
-                        cells != nullptr && step.Cell >= 0 ? cells[step.Cell] : null;
-                    const TDbfValueRef value = DbfValueRefOf(*step.Field, cell, converted);
-                    // Only a text too long for its field needs the cut with its
-                    // warning.
-                    if (value.Kind == TDbfValueKind::Text && value.Text.size() > step.TextRoom) {
-                        StoreInDbfField(*step.Field, value, *step.Stored, identifier);
-                    } else {
-                        step.Stored->SetValue(value);
-                    }
-                }
-                table.Post();
-            } catch (const std::exception& error) {
-                table.Cancel();
-                AppendToBackupLog(std::string("Error: ") + error.what());
-            }
-        }
-    };
     // Without records nothing is added: the table stays open for the
     // caller's pack, which writes only what changed.
     if (dataset.VisibleRecordCount() == 0) {
-        copy();
+        AppendDatasetRecords(dataset, table, backupId);
         return;
     }
-    table.AppendToFileAndClose(copy);
+    PairFields(dataset, table);
+    table.AppendToFileAndClose([&] { AppendDatasetRecords(dataset, table, backupId); });
 }
 
 void CopyBackupTableToDataset(TDbf& table, TNimbQueryDataSet& dataset, int32_t backupId) {

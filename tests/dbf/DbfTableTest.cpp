@@ -307,6 +307,91 @@ TEST_F(DbfTableTest, AppendingToTheFileKeepsTheLiveRecordsAndAddsTheNewOnes) {
     EXPECT_EQ(table.FieldByName("ID").AsInteger(), 8) << "the counter went on";
 }
 
+// The records of the file are streamed, not read whole: the same file as
+// AppendToFileAndClose writes, the deleted record dropped, the AutoInc
+// counter past the largest number on file (the deleted record's too, even
+// when the descriptor says less). A table that must be widened first, a
+// damaged file and a failed write leave the file as it was.
+TEST_F(DbfTableTest, AppendingWithoutReadingStreamsTheFileRecords) {
+    TDbf table;
+    Describe(table);
+    table.FieldDefs().push_back({"ID", TDbfFieldType::AutoInc});
+    table.Open();
+    Fill(table);  // ids 1-5 in file order: c a x b z
+    table.Last();
+    table.Delete();  // z, the largest id
+    table.Close();
+    std::string file = ReadWholeFile(folder + "/Items.dbf");
+    // The counter of ID (descriptor 4, bytes 42-45) set back to 1.
+    file.replace(68 + 48 * 3 + 42, 4, std::string("\x01\0\0\0", 4));
+    ReplaceFileAtomically(folder + "/Items.dbf", file);
+    ReplaceFileAtomically(folder + "/Copy.dbf", file);
+
+    int seen = -1;
+    const auto add = [&](TDbf& into) {
+        return [&] {
+            seen = into.RecordCount();
+            for (const char* name : {"p", "bad", "q"}) {
+                into.Append();
+                into.FieldByName("NAME").SetValue(TDbfValue::OfText(name));
+                if (std::string(name) == "bad") {
+                    into.Cancel();
+                    continue;
+                }
+                into.Post();
+            }
+        };
+    };
+    table.SetExclusive(true);
+    EXPECT_TRUE(table.AppendToFileWithoutReading(add(table)));
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(seen, 0) << "the file's records are not in memory";
+    table.SetExclusive(false);
+    table.Open();
+    std::string walk;
+    for (table.First(); !table.Eof(); table.Next()) {
+        walk += table.FieldByName("NAME").AsString() +
+                std::to_string(table.FieldByName("ID").AsInteger()) + " ";
+    }
+    EXPECT_EQ(walk, "c1 a2 x3 b4 p6 q7 ");
+    table.Close();
+    TDbf copy;
+    Describe(copy);
+    copy.SetTableName("Copy.dbf");
+    copy.FieldDefs().push_back({"ID", TDbfFieldType::AutoInc});
+    copy.Open();
+    copy.AppendToFileAndClose(add(copy));
+    EXPECT_EQ(ReadWholeFile(folder + "/Copy.dbf"), ReadWholeFile(folder + "/Items.dbf"));
+
+    const std::string before = ReadWholeFile(folder + "/Items.dbf");
+    table.FieldDefs()[2].Size = 12;
+    EXPECT_FALSE(table.AppendToFileWithoutReading(add(table))) << "NAME must be widened";
+    EXPECT_FALSE(table.Active());
+    table.FieldDefs()[2].Size = 10;
+    SetWriteFaultHook([](const std::string&) { return true; });
+    EXPECT_THROW(table.AppendToFileWithoutReading(add(table)), EMervaneError);
+    SetWriteFaultHook(nullptr);
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(ReadWholeFile(folder + "/Items.dbf"), before);
+
+    // One record short: the message Open gives.
+    ReplaceFileAtomically(folder + "/Items.dbf", before.substr(0, before.size() - 1 - 23));
+    std::string opening;
+    try {
+        table.Open();
+    } catch (const EMervaneError& error) {
+        opening = error.what();
+    }
+    EXPECT_NE(opening.find("the header announces 6 records"), std::string::npos) << opening;
+    try {
+        table.AppendToFileWithoutReading(add(table));
+        ADD_FAILURE() << "a damaged file is refused";
+    } catch (const EMervaneError& error) {
+        EXPECT_EQ(std::string(error.what()), opening);
+    }
+    EXPECT_FALSE(table.Active());
+}
+
 // A table opened as new exists only in memory until its first write, which
 // is then its only one: the records appended, or the empty table at Close.
 TEST_F(DbfTableTest, ATableOpenedAsNewIsWrittenOnceAtItsFirstWrite) {

@@ -381,8 +381,14 @@ double DbfMillisecondsToDays(double milliseconds) {
 }
 
 TDbfLayout ParseLayout(std::string_view image, const std::string& fileName) {
-    if (image.size() < kHeaderSize + 1) {
-        Reject(fileName, "the file holds only " + std::to_string(image.size()) +
+    const unsigned char last = image.empty() ? 0 : static_cast<unsigned char>(image.back());
+    return ParseLayoutOfFile(image, image.size(), last, fileName);
+}
+
+TDbfLayout ParseLayoutOfFile(std::string_view image, uint64_t fileSize, unsigned char lastByte,
+                             const std::string& fileName) {
+    if (fileSize < kHeaderSize + 1) {
+        Reject(fileName, "the file holds only " + std::to_string(fileSize) +
                              " bytes, less than a table header");
     }
     const auto version = static_cast<unsigned char>(image[0]);
@@ -398,7 +404,7 @@ TDbfLayout ParseLayout(std::string_view image, const std::string& fileName) {
         Reject(fileName, "the header length " + std::to_string(layout.HeaderLength) +
                              " is too short for one field");
     }
-    if (layout.HeaderLength > image.size()) {
+    if (layout.HeaderLength > fileSize) {
         Reject(fileName, "the header length " + std::to_string(layout.HeaderLength) +
                              " is beyond the end of the file");
     }
@@ -426,10 +432,9 @@ TDbfLayout ParseLayout(std::string_view image, const std::string& fileName) {
                              " bytes)");
     }
     const uint64_t expected = uint64_t{layout.RecordCount} * layout.RecordLength;
-    const uint64_t body = image.size() - layout.HeaderLength;
+    const uint64_t body = fileSize - layout.HeaderLength;
     const bool exact = body == expected;
-    const bool marked =
-        body == expected + 1 && static_cast<unsigned char>(image.back()) == kEndOfFile;
+    const bool marked = body == expected + 1 && lastByte == kEndOfFile;
     if (!exact && !marked) {
         Reject(fileName, "the header announces " + std::to_string(layout.RecordCount) +
                              " records of " + std::to_string(layout.RecordLength) +

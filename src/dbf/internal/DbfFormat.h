@@ -73,6 +73,12 @@ struct TDbfLayout {
 // file size, a descriptor or the terminator is wrong. Reads nothing outside
 // the image.
 TDbfLayout ParseLayout(std::string_view image, const std::string& fileName);
+// ParseLayout from the first bytes of a file (kMaxHeaderLength of them, or
+// all of a shorter file), the file's size and its last byte: the same
+// checks and messages without the records in memory.
+inline constexpr size_t kMaxHeaderLength = 0xFFFF;
+TDbfLayout ParseLayoutOfFile(std::string_view head, uint64_t fileSize, unsigned char lastByte,
+                             const std::string& fileName);
 
 // Checks definitions for a new table (names, duplicates, types, sizes) and
 // returns their layout with each '+' field starting at 1. Raises
