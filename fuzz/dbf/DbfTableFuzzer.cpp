@@ -4,7 +4,9 @@
 // that opened, after its Character fields are widened (every value must
 // read as before), an appended record, a deletion and a pack, is written
 // back as a file that opens again with the same number of records (checked
-// for one input in sixteen: every write flushes to disk).
+// for one input in sixteen: every write flushes to disk), as is the file
+// with its live records streamed into a new one and a record appended. The
+// layout read from the header alone agrees with the one of the whole file.
 
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbf/Dbf.h"
@@ -90,6 +93,58 @@ void WidenCharacterFields(TDbf& table) {
     if (ValueTexts(table) != before) std::abort();
 }
 
+// The layout read from the file's first bytes alone (what a table opened
+// without its records reads) is refused with the same message as from the
+// whole file, or agrees with it.
+void CompareHeaderOnlyLayout(const uint8_t* data, size_t size) {
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    const std::string_view head = file.substr(0, dbf_internal::kMaxHeaderLength);
+    const unsigned char last = size == 0 ? 0 : data[size - 1];
+    std::string whole;
+    std::string headOnly;
+    dbf_internal::TDbfLayout fromWhole;
+    dbf_internal::TDbfLayout fromHead;
+    try {
+        fromWhole = dbf_internal::ParseLayout(file, "Fuzz.dbf");
+    } catch (const EMervaneError& error) {
+        whole = error.what();
+    }
+    try {
+        fromHead = dbf_internal::ParseLayoutOfFile(head, size, last, "Fuzz.dbf");
+    } catch (const EMervaneError& error) {
+        headOnly = error.what();
+    }
+    if (whole != headOnly) std::abort();
+    if (fromWhole.RecordCount != fromHead.RecordCount ||
+        fromWhole.HeaderLength != fromHead.HeaderLength ||
+        fromWhole.RecordLength != fromHead.RecordLength ||
+        fromWhole.Fields.size() != fromHead.Fields.size()) {
+        std::abort();
+    }
+}
+
+// The file's live records streamed into a new file with one record more:
+// it must open with them all.
+void AppendWithoutReading(int live) {
+    TDbf streamed;
+    streamed.SetFilePath(Folder());
+    streamed.SetTableName("Fuzz.dbf");
+    try {
+        streamed.AppendToFileWithoutReading([&] {
+            streamed.Append();
+            streamed.Post();
+        });
+    } catch (const EMervaneError&) {
+        // An AutoInc field whose counter is used up refuses the new record.
+        return;
+    }
+    TDbf reopened;
+    reopened.SetFilePath(Folder());
+    reopened.SetTableName("Fuzz.dbf");
+    reopened.Open();  // a file this driver wrote must open: an exception aborts
+    if (reopened.PhysicalRecordCount() != live + 1) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -99,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream file(Folder() + "/Fuzz.dbf", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    CompareHeaderOnlyLayout(data, size);
     TDbf table;
     table.SetFilePath(Folder());
     table.SetTableName("Fuzz.dbf");
@@ -121,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The write-back flushes to disk; it runs for one input in sixteen
     // (chosen by the input's last byte, so a run repeats).
     if (size == 0 || data[size - 1] % 16 != 0) return 0;
+    AppendWithoutReading(table.RecordCount());
     WidenCharacterFields(table);
     try {
         table.Append();

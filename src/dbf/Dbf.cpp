@@ -358,13 +358,7 @@ void TDbf::Open() {
         lock_ = std::make_unique<TLock>();
         lock_->Descriptor = *descriptor;
     }
-    TScopeExit closed([this] {
-        state_ = TDbfState::Inactive;
-        table_.reset();
-        fields_.clear();
-        filter_.reset();
-        lock_.reset();
-    });
+    TScopeExit closed([this] { DropOpenState(); });
     ReadFile();
     FinishOpening(false);
     closed.Dismiss();
@@ -378,14 +372,18 @@ void TDbf::OpenAsNew() {
     table->Image.assign(table->Layout.HeaderLength, '\0');
     table->Image.push_back(static_cast<char>(dbf_internal::kEndOfFile));
     table_ = std::move(table);
-    TScopeExit closed([this] {
-        state_ = TDbfState::Inactive;
-        table_.reset();
-        fields_.clear();
-        filter_.reset();
-    });
+    TScopeExit closed([this] { DropOpenState(); });
     FinishOpening(true);
     closed.Dismiss();
+}
+
+// What an opening that failed half-way leaves: a closed table.
+void TDbf::DropOpenState() {
+    state_ = TDbfState::Inactive;
+    table_.reset();
+    fields_.clear();
+    filter_.reset();
+    lock_.reset();
 }
 
 // The rest of opening, once table_ holds the layout and the records.
@@ -879,13 +877,7 @@ bool TDbf::AppendToFileWithoutReading(const std::function<void()>& add) {
     CheckNoUniqueIndex();
     const std::string path = FullPath();
     lock_ = std::make_unique<TLock>();
-    TScopeExit closed([this] {
-        state_ = TDbfState::Inactive;
-        table_.reset();
-        fields_.clear();
-        filter_.reset();
-        lock_.reset();
-    });
+    TScopeExit closed([this] { DropOpenState(); });
     if (exclusive_) {
         std::unique_ptr<int> descriptor = TryLock(path);
         if (descriptor == nullptr) InUse(path);

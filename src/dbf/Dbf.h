@@ -237,6 +237,7 @@ class TDbf {
     void ReadFile();
     void BuildFields();
     void FinishOpening(bool changed);
+    void DropOpenState();
     void WriteFile();
     void Relock();
     void ParseFilter();

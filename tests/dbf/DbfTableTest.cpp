@@ -55,6 +55,29 @@ class DbfTableTest : public ::testing::Test {
         return names;
     }
 
+    // Appends a record per name; "bad" is cancelled instead of posted.
+    static void AppendNames(TDbf& table, const std::vector<const char*>& names) {
+        for (const char* name : names) {
+            table.Append();
+            table.FieldByName("NAME").SetValue(TDbfValue::OfText(name));
+            if (std::string(name) == "bad") {
+                table.Cancel();
+                continue;
+            }
+            table.Post();
+        }
+    }
+
+    // Each name followed by its ID.
+    static std::string WalkWithIds(TDbf& table) {
+        std::string walk;
+        for (table.First(); !table.Eof(); table.Next()) {
+            walk += table.FieldByName("NAME").AsString() +
+                    std::to_string(table.FieldByName("ID").AsInteger()) + " ";
+        }
+        return walk;
+    }
+
     static std::string WalkBack(TDbf& table) {
         std::string names;
         for (table.Last(); !table.Bof(); table.Prior())
@@ -266,17 +289,7 @@ TEST_F(DbfTableTest, AppendingToTheFileKeepsTheLiveRecordsAndAddsTheNewOnes) {
     table.Close();
     const std::string before = ReadWholeFile(folder + "/Items.dbf");
 
-    const auto add = [&table](const std::vector<const char*>& names) {
-        for (const char* name : names) {
-            table.Append();
-            table.FieldByName("NAME").SetValue(TDbfValue::OfText(name));
-            if (std::string(name) == "bad") {
-                table.Cancel();
-                continue;
-            }
-            table.Post();
-        }
-    };
+    const auto add = [&table](const std::vector<const char*>& names) { AppendNames(table, names); };
     table.Open();
     SetWriteFaultHook([](const std::string&) { return true; });
     EXPECT_THROW(table.AppendToFileAndClose([&] { add({"p"}); }), EMervaneError);
@@ -296,12 +309,7 @@ TEST_F(DbfTableTest, AppendingToTheFileKeepsTheLiveRecordsAndAddsTheNewOnes) {
     EXPECT_FALSE(table.Active());
     table.Open();
     EXPECT_EQ(table.PhysicalRecordCount(), 6);
-    std::string walk;
-    for (table.First(); !table.Eof(); table.Next()) {
-        walk += table.FieldByName("NAME").AsString() +
-                std::to_string(table.FieldByName("ID").AsInteger()) + " ";
-    }
-    EXPECT_EQ(walk, "a2 x3 b4 z5 p6 q7 ");
+    EXPECT_EQ(WalkWithIds(table), "a2 x3 b4 z5 p6 q7 ");
     table.Append();
     table.Post();
     EXPECT_EQ(table.FieldByName("ID").AsInteger(), 8) << "the counter went on";
@@ -331,15 +339,7 @@ TEST_F(DbfTableTest, AppendingWithoutReadingStreamsTheFileRecords) {
     const auto add = [&](TDbf& into) {
         return [&] {
             seen = into.RecordCount();
-            for (const char* name : {"p", "bad", "q"}) {
-                into.Append();
-                into.FieldByName("NAME").SetValue(TDbfValue::OfText(name));
-                if (std::string(name) == "bad") {
-                    into.Cancel();
-                    continue;
-                }
-                into.Post();
-            }
+            AppendNames(into, {"p", "bad", "q"});
         };
     };
     table.SetExclusive(true);
@@ -348,12 +348,7 @@ TEST_F(DbfTableTest, AppendingWithoutReadingStreamsTheFileRecords) {
     EXPECT_EQ(seen, 0) << "the file's records are not in memory";
     table.SetExclusive(false);
     table.Open();
-    std::string walk;
-    for (table.First(); !table.Eof(); table.Next()) {
-        walk += table.FieldByName("NAME").AsString() +
-                std::to_string(table.FieldByName("ID").AsInteger()) + " ";
-    }
-    EXPECT_EQ(walk, "c1 a2 x3 b4 p6 q7 ");
+    EXPECT_EQ(WalkWithIds(table), "c1 a2 x3 b4 p6 q7 ");
     table.Close();
     TDbf copy;
     Describe(copy);
