@@ -31,16 +31,31 @@ const char* EscapePairOf(char character) {
 namespace {
 
 // True when one of the 8 bytes of word (read from text) has an escape
-// pair: the pair characters are the bytes below 0x23 ('"') that are NUL,
-// TAB, LF, CR or '"', and the backslash. A word with any byte below 0x23 or
-// a backslash is reported; its bytes are then looked at one by one.
+// pair: the pair characters are NUL, TAB, LF and CR (all below 0x0E), the
+// double quote and the backslash. A word with any byte below 0x0E, a double
+// quote or a backslash is reported (each test is exact about whether such a
+// byte is there); its bytes are then looked at one by one. Blanks, common in
+// texts, do not make a word be looked at.
 bool WordMayNeedPairs(uint64_t word) {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    const uint64_t below = (word - kOnes * 0x23) & ~word & kHighs;
-    const uint64_t backslash = word ^ (kOnes * 0x5C);
-    const uint64_t isBackslash = (backslash - kOnes) & ~backslash & kHighs;
-    return (below | isBackslash) != 0;
+    const auto hasZeroByte = [](uint64_t value) { return (value - kOnes) & ~value & kHighs; };
+    const uint64_t below = (word - kOnes * 0x0E) & ~word & kHighs;
+    return (below | hasZeroByte(word ^ (kOnes * 0x22)) | hasZeroByte(word ^ (kOnes * 0x5C))) != 0;
+}
+
+// True when a word of text (at least 8 bytes long) may hold a pair
+// character; the last word overlaps the one before it when the length is
+// not a multiple of 8.
+bool AnyWordMayNeedPairs(std::string_view text) {
+    uint64_t word;
+    for (size_t index = 0; index + 8 <= text.size(); index += 8) {
+        std::memcpy(&word, text.data() + index, sizeof word);
+        if (WordMayNeedPairs(word)) return true;
+    }
+    if (text.size() % 8 == 0) return false;
+    std::memcpy(&word, text.data() + text.size() - 8, sizeof word);
+    return WordMayNeedPairs(word);
 }
 
 }  // namespace
@@ -55,6 +70,11 @@ void AppendWithEscapePairs(std::string& out, std::string_view text) {
             table[static_cast<unsigned char>(character)] = true;
         return table;
     }();
+    // Most texts hold no pair character: found by words, appended at once.
+    if (text.size() >= 8 && !AnyWordMayNeedPairs(text)) {
+        out.append(text.data(), text.size());
+        return;
+    }
     size_t start = 0;
     const auto appendPairsUpTo = [&](size_t& index, size_t end) {
         for (; index < end; ++index) {

@@ -242,7 +242,7 @@ void AppendFloatToStr(std::string& out, double value, char decimalSeparator) {
         char buffer[24];
         const auto result =
             std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
-        out.append(buffer, result.ptr);
+        out.append(buffer, static_cast<size_t>(result.ptr - buffer));
         return;
     }
     char digits[kGeneralDigits + 1];

@@ -77,6 +77,7 @@ TEST(EscapePairsTest, OnlyTheSixCharactersArePaired) {
         {"0123456\"89", "0123456\\\"89"},
         {"01234567\\", "01234567\\\\"},
         {"tab\there\r\nend", "tab\\there\\n\\lend"},
+        {"one two\tthree \"four\" five\\", "one two\\tthree \\\"four\\\" five\\\\"},
         {"#!$[]\x7f\xc3\xa9 ok", "#!$[]\x7f\xc3\xa9 ok"},
     };
     for (const TCase& testCase : cases) {

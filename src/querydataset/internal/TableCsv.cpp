@@ -237,7 +237,7 @@ void AppendCsvValue(std::string& out, const TVariant& value, TFieldType type,
                                        : static_cast<int64_t>(value.ToDouble());
             char buffer[24];
             const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
-            out.append(buffer, written.ptr);
+            out.append(buffer, static_cast<size_t>(written.ptr - buffer));
             return;
         }
         case TFieldType::Float:
@@ -245,7 +245,10 @@ void AppendCsvValue(std::string& out, const TVariant& value, TFieldType type,
             AppendFloatToStr(out, value.ToDouble(), decimalSeparator);
             return;
         case TFieldType::Boolean:
-            out += value.Kind() == TVariant::TKind::Boolean && value.Boolean() ? "True" : "False";
+            if (value.Kind() == TVariant::TKind::Boolean && value.Boolean())
+                out.append("True", 4);
+            else
+                out.append("False", 5);
             return;
         case TFieldType::DateTime:
             if (value.IsNull()) return;
