@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -568,6 +569,33 @@ int FinishResult(TqelSQLQuery& query, TqelRecordSet* result, const TSelectParts&
     return engine.IndexOfTable(result);
 }
 
+// A condition that is a field of table compared for equality with a quoted
+// text holds exactly for the rows that have the field and whose cell equals
+// the text byte for byte: two texts compare by bytes, and a row without the
+// cell is an evaluation error, which makes the condition false.
+struct TFieldEqualsText {
+    int Field = -1;
+    std::string_view Text;  // the literal held by the condition's token
+};
+
+std::optional<TFieldEqualsText> FieldEqualsText(TqelSQLExpression2& condition,
+                                                const TqelRecordSet* table) {
+    const std::vector<int>& postfix = condition.Postfix();
+    if (postfix.size() != 3) return std::nullopt;
+    const auto tokenAt = [&](size_t position) -> const TToken& {
+        return condition.Tokens()[static_cast<size_t>(postfix[position])];
+    };
+    if (tokenAt(2).Operator != toEq) return std::nullopt;
+    for (size_t name = 0; name < 2; ++name) {
+        const TToken& literal = tokenAt(1 - name);
+        if (tokenAt(name).Operator != toVariable || literal.Operator != toAString) continue;
+        const TqelVariableBinding binding = condition.BindingOf(name);
+        if (binding.Table != table || binding.FieldIndex < 0) continue;
+        return TFieldEqualsText{binding.FieldIndex, literal.Value.Text};
+    }
+    return std::nullopt;
+}
+
 int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
                       const std::string* targetName) {
     TqelSQL& engine = query.Engine;
@@ -602,10 +630,21 @@ int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
 
     engine.Statement().SetCurrentTable(source);
     for (TqelSQLCalcField& column : output) column.Prepare(result->Texts);
-    if (parts.HasWhere) query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
+    std::optional<TFieldEqualsText> equality;
+    if (parts.HasWhere) {
+        query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
+        equality = FieldEqualsText(query.Condition, source);
+    }
     for (int row = 0; row < source->RecordCount(); ++row) {
         source->Cursor = row;
-        if (parts.HasWhere && !query.Condition.EvaluateCondition()) continue;
+        if (equality) {
+            const TqelRecord& record = source->Records[static_cast<size_t>(row)];
+            if (equality->Field >= record.FieldCount() ||
+                record.Fields[static_cast<size_t>(equality->Field)].value.view() != equality->Text)
+                continue;
+        } else if (parts.HasWhere && !query.Condition.EvaluateCondition()) {
+            continue;
+        }
         // One table's result never has more rows than the table.
         AppendResultRow(*result, output, std::numeric_limits<size_t>::max());
     }
