@@ -76,43 +76,6 @@ std::vector<int> CharacterWidths(TDataSet& dataset) {
     return widths;
 }
 
-TDbfValueRef DbfValueRefOf(const TField& field, const TVariant& stored, TDbfValue& converted) {
-    using TStored = TVariant::TKind;
-    using TKind = TDbfValueKind;
-    if (stored.IsNull()) return {};
-    switch (field.DataType()) {
-        case TFieldType::Integer:
-        case TFieldType::AutoInc:
-            // AsInteger keeps the low 32 bits of a stored whole number.
-            if (stored.Kind() == TStored::Integer) {
-                return {.Kind = TKind::Integer, .Integer = static_cast<int32_t>(stored.Integer())};
-            }
-            break;
-        case TFieldType::Float:
-            if (stored.Kind() == TStored::Float)
-                return {.Kind = TKind::Float, .Number = stored.Float()};
-            break;
-        case TFieldType::Boolean:
-            if (stored.Kind() == TStored::Boolean) {
-                return {.Kind = TKind::Boolean, .Boolean = stored.Boolean()};
-            }
-            break;
-        case TFieldType::DateTime:
-            if (stored.Kind() == TStored::Float) {
-                return {.Kind = TKind::DateTime, .Number = stored.Float()};
-            }
-            break;
-        case TFieldType::String:
-        case TFieldType::FixedChar:
-            if (stored.IsText()) return {.Kind = TKind::Text, .Text = stored.Text()};
-            break;
-        default:
-            break;
-    }
-    converted = DbfValueOf(field);
-    return converted;
-}
-
 void StoreInDbfField(const TField& field, TDbfField& stored, const TField* identifier) {
     const TDbfValue value = DbfValueOf(field);
     StoreInDbfField(field, value, stored, identifier);

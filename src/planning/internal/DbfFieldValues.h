@@ -18,8 +18,45 @@ TDbfValue DbfValueOf(const TField& field);
 // DbfValueOf for the field's stored value (the current record's), without
 // copying a text: the stored value of the field's own kind is referred to
 // as it is; any other goes through DbfValueOf into converted, which the
-// result then refers to. Valid while the record and converted are.
-TDbfValueRef DbfValueRefOf(const TField& field, const TVariant& stored, TDbfValue& converted);
+// result then refers to. Valid while the record and converted are. Inline:
+// a backup copies every value of every record through it.
+inline TDbfValueRef DbfValueRefOf(const TField& field, const TVariant& stored,
+                                  TDbfValue& converted) {
+    using TStored = TVariant::TKind;
+    using TKind = TDbfValueKind;
+    TDbfValueRef value;
+    if (stored.IsNull()) return value;
+    switch (field.DataType()) {
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            if (stored.Kind() != TStored::Integer) break;
+            // AsInteger keeps the low 32 bits of a stored whole number.
+            value.Kind = TKind::Integer;
+            value.Integer = static_cast<int32_t>(stored.Integer());
+            return value;
+        case TFieldType::Float:
+        case TFieldType::DateTime:
+            if (stored.Kind() != TStored::Float) break;
+            value.Kind = field.DataType() == TFieldType::Float ? TKind::Float : TKind::DateTime;
+            value.Number = stored.Float();
+            return value;
+        case TFieldType::Boolean:
+            if (stored.Kind() != TStored::Boolean) break;
+            value.Kind = TKind::Boolean;
+            value.Boolean = stored.Boolean();
+            return value;
+        case TFieldType::String:
+        case TFieldType::FixedChar:
+            if (!stored.IsText()) break;
+            value.Kind = TKind::Text;
+            value.Text = stored.Text();
+            return value;
+        default:
+            break;
+    }
+    converted = DbfValueOf(field);
+    return converted;
+}
 
 // For every field of the dataset (by index) the width a Character field
 // needs to hold its texts whole: the field's size (kDbfMaxCharacterSize
