@@ -4,16 +4,6 @@
 
 namespace mrp_internal {
 
-std::string QuotedFilterText(const std::string& text) {
-    std::string quoted = "'";
-    for (char character : text) {
-        quoted.push_back(character);
-        if (character == '\'') quoted.push_back('\'');
-    }
-    quoted.push_back('\'');
-    return quoted;
-}
-
 void SaveIfNotPersistent(TNimbQueryDataSet& dataset) {
     if (!dataset.PersistentSave()) dataset.SaveTable();
 }
@@ -35,10 +25,6 @@ std::vector<TDataSet*> MultipleMRPResultDatasets(TDataModuleMervaneDatabase& mod
     return {&module.MultipleMRPProducts, &module.MultipleMRPComponents,
             &module.MultipleMRPComponentsSummary, &module.MultipleMRPProductsSummary,
             &module.PurchaseList};
-}
-
-TFilterGuard CodeFilter(TDataSet& dataset, const std::string& field, const std::string& code) {
-    return TFilterGuard(dataset, field + "=" + QuotedFilterText(code), foNoPartialCompare);
 }
 
 }  // namespace mrp_internal

@@ -13,10 +13,6 @@
 
 namespace mrp_internal {
 
-// "'" + text + "'" with every single quote inside doubled: the literal of a
-// filter text such as "Component='" + code + "'".
-std::string QuotedFilterText(const std::string& text);
-
 // Writes the dataset to its table file unless it writes itself after every
 // post (a persistent dataset is already current on disk).
 void SaveIfNotPersistent(TNimbQueryDataSet& dataset);
@@ -36,10 +32,5 @@ void OpenEmptyResult(TNimbQueryDataSet& dataset);
 // runs: MultipleMRPProducts, MultipleMRPComponents,
 // MultipleMRPComponentsSummary, MultipleMRPProductsSummary, PurchaseList.
 std::vector<TDataSet*> MultipleMRPResultDatasets(TDataModuleMervaneDatabase& module);
-
-// A filter by one whole code ("Field='code'") with partial matching switched
-// off, so that a code beginning or ending with "*" selects only its own rows
-// and never acts as a wildcard; undone when the guard ends (TFilterGuard).
-TFilterGuard CodeFilter(TDataSet& dataset, const std::string& field, const std::string& code);
 
 }  // namespace mrp_internal
