@@ -2,6 +2,7 @@
 // the result's own columns (the aliases), never on source fields, and a name
 // that is not a result column makes its step do nothing.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -216,7 +217,8 @@ class TResultSorter {
     }
 
     std::vector<int> Sort() {
-        if (order_.size() > 1) QuickSort(0, static_cast<int>(order_.size()) - 1);
+        if (order_.size() > 1 && !SortDistinctKeys())
+            QuickSort(0, static_cast<int>(order_.size()) - 1);
         return order_;
     }
 
@@ -282,6 +284,38 @@ class TResultSorter {
     }
 
     int At(int position) const { return order_[static_cast<size_t>(position)]; }
+
+    // When no two rows have equal keys there is one sorted order, and the
+    // quicksort gives it too: the rows are put in order by the first key's
+    // 8-byte prefix (two numbers to compare instead of the keys), then each
+    // run of equal prefixes by all keys. False, with the rows left in their
+    // first order, when the first key has no prefixes or two rows turn out
+    // equal (their order is then the quicksort's to decide).
+    bool SortDistinctKeys() {
+        if (views_.empty() || views_[0].Prefixes == nullptr) return false;
+        const uint64_t* prefixes = views_[0].Prefixes;
+        const uint64_t flip = views_[0].Ascending ? 0 : ~uint64_t{0};
+        std::vector<std::pair<uint64_t, int>> byPrefix(order_.size());
+        for (size_t row = 0; row < order_.size(); ++row)
+            byPrefix[row] = {prefixes[row] ^ flip, static_cast<int>(row)};
+        std::sort(byPrefix.begin(), byPrefix.end());
+        for (size_t row = 0; row < order_.size(); ++row) order_[row] = byPrefix[row].second;
+        const auto less = [this](int a, int b) { return Compare(a, b) < 0; };
+        for (size_t start = 0; start < byPrefix.size();) {
+            size_t end = start + 1;
+            while (end < byPrefix.size() && byPrefix[end].first == byPrefix[start].first) ++end;
+            if (end - start > 1) std::sort(order_.begin() + start, order_.begin() + end, less);
+            start = end;
+        }
+        for (size_t row = 1; row < order_.size(); ++row) {
+            if (Compare(order_[row - 1], order_[row]) == 0) {
+                for (size_t index = 0; index < order_.size(); ++index)
+                    order_[index] = static_cast<int>(index);
+                return false;
+            }
+        }
+        return true;
+    }
 
     void QuickSort(int low, int high) {
         while (low < high) {
