@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/NumberText.h"
 #include "platform/TextCompare.h"
@@ -285,6 +286,22 @@ class TResultSorter {
 
     int At(int position) const { return order_[static_cast<size_t>(position)]; }
 
+    // Orders items by their number, equal numbers in their present order:
+    // one counting pass per byte from the lowest, skipping a byte that all
+    // numbers share.
+    static void SortByNumber(std::vector<std::pair<uint64_t, int>>& items) {
+        std::vector<std::pair<uint64_t, int>> sorted(items.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            size_t places[256] = {};
+            for (const auto& item : items) ++places[(item.first >> shift) & 0xFF];
+            if (places[(items.front().first >> shift) & 0xFF] == items.size()) continue;
+            size_t start = 0;
+            for (size_t& place : places) start += std::exchange(place, start);
+            for (const auto& item : items) sorted[places[(item.first >> shift) & 0xFF]++] = item;
+            items.swap(sorted);
+        }
+    }
+
     // When no two rows have equal keys there is one sorted order, and the
     // quicksort gives it too: the rows are put in order by the first key's
     // 8-byte prefix (two numbers to compare instead of the keys), then each
@@ -298,7 +315,7 @@ class TResultSorter {
         std::vector<std::pair<uint64_t, int>> byPrefix(order_.size());
         for (size_t row = 0; row < order_.size(); ++row)
             byPrefix[row] = {prefixes[row] ^ flip, static_cast<int>(row)};
-        std::sort(byPrefix.begin(), byPrefix.end());
+        SortByNumber(byPrefix);
         for (size_t row = 0; row < order_.size(); ++row) order_[row] = byPrefix[row].second;
         const auto less = [this](int a, int b) { return Compare(a, b) < 0; };
         for (size_t start = 0; start < byPrefix.size();) {
