@@ -324,6 +324,11 @@ void TqelRecordSet::DeleteMarkedRecords() {
     if (first == Records.end()) return;
     Records.erase(first, Records.end());
     Modified = true;
+    // With no record left no cell borrows from the blocks (only this table's
+    // cells do), so their room goes now: a table emptied by DELETE and
+    // filled again by INSERT ... SELECT (the calculation's component table,
+    // tens of MB on large plants) would otherwise hold both rooms.
+    if (Records.empty()) Texts.Clear();
 }
 
 void TqelRecordSet::Clear() {
