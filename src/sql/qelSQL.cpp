@@ -170,25 +170,8 @@ int TqelSQL::CommitTables() {
         if (path.empty() || !FileExists(path)) return 0;
         table->SaveToFile(path);
         table->Modified = false;
-        KeepAsFileTable(*table, path);
     }
     return -1;
-}
-
-// A table just written to its file is what reading that file gives (every
-// cell reads back as it was written, and so does a record's number of cells)
-// when its field names read back as they are (the header line joins them
-// unquoted) and it has no aggregate columns (a read table has none): it may
-// go back to the store as the file's table, as if it had been read.
-void TqelSQL::KeepAsFileTable(const TqelRecordSet& table, const std::string& path) {
-    if (SplitOutsideQuotes(table.FieldList(), ';') != table.FieldNames) return;
-    if (table.AggregateKinds.size() != table.FieldNames.size()) return;
-    for (const TTokenOperator kind : table.AggregateKinds)
-        if (kind != toNone) return;
-    const std::optional<TFileStamp> stamp = FileStampOf(path);
-    if (!stamp || !IsOwnWriteStamp(path, *stamp)) return;
-    fileTables_[&table] = {NormalFilePath(path), *stamp};
-    writtenTables_.erase(&table);
 }
 
 int TqelSQL::RollbackTables() {

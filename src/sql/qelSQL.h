@@ -114,7 +114,6 @@ class TqelSQL : public TqelVariableResolver {
     int Dispatch(TqelSQLQuery& query);
     void MarkWritten(const std::string& name);
     void LeaveUnchangedFileTables();
-    void KeepAsFileTable(const TqelRecordSet& table, const std::string& path);
     bool RunSubQuery(const std::string& text, std::vector<std::string>& items);
     void BumpEpoch() { ++bindingEpoch_; }
 

@@ -12,9 +12,10 @@
 //
 // A file this program has just replaced is not settled (FileStamp.h) but is
 // vouched for by the stamp of that replace (IsOwnWriteStamp): an engine's
-// table read from it, the table a COMMIT wrote to it, and a table handed over
-// by the file's other writers (LeaveWrittenTableFile) are kept like tables of
-// settled files.
+// table read from it and a table handed over by the file's writer
+// (LeaveWrittenTableFile) are kept like tables of settled files. (The table
+// a COMMIT writes is not kept: on the large plant the component table kept
+// that way beside the datasets raised the job's peak memory by 5%.)
 
 #include <cstdint>
 #include <memory>

@@ -100,23 +100,6 @@ TEST_F(TableCacheTest, AFileJustWrittenByTheProgramIsReadOnce) {
     }
 }
 
-// The table a COMMIT wrote is the file's table for the next engine, cell for
-// cell what reading the file gives (texts with escape pairs and quotes
-// included); another program's replace is still seen.
-TEST_F(TableCacheTest, ACommittedTableIsKeptAsTheFilesTable) {
-    Run("INSERT INTO t (a, b) VALUES (4, 'q\"\\;x'); INSERT INTO t (a, b) VALUES (5, ' y'); "
-        "COMMIT");
-    const std::string expected = "a;b\n1;x\n2;y\n3;z\n4;\"q\\\"\\\\;x\"\n5;\" y\"\n";
-    const uint64_t hits = TableFileCacheHits();
-    EXPECT_EQ(Run("SELECT * FROM t"), expected);
-    EXPECT_EQ(TableFileCacheHits(), hits + 1);
-    EXPECT_EQ(Run("SELECT a FROM t WHERE b = 'q\"\\;x'"), "a\n4\n");
-    ClearTableFileCache();
-    EXPECT_EQ(Run("SELECT * FROM t"), expected);  // read from the file
-    ReplaceByRename(folder_.File("t.csv"), "a;b\r\n1;x\r\n2;y\r\n3;z\r\n4;w\r\n5;v\r\n");
-    EXPECT_EQ(Run("SELECT * FROM t"), "a;b\n1;x\n2;y\n3;z\n4;w\n5;v\n");
-}
-
 TEST_F(TableCacheTest, TablesWrittenByAStatementAreNotKept) {
     struct TCase {
         const char* Name;
