@@ -43,9 +43,13 @@ std::map<std::string, TFieldDisplay> DisplaysByName(const TDataSet& dataSet) {
 
 // Appends one line per visible record of dataSet (rows of them) to contents, each value in
 // its file form, and the same records to engineTable when there is one.
-void AppendRecordLines(const TNimbQueryDataSet& dataSet, int rows, char decimalSeparator,
-                       std::string& contents,
-                       querydataset_internal::TEngineTableOfSave* engineTable) {
+// The lines go into contents, which is handed to sink and emptied whenever
+// it holds whole lines of at least a megabyte, so that a large table is
+// never held in memory whole as text.
+void WriteRecordLines(const TNimbQueryDataSet& dataSet, int rows, char decimalSeparator,
+                      std::string& contents, TFileSink& sink,
+                      querydataset_internal::TEngineTableOfSave* engineTable) {
+    constexpr size_t pieceSize = size_t{1} << 20;
     using querydataset_internal::AppendCsvValue;
     const int fieldCount = dataSet.FieldCount();
     std::vector<TFieldType> types;
@@ -76,7 +80,12 @@ void AppendRecordLines(const TNimbQueryDataSet& dataSet, int rows, char decimalS
                 engineTable->AddPlain(piece);
         }
         contents += "\r\n";
+        if (contents.size() >= pieceSize) {
+            sink.Append(contents);
+            contents.clear();
+        }
     }
+    sink.Append(contents);
 }
 
 EMervaneError InvalidValue(const TField& field) {
@@ -614,10 +623,14 @@ void TNimbQueryDataSet::SaveTable() {
         engineTable.emplace(contents, static_cast<size_t>(FieldCount()), static_cast<size_t>(rows));
     }
     contents += "\r\n";
-    AppendRecordLines(*this, rows, decimalSeparator, contents,
-                      engineTable ? &*engineTable : nullptr);
     RefuseOutsideChange(path);
-    ReplaceFileAtomically(path, contents);
+    ReplaceFileAtomicallyInPieces(path, [&](TFileSink& sink) {
+        WriteRecordLines(*this, rows, decimalSeparator, contents, sink,
+                         engineTable ? &*engineTable : nullptr);
+        // Writing a large table takes a while: a change another program
+        // made to the file meanwhile is kept as well.
+        RefuseOutsideChange(path);
+    });
     RememberTableFile(path, FileStampOf(path));
     if (engineTable) LeaveWrittenTableFile(path, engineTable->Finish());
     restoreView.Run();
