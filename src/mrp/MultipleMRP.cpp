@@ -131,10 +131,9 @@ void CalculateOrdersSummariesAndSave() {
         "orders...");
     // The engine's table store is emptied on both sides of the summary
     // tables, which is where the calculation's memory peaks: the summaries
-    // read only the component and order tables (the bill of materials and
-    // the stocks kept from the explosion would sit beside the summary's
-    // join result and its copy), and after them no statement reads a table
-    // before the saves.
+    // read only the component and order tables (whatever else an engine
+    // kept would sit beside the summary's join result and its copy), and
+    // after them no statement reads a table before the saves.
     ClearTableFileCache();
     CalculateSummaryTables();
     ClearTableFileCache();
@@ -229,6 +228,12 @@ void AppendComponentsFromBoms() {
 
 void ReloadMultipleMRPComponents() {
     TNimbQueryDataSet& components = DataModuleMervaneDatabase().MultipleMRPComponents;
+    // The last allocation pass is over: no statement reads the bill of
+    // materials, the stocks or the component table kept by its saves until
+    // the summaries, so the engine's table store is emptied before the
+    // reload builds the dataset's records beside them (on the large plant
+    // the two together set the job's highest memory use).
+    ClearTableFileCache();
     TCalculationInProgressGuard quiet;
     if (!components.LoadTable()) {
         throw EMervaneError("Dataset " + components.Name() +
