@@ -101,6 +101,47 @@ void TqelSQLExpression2::Rebind(uint64_t epoch) {
     bindingEpoch_ = epoch;
 }
 
+int OperandCount(TTokenOperator op) {
+    switch (op) {
+        case toAString:
+        case toNumber:
+        case toVariable:
+            return 0;
+        case toEq:
+        case toNe:
+        case toLt:
+        case toLe:
+        case toGt:
+        case toGe:
+        case toAdd:
+        case toSubtract:
+        case toMultiply:
+        case toDivide:
+        case toAnd:
+        case toOr:
+            return 2;
+        default:
+            return FunctionArity(op);
+    }
+}
+
+int TqelSQLExpression2::NumberOfNamePosition() const {
+    int name = -1;
+    bool number = false;
+    for (size_t index = 0; index < postfix_.size(); ++index) {
+        const TTokenOperator op = tokens_[static_cast<size_t>(postfix_[index])].Operator;
+        if (OperandCount(op) < 0) continue;  // skipped by the evaluation
+        if (name < 0 && op == toVariable) {
+            name = static_cast<int>(index);
+        } else if (name >= 0 && !number && op == toAsNumber) {
+            number = true;
+        } else {
+            return -1;
+        }
+    }
+    return number ? name : -1;
+}
+
 TqelSQLValue TqelSQLExpression2::Evaluate() {
     stackCount_ = 0;
     scratch_.Reset();

@@ -471,6 +471,11 @@ std::optional<double> StrictNumberOf(const TqelSQLValue& value) {
     return std::nullopt;
 }
 
+double StrictNumberOrZero(std::string_view text) {
+    const std::optional<double> number = StrToFloatStrict(text);
+    return number && std::isfinite(*number) ? *number : 0.0;
+}
+
 int CompareValues(const TqelSQLValue& left, const TqelSQLValue& right) {
     if (left.IsEmpty() || right.IsEmpty()) {
         if (left.IsEmpty() && right.IsEmpty()) return 0;

@@ -11,17 +11,11 @@
 
 #include "platform/NumberText.h"
 #include "platform/TextCompare.h"
+#include "sql/internal/qelSQLFunctions.h"
 #include "sql/internal/qelSQLStatements.h"
 #include "sql/internal/qelStatementState.h"
 
 namespace {
-
-// Numbers of grouping and ordering: the strict conversion, 0 when the text is
-// not a number.
-double NumberOrZero(std::string_view text) {
-    const std::optional<double> number = StrToFloatStrict(text);
-    return number && std::isfinite(*number) ? *number : 0.0;
-}
 
 // Running state of one aggregate column of one group. Number is always the
 // number the group's current text reads as, so each merge computes exactly
@@ -39,7 +33,7 @@ struct TAggregateState {
 // sum with +0 turns -0, written "0", into the 0 that "0" reads as).
 double ThroughText(double value) {
     if (value == std::trunc(value) && std::fabs(value) < 1e15) return value + 0.0;
-    return NumberOrZero(SQLNumberToText(value));
+    return StrictNumberOrZero(SQLNumberToText(value));
 }
 
 std::string_view CellText(const TqelRecord& row, size_t column) {
@@ -57,15 +51,15 @@ void StartGroup(TAggregateState* states, const TqelRecord& row, const std::vecto
                 break;
             case tosqlMAX:
             case tosqlMIN:
-                state.Number = NumberOrZero(text);
+                state.Number = StrictNumberOrZero(text);
                 state.Text = text;
                 break;
             case tosqlStdDev:
-                state.Number = NumberOrZero(text);
+                state.Number = StrictNumberOrZero(text);
                 state.Sum2 = state.Number * state.Number;
                 break;
             default:  // SUM, AVG: the text stays as it is until a second row comes
-                state.Number = NumberOrZero(text);
+                state.Number = StrictNumberOrZero(text);
                 break;
         }
     }
@@ -82,11 +76,11 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                 state.Number += 1;  // whole numbers read back exactly
                 break;
             case tosqlSum:
-                state.Raw = state.Number + NumberOrZero(text);
+                state.Raw = state.Number + StrictNumberOrZero(text);
                 state.Number = ThroughText(state.Raw);
                 break;
             case tosqlAvg:
-                state.Raw = (rows * state.Number + NumberOrZero(text)) / (rows + 1);
+                state.Raw = (rows * state.Number + StrictNumberOrZero(text)) / (rows + 1);
                 state.Number = ThroughText(state.Raw);
                 break;
             case tosqlMAX:
@@ -94,7 +88,7 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                 // The same text reads as the same number, which replaces
                 // nothing (the comparison is strict).
                 if (text == state.Text) break;
-                const double number = NumberOrZero(text);
+                const double number = StrictNumberOrZero(text);
                 const bool replace = kinds[columns[index]] == tosqlMAX ? state.Number < number
                                                                        : state.Number > number;
                 if (replace) {
@@ -104,7 +98,7 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                 break;
             }
             case tosqlStdDev: {
-                const double number = NumberOrZero(text);
+                const double number = StrictNumberOrZero(text);
                 state.Number += number;
                 state.Sum2 += number * number;
                 break;
@@ -194,7 +188,7 @@ class TResultSorter {
             if (keys_[key].Numeric) {
                 numbers_[key].resize(rows);
                 for (size_t row = 0; row < rows; ++row)
-                    numbers_[key][row] = NumberOrZero(cellText(row, column));
+                    numbers_[key][row] = StrictNumberOrZero(cellText(row, column));
                 continue;
             }
             texts_[key].resize(rows);

@@ -10,7 +10,9 @@
 #include <unordered_map>
 
 #include "platform/FileSystem.h"
+#include "platform/NumberFormat.h"
 #include "platform/TextCompare.h"
+#include "sql/internal/qelSQLFunctions.h"
 #include "sql/internal/qelSQLStatements.h"
 #include "sql/internal/qelStatementState.h"
 #include "sql/qelTableText.h"
@@ -32,7 +34,7 @@ struct TSelectParts {
 
 // One output column: read straight from a field (a "*" column, or an
 // expression that is a lone field name), one constant text for every row,
-// or an expression evaluated per row.
+// ASNUMBER of a field, or an expression evaluated per row.
 struct TqelSQLCalcField {
     std::unique_ptr<TqelSQLExpression2> Expression;
     std::string ExpressionText;
@@ -40,7 +42,14 @@ struct TqelSQLCalcField {
     int FieldIndex = -1;
     TTokenOperator Kind = toNone;
     const TqelRecordSet* DirectTable = nullptr;
-    enum class TSource { Field, Constant, Name, Expression } Source = TSource::Expression;
+    enum class TSource {
+        Field,
+        Constant,
+        Name,
+        NumberOfName,
+        NumberOfField,
+        Expression
+    } Source = TSource::Expression;
     bool ConstantReady = false;
     std::string_view ConstantText;  // in the result's blocks
 
@@ -56,12 +65,23 @@ struct TqelSQLCalcField {
             Source = TSource::Constant;
         else if (postfix.size() == 1)
             Source = TSource::Name;
+        else if (Expression->NumberOfNamePosition() >= 0)
+            Source = TSource::NumberOfName;
     }
 
     // Resolves a lone name once the statement's tables are in place (they do
     // not change while its rows are made): a field is read straight, a name
     // that is no field stands for its own text in every row.
     void Prepare(TqelTextBlocks& texts) {
+        if (Source == TSource::NumberOfName) {
+            const TqelVariableBinding binding =
+                Expression->BindingOf(static_cast<size_t>(Expression->NumberOfNamePosition()));
+            // A name that is no field: evaluated as it is written.
+            Source = binding.Table != nullptr ? TSource::NumberOfField : TSource::Expression;
+            DirectTable = binding.Table;
+            FieldIndex = binding.FieldIndex;
+            return;
+        }
         if (Source != TSource::Name) return;
         const TqelVariableBinding binding = Expression->BindingOf(0);
         if (binding.Table != nullptr) {
@@ -91,7 +111,12 @@ struct TqelSQLCalcField {
                 }
                 cell.Borrow(ConstantText);  // every row shares the kept text
                 return;
+            case TSource::NumberOfField:
+                if (const TqelCellText* source = FieldCell(DirectTable, FieldIndex))
+                    SetNumberOf(cell, *source, texts);
+                return;
             case TSource::Name:  // not prepared: resolved on the spot
+            case TSource::NumberOfName:
                 Prepare(texts);
                 ValueInto(cell, texts);
                 return;
@@ -111,6 +136,18 @@ struct TqelSQLCalcField {
         }
         scratch_.clear();
         AppendSQLValueText(scratch_, value);
+        SetText(cell, scratch_, texts);
+    }
+
+    // ASNUMBER of the source cell, written as a number's text. Most cells
+    // already hold a number in that form, which is then copied as it is.
+    void SetNumberOf(TqelCellText& cell, const TqelCellText& source, TqelTextBlocks& texts) {
+        if (IsSQLNumberTextForm(source.view(), ProgramNumberFormat().DecimalSeparator)) {
+            cell.SetCopyIn(source, texts);
+            return;
+        }
+        scratch_.clear();
+        AppendSQLNumberText(scratch_, StrictNumberOrZero(source.view()));
         SetText(cell, scratch_, texts);
     }
 
@@ -381,32 +418,13 @@ bool FindJoinKeys(TqelSQLExpression2& condition, const TqelRecordSet* outer,
     for (size_t index = 0; index < postfix.size(); ++index) {
         const TToken& token = tokens[static_cast<size_t>(postfix[index])];
         TNode node{static_cast<int>(index)};
-        switch (token.Operator) {
-            case toAString:
-            case toNumber:
-            case toVariable:
-                break;
-            case toEq:
-            case toNe:
-            case toLt:
-            case toLe:
-            case toGt:
-            case toGe:
-            case toAdd:
-            case toSubtract:
-            case toMultiply:
-            case toDivide:
-            case toAnd:
-            case toOr:
-                node.Right = pop();
-                node.Left = pop();
-                break;
-            default: {
-                const int arity = FunctionArity(token.Operator);
-                if (arity < 0) continue;
-                for (int arg = 0; arg < arity; ++arg) pop();
-                break;
-            }
+        const int operands = OperandCount(token.Operator);
+        if (operands < 0) continue;
+        if (operands == 2) {
+            node.Right = pop();
+            node.Left = pop();
+        } else {
+            for (int operand = 0; operand < operands; ++operand) pop();
         }
         if (stack.size() >= static_cast<size_t>(TqelSQLExpression2::kStackSize)) return false;
         nodes.push_back(node);

@@ -46,6 +46,35 @@ void AppendSQLNumberText(std::string& out, double value) {
     AppendFloatToStr(out, value, ProgramNumberFormat().DecimalSeparator);
 }
 
+// A text of this form with at most 15 significant digits reads as the double
+// nearest to it, and no other decimal of at most 15 digits reads as the same
+// double (doubles keep 15 decimal digits), so that double's shortest
+// round-trip digits are the text's own: the whole number is written as its
+// digits, the fraction through the fixed form above, both as the text was.
+bool IsSQLNumberTextForm(std::string_view text, char decimalSeparator) {
+    const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    if (isDigit(decimalSeparator)) return false;
+    size_t position = !text.empty() && text.front() == '-' ? 1 : 0;
+    const size_t wholeStart = position;
+    while (position < text.size() && isDigit(text[position])) ++position;
+    const size_t wholeDigits = position - wholeStart;
+    if (wholeDigits == 0 || wholeDigits > 15) return false;
+    const bool zeroWhole = text[wholeStart] == '0';
+    if (zeroWhole && wholeDigits > 1) return false;  // leading zeros are dropped
+    if (position == text.size()) return !(zeroWhole && wholeStart == 1);  // "-0" is written "0"
+    if (text[position] != decimalSeparator) return false;
+    const size_t fractionStart = ++position;
+    while (position < text.size() && isDigit(text[position])) ++position;
+    const size_t fractionDigits = position - fractionStart;
+    if (position != text.size() || fractionDigits == 0 || text.back() == '0') return false;
+    if (!zeroWhole) return wholeDigits + fractionDigits <= 15;
+    // 0.000d is the smallest magnitude taken: smaller ones may be written
+    // in another form.
+    size_t zeros = 0;
+    while (text[fractionStart + zeros] == '0') ++zeros;
+    return zeros <= 3 && fractionDigits - zeros <= 15;
+}
+
 std::string SQLNumberToText(double value) {
     std::string text;
     AppendSQLNumberText(text, value);

@@ -179,6 +179,14 @@ TEST_F(EngineTest, NumbersFollowTheProgramFormat) {
     EXPECT_EQ(Result(result), "s;m\n3,5;1,75\n");
 }
 
+TEST_F(EngineTest, AsNumberReadsAndWritesWithTheProgramSeparator) {
+    TNumberFormatScope comma(',');
+    folder_.Write("n.csv", "q\r\n1,5\r\n1.5\r\n2,50\r\n-0,25\r\n");
+    const int result = engine_.ExecuteSQL("SELECT ASNUMBER(q) AS n FROM n");
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(Result(result), "n\n1,5\n0\n2,5\n-0,25\n");
+}
+
 TEST_F(EngineTest, OrderByQuicksortKeepsItsOrderOfEqualRows) {
     folder_.Write("k.csv", "id;k\r\na;2\r\nb;1\r\nc;2\r\nd;1\r\ne;2\r\nf;1\r\ng;2\r\n");
     const int result = engine_.ExecuteSQL("SELECT id, k FROM k ORDER BY #k");

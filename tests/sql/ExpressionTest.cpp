@@ -10,6 +10,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/NumberText.h"
 #include "sql/internal/qelSQLExpression2.h"
+#include "sql/internal/qelSQLFunctions.h"
 #include "sql/qelRecordSet.h"
 
 namespace {
@@ -345,6 +346,78 @@ TEST(Expression, NumberTextMatchesTheGeneralForm) {
             ASSERT_EQ(SQLNumberToText(value), FloatToStr(value)) << value;
             const double rounded = std::round(value * 100) / 100;
             ASSERT_EQ(SQLNumberToText(rounded), FloatToStr(rounded)) << rounded;
+        }
+    }
+}
+
+TEST(Expression, NumberTextFormIsWhatReadingAndWritingGive) {
+    struct TCase {
+        const char* Text;
+        char Separator;
+        bool Form;
+        const char* Written;  // the text of the number it reads as
+    };
+    const TCase cases[] = {
+        {"0", '.', true, "0"},
+        {"12", '.', true, "12"},
+        {"-7", '.', true, "-7"},
+        {"1.5", '.', true, "1.5"},
+        {"-0.5", '.', true, "-0.5"},
+        {"0.0001", '.', true, "0.0001"},
+        {"123456789012345", '.', true, "123456789012345"},
+        {"12345678901234.5", '.', true, "12345678901234.5"},
+        {"0.000123456789012345", '.', true, "0.000123456789012345"},
+        {"1,5", ',', true, "1,5"},
+        {"-0", '.', false, "0"},
+        {"007", '.', false, "7"},
+        {"00.5", '.', false, "0.5"},
+        {"+5", '.', false, "5"},
+        {" 5", '.', false, "5"},
+        {"5 ", '.', false, "5"},
+        {"1.50", '.', false, "1.5"},
+        {"2.0", '.', false, "2"},
+        {"1e3", '.', false, "1000"},
+        {".5", '.', false, "0.5"},
+        {"5.", '.', false, "5"},
+        {"1,5", '.', false, "0"},
+        {"1.5", ',', false, "0"},
+        {"2,50", ',', false, "2,5"},
+        {"12345678901234.56", '.', false, "12345678901234.6"},
+        {"-", '.', false, "0"},
+        {"", '.', false, "0"},
+        {"x", '.', false, "0"},
+    };
+    for (const TCase& item : cases) {
+        SCOPED_TRACE(std::string(item.Text) + " with " + item.Separator);
+        TNumberFormatScope scope(item.Separator);
+        EXPECT_EQ(IsSQLNumberTextForm(item.Text, item.Separator), item.Form);
+        EXPECT_EQ(SQLNumberToText(StrictNumberOrZero(item.Text)), item.Written);
+    }
+    // Below 0.0001 the form is not vouched for, whatever the text.
+    EXPECT_FALSE(IsSQLNumberTextForm("0.00005", '.'));
+    EXPECT_FALSE(IsSQLNumberTextForm("1234567890123456", '.'));
+
+    // Random texts of the form (up to 15 significant digits, either
+    // separator) read and written again are the same text.
+    std::mt19937_64 random(11);
+    for (const char separator : {'.', ','}) {
+        TNumberFormatScope scope(separator);
+        for (int index = 0; index < 20000; ++index) {
+            const int whole = static_cast<int>(random() % 16);
+            const int fraction = whole == 15 ? 0 : static_cast<int>(random() % (16 - whole));
+            std::string text = random() % 2 ? "-" : "";
+            for (int digit = 0; digit < whole; ++digit)
+                text.push_back(
+                    static_cast<char>('0' + (digit == 0 ? 1 + random() % 9 : random() % 10)));
+            if (whole == 0) text.push_back('0');
+            if (fraction > 0) {
+                text.push_back(separator);
+                for (int digit = 0; digit < fraction; ++digit)
+                    text.push_back(static_cast<char>(
+                        '0' + (digit + 1 == fraction ? 1 + random() % 9 : random() % 10)));
+            }
+            if (text == "-0" || !IsSQLNumberTextForm(text, separator)) continue;
+            ASSERT_EQ(SQLNumberToText(StrictNumberOrZero(text)), text);
         }
     }
 }

@@ -71,6 +71,9 @@ class TqelSQLExpression2 {
     const std::vector<TToken>& Tokens() const { return tokens_; }
     const std::vector<int>& Postfix() const { return postfix_; }
     const std::string& Text() const { return text_; }
+    // The postfix position of the name when the expression computes ASNUMBER
+    // of one name (entries the evaluation skips aside); -1 otherwise.
+    int NumberOfNamePosition() const;
     // The binding of postfix entry i (a variable), refreshed when stale.
     TqelVariableBinding BindingOf(size_t postfixIndex) {
         RefreshBindings();
@@ -105,6 +108,11 @@ class TqelSQLExpression2 {
     int stackCount_ = 0;
     TqelScratchTexts scratch_;  // texts made by the current evaluation
 };
+
+// The number of values the evaluation of an entry with this operator takes
+// from the stack: 0 for operands, 2 for comparisons, arithmetic, AND and OR,
+// a function's arity; -1 for an entry the evaluation skips.
+int OperandCount(TTokenOperator op);
 
 // Converts a condition result to a boolean (raises for other texts).
 bool ConditionValueToBool(const TqelSQLValue& value);

@@ -16,6 +16,9 @@ struct TqelEvalError {};
 double ValueToNumber(const TqelSQLValue& value);
 // Strict conversion of a value's text, nothing when it is not a number.
 std::optional<double> StrictNumberOf(const TqelSQLValue& value);
+// The strict conversion of text, 0 when it is no finite number (ASNUMBER of a
+// text; also how grouping and ordering read numbers).
+double StrictNumberOrZero(std::string_view text);
 // <0, 0, >0 by the value rules (raises TqelEvalError).
 int CompareValues(const TqelSQLValue& left, const TqelSQLValue& right);
 // Results that are new texts are kept in texts.

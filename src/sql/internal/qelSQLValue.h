@@ -74,3 +74,10 @@ void AppendSQLValueText(std::string& out, const TqelSQLValue& value);
 // A number's text form (the program's general 15-digit form), fast.
 std::string SQLNumberToText(double value);
 void AppendSQLNumberText(std::string& out, double value);
+// True when text is already the text form of the number it reads as (the
+// strict reading with decimalSeparator), so reading and writing it again
+// would give the same bytes: an optional "-", a whole part without leading
+// zeros, an optional fraction that does not end in "0", at most 15
+// significant digits, not "-0" and not below 0.0001 in magnitude. False
+// means "not known", never "different".
+bool IsSQLNumberTextForm(std::string_view text, char decimalSeparator);
