@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/NumberText.h"
@@ -17,15 +17,26 @@
 
 namespace {
 
-// Running state of one aggregate column of one group. Number is always the
-// number the group's current text reads as, so each merge computes exactly
-// what merging through the texts computes; the texts are written once, when
-// the last row is merged, so the group rows are not visited per row.
+// Running state of one aggregate column of one group. Number, once read, is
+// always the number the group's current text reads as, so each merge computes
+// exactly what merging through the texts computes; the texts are written
+// once, when the last row is merged, so the group rows are not visited per
+// row. The first row's text is read as a number only when a merge needs it:
+// many groups have one row, or the same text in every row.
 struct TAggregateState {
     double Number = 0.0;    // COUNT, SUM, AVG, MAX, MIN: the current text's number; STDDEV: sum
     double Raw = 0.0;       // SUM, AVG: the last result before it became text
     double Sum2 = 0.0;      // STDDEV: sum of squares
-    std::string_view Text;  // MAX, MIN: the current text (a cell of the group)
+    std::string_view Text;  // SUM, AVG: the first row's text; MAX, MIN: the current text
+    bool NumberRead = false;
+
+    double CurrentNumber() {
+        if (!NumberRead) {
+            Number = StrictNumberOrZero(Text);
+            NumberRead = true;
+        }
+        return Number;
+    }
 };
 
 // The number that the text form of value reads back as. A whole number below
@@ -48,18 +59,16 @@ void StartGroup(TAggregateState* states, const TqelRecord& row, const std::vecto
         switch (kinds[columns[index]]) {
             case tosqlCount:
                 state.Number = 1;
-                break;
-            case tosqlMAX:
-            case tosqlMIN:
-                state.Number = StrictNumberOrZero(text);
-                state.Text = text;
+                state.NumberRead = true;
                 break;
             case tosqlStdDev:
                 state.Number = StrictNumberOrZero(text);
+                state.NumberRead = true;
                 state.Sum2 = state.Number * state.Number;
                 break;
-            default:  // SUM, AVG: the text stays as it is until a second row comes
-                state.Number = StrictNumberOrZero(text);
+            default:  // SUM, AVG, MAX, MIN: the text, read as a number when needed
+                state.Text = text;
+                state.NumberRead = false;
                 break;
         }
     }
@@ -76,11 +85,11 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                 state.Number += 1;  // whole numbers read back exactly
                 break;
             case tosqlSum:
-                state.Raw = state.Number + StrictNumberOrZero(text);
+                state.Raw = state.CurrentNumber() + StrictNumberOrZero(text);
                 state.Number = ThroughText(state.Raw);
                 break;
             case tosqlAvg:
-                state.Raw = (rows * state.Number + StrictNumberOrZero(text)) / (rows + 1);
+                state.Raw = (rows * state.CurrentNumber() + StrictNumberOrZero(text)) / (rows + 1);
                 state.Number = ThroughText(state.Raw);
                 break;
             case tosqlMAX:
@@ -89,8 +98,9 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                 // nothing (the comparison is strict).
                 if (text == state.Text) break;
                 const double number = StrictNumberOrZero(text);
-                const bool replace = kinds[columns[index]] == tosqlMAX ? state.Number < number
-                                                                       : state.Number > number;
+                const double current = state.CurrentNumber();
+                const bool replace =
+                    kinds[columns[index]] == tosqlMAX ? current < number : current > number;
                 if (replace) {
                     state.Number = number;
                     state.Text = text;
@@ -153,6 +163,58 @@ std::string GroupKey(const TqelRecord& row, const std::vector<int>& columns) {
     }
     return key;
 }
+
+// The groups by key, numbered in the order they appear: open addressing over
+// a power-of-two table of group numbers, with each group's hash kept to skip
+// most key comparisons and to grow without hashing again. The keys are views
+// that must stay valid while the index is used.
+class TGroupIndex {
+  public:
+    // The number of the group of key; a new key gets the next number and
+    // sets added.
+    size_t Find(std::string_view key, bool& added) {
+        const size_t hash = std::hash<std::string_view>{}(key);
+        for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+            const int32_t group = slots_[slot];
+            if (group < 0) break;
+            const size_t found = static_cast<size_t>(group);
+            if (hashes_[found] == hash && keys_[found] == key) {
+                added = false;
+                return found;
+            }
+        }
+        added = true;
+        keys_.push_back(key);
+        hashes_.push_back(hash);
+        if (2 * keys_.size() > slots_.size()) {
+            Grow();
+        } else {
+            Place(keys_.size() - 1);
+        }
+        return keys_.size() - 1;
+    }
+
+    // Replaces the view of group's key by an equal text that lives longer.
+    void Rekey(size_t group, std::string_view key) { keys_[group] = key; }
+
+  private:
+    void Place(size_t group) {
+        size_t slot = hashes_[group] & mask_;
+        while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
+        slots_[slot] = static_cast<int32_t>(group);
+    }
+
+    void Grow() {
+        slots_.assign(2 * slots_.size(), -1);
+        mask_ = slots_.size() - 1;
+        for (size_t group = 0; group < keys_.size(); ++group) Place(group);
+    }
+
+    std::vector<int32_t> slots_ = std::vector<int32_t>(16, -1);
+    size_t mask_ = 15;
+    std::vector<std::string_view> keys_;
+    std::vector<size_t> hashes_;
+};
 
 struct TSortKey {
     int Column = -1;
@@ -387,14 +449,12 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
         row.Marked = false;
         row.GroupRows = 0;
     }
-    // Each group's key is copied once into keys (reserved, so never moved);
-    // rows are looked up with their own cells and never touch another row's
-    // memory while the rows are scanned. Without GROUP BY every row belongs
-    // to group 0.
-    std::unordered_map<std::string_view, size_t> groups;
-    std::vector<std::string> keys;
-    keys.reserve(columns.empty() ? 1 : result.Records.size());
-    // The key map grows with the groups, not with the rows.
+    // A one-column key is the cell of the group's first row (the cells do
+    // not change while the rows are scanned); a key of several columns is
+    // made per row and kept, for a new group, in keys (a deque never moves
+    // its elements). Without GROUP BY every row belongs to group 0.
+    TGroupIndex groups;
+    std::deque<std::string> keys;
     std::string scratch;
     std::vector<size_t> firstRows;
     std::vector<int32_t> groupRows;
@@ -409,16 +469,15 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
             scratch = GroupKey(record, columns);
             key = scratch;
         }
-        const auto found = groups.find(key);
-        if (found == groups.end()) {
-            keys.emplace_back(key);
-            groups.emplace(keys.back(), firstRows.size());
+        bool added = false;
+        const size_t group = groups.Find(key, added);
+        if (added) {
+            if (columns.size() > 1) groups.Rekey(group, keys.emplace_back(std::move(scratch)));
             firstRows.push_back(row);
             groupRows.push_back(1);
             states.resize(states.size() + width);
             StartGroup(&states[states.size() - width], record, aggregates, kinds);
         } else {
-            const size_t group = found->second;
             MergeIntoGroup(&states[group * width], record, groupRows[group], aggregates, kinds);
             ++groupRows[group];
             record.Marked = true;

@@ -144,4 +144,43 @@ TEST(Grouping, SameAsMergingThroughTexts) {
     }
 }
 
+// Many groups (the group index grows several times while rows still join
+// earlier groups) and keys of one or two columns, short and long texts.
+TEST(Grouping, ManyGroupsAndKeysOfSeveralColumns) {
+    std::mt19937 random(7);
+    for (const char* groupBy : {"f1", "f1;f2", "f2;f1"}) {
+        SCOPED_TRACE(groupBy);
+        TqelRecordSet table;
+        table.FieldNames = {"f0", "f1", "f2", "f3"};
+        table.AggregateKinds = {tosqlSum, toNone, toNone, tosqlMAX};
+        for (int row = 0; row < 600; ++row) {
+            const int key = static_cast<int>(random() % 150);
+            TqelRecord record;
+            std::string amount = std::to_string(random() % 100);
+            amount.append(".").append(std::to_string(random() % 10));
+            std::string name = key % 3 == 0 ? "a long key text of group " : "k";
+            name.append(std::to_string(key));
+            record.AddField(amount);
+            record.AddField(name);
+            record.AddField(std::string(1, static_cast<char>('x' + random() % 3)));
+            record.AddField(std::to_string(random() % 1000));
+            table.Records.push_back(record);
+        }
+        TqelRecordSet expected = table;
+        ReferenceGroup(expected, std::string(groupBy) == "f1"      ? std::vector<int>{1}
+                                 : std::string(groupBy) == "f1;f2" ? std::vector<int>{1, 2}
+                                                                   : std::vector<int>{2, 1});
+        GroupResult(table, groupBy);
+        ASSERT_GT(expected.RecordCount(), 100);
+        ASSERT_EQ(table.RecordCount(), expected.RecordCount());
+        for (int row = 0; row < table.RecordCount(); ++row) {
+            const TqelRecord& got = table.Records[static_cast<size_t>(row)];
+            const TqelRecord& want = expected.Records[static_cast<size_t>(row)];
+            EXPECT_EQ(got.GroupRows, want.GroupRows) << row;
+            for (int field = 0; field < 4; ++field)
+                ASSERT_EQ(got.Field(field).value, want.Field(field).value) << row << " " << field;
+        }
+    }
+}
+
 }  // namespace
