@@ -274,6 +274,7 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void AfterScrollStep() override;
     bool AcceptRecordStep() override;
     bool RecordTestsAreQuiet() const override;
+    bool AfterScrollStepLeavesNoTrace() const override;
     bool FilterKeyRange(std::vector<int>& cells, std::vector<TVariant>& keys) const override;
 
   private:
@@ -319,6 +320,7 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void FilterTextKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const;
     bool MatchesMaster() const;
     void RefreshDetails();
+    bool RefreshedAsDetail() const;
     void CopyOldValues();
     void MaterializeOldValues();
     bool OldValuesStoreFits() const;

@@ -206,13 +206,27 @@ void TNimbQueryDataSet::AfterScrollStep() {
     RefreshDetails();
 }
 
+// The details RefreshDetails refreshes: open, with all their fields and
+// with records.
+bool TNimbQueryDataSet::RefreshedAsDetail() const {
+    return Active() && FieldCount() == FieldDefs().Count() && RecordCount() > 0;
+}
+
 void TNimbQueryDataSet::RefreshDetails() {
     if (FieldCount() != FieldDefs().Count() || RecordCount() == 0) return;
     for (TNimbQueryDataSet* detail : std::vector<TNimbQueryDataSet*>(details_)) {
-        if (!detail->Active() || detail->FieldCount() != detail->FieldDefs().Count()) continue;
-        if (detail->RecordCount() == 0) continue;
-        detail->RefreshThenFirst();
+        if (detail->RefreshedAsDetail()) detail->RefreshThenFirst();
     }
+}
+
+// Every refresh of a detail ends on its first record for the master's
+// current record, whatever record it was refreshed for before.
+bool TNimbQueryDataSet::AfterScrollStepLeavesNoTrace() const {
+    if (internalOperation_ || disableMasterDetailFiltration_) return true;
+    if (FieldCount() != FieldDefs().Count() || RecordCount() == 0) return true;
+    return std::all_of(details_.begin(), details_.end(), [](const TNimbQueryDataSet* detail) {
+        return !detail->RefreshedAsDetail() || detail->RefreshLeavesNoTrace();
+    });
 }
 
 // ---- numbering and old values ----------------------------------------------------------

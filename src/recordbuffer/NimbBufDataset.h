@@ -182,6 +182,19 @@ class TNimbCustomBufDataset : public TDataSet {
     virtual bool AcceptRecordStep() { return true; }
     // True when AcceptRecordStep has no effect besides its answer.
     virtual bool RecordTestsAreQuiet() const { return true; }
+    // True when AfterScrollStep leaves nothing behind that the step of the
+    // next move does not redo (a derived dataset whose step refreshes its
+    // details: each refresh leaves no trace, see RefreshLeavesNoTrace).
+    virtual bool AfterScrollStepLeavesNoTrace() const { return true; }
+    // True when moving the cursor leaves nothing behind but where it ends,
+    // so that two moves in a row end as the second alone does: no scroll
+    // handler, no control shown, and an after-scroll step without trace.
+    bool MoveLeavesNoTrace() const;
+    // True when RefreshThenFirst leaves nothing behind but where the cursor
+    // ends and the views it invalidates: browse state (nothing to post),
+    // no filter text or OnFilterRecord (errors or effects that depend on
+    // the records tested), quiet record tests and moves without trace.
+    bool RefreshLeavesNoTrace() const;
     // Optional narrowing of filtered walks, for a derived dataset whose
     // record test accepts only records that hold exactly the given values
     // (equal as stored): it fills cells (definition positions) and keys
@@ -250,6 +263,9 @@ class TNimbCustomBufDataset : public TDataSet {
     void PublishChange(TBufRecord* record, int oldRow, bool rowsWereValid);
     void ResetViews();
     void ReReadVisible();
+    // The record Locate moves to, without moving; nullptr when none.
+    TBufRecord* LocateRecord(std::string_view keyFields, const std::vector<TVariant>& keyValues,
+                             TLocateOptions options) const;
     TBufRecord* FindFirstMatch(const std::vector<int>& defIndexes,
                                const std::vector<TVariant>& keys, TLocateOptions options) const;
     void BuildIndexPlan(TBufIndex& index) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Error.h"
+#include "recordbuffer/FilterParser.h"
 #include "recordbuffer/NimbBufDataset.h"
 #include "recordbuffer/internal/BufIndex.h"
 #include "recordbuffer/internal/RecordStore.h"
@@ -101,6 +102,14 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
         const size_t at = static_cast<size_t>(near->OrderPos);
         first = ends == TKeyRangeEnds::FromNear ? at : lowerFrom(at);
         last = ends == TKeyRangeEnds::ToNear ? at + 1 : upperFrom(at + 1);
+        return true;
+    }
+    if (current_ != nullptr && current_ != near && compareToKey(current_) == 0) {
+        // A detail refreshed again for the same master is asked for the
+        // range its cursor already stands in: galloped to from there.
+        const size_t at = static_cast<size_t>(current_->OrderPos);
+        first = lowerFrom(at);
+        last = upperFrom(at + 1);
         return true;
     }
     first = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(), before) -
@@ -223,6 +232,17 @@ TBufRecord* TNimbCustomBufDataset::LastVisibleFrom(TBufRecord* record) const {
 void TNimbCustomBufDataset::DoAfterScroll() {
     CallEvent(AfterScroll);
     AfterScrollStep();
+}
+
+bool TNimbCustomBufDataset::MoveLeavesNoTrace() const {
+    return !BeforeScroll && !AfterScroll && !NotificationsActive() &&
+           AfterScrollStepLeavesNoTrace();
+}
+
+bool TNimbCustomBufDataset::RefreshLeavesNoTrace() const {
+    const bool filterText = filterParser_ != nullptr && filterParser_->HasExpression();
+    return State() == TDataSetState::Browse && !OnFilterRecord && !filterText &&
+           RecordTestsAreQuiet() && MoveLeavesNoTrace();
 }
 
 void TNimbCustomBufDataset::MoveTo(TBufRecord* record) {

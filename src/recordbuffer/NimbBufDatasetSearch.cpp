@@ -186,10 +186,9 @@ TBufRecord* TNimbCustomBufDataset::FindFirstMatch(const std::vector<int>& defInd
     return nullptr;
 }
 
-bool TNimbCustomBufDataset::Locate(std::string_view keyFields,
-                                   const std::vector<TVariant>& keyValues, TLocateOptions options) {
-    CheckActive();
-    CheckBrowseMode();
+TBufRecord* TNimbCustomBufDataset::LocateRecord(std::string_view keyFields,
+                                                const std::vector<TVariant>& keyValues,
+                                                TLocateOptions options) const {
     const std::vector<std::string_view> names = SplitFieldNameViews(keyFields);
     std::vector<TVariant> values = keyValues;
     if (values.size() == 1 && values[0].Kind() == TVariant::TKind::Array)
@@ -210,16 +209,43 @@ bool TNimbCustomBufDataset::Locate(std::string_view keyFields,
         try {
             keys.push_back(field.ConvertForStore(value));
         } catch (const EMervaneError&) {
-            return false;  // a value the field cannot hold matches no record
+            return nullptr;  // a value the field cannot hold matches no record
         }
     }
-    if (names.empty() || recordCount_ == 0) return false;
-    TBufRecord* found = FindFirstMatch(cells, keys, options);
+    if (names.empty() || recordCount_ == 0) return nullptr;
+    return FindFirstMatch(cells, keys, options);
+}
+
+bool TNimbCustomBufDataset::Locate(std::string_view keyFields,
+                                   const std::vector<TVariant>& keyValues, TLocateOptions options) {
+    CheckActive();
+    CheckBrowseMode();
+    TBufRecord* found = LocateRecord(keyFields, keyValues, options);
     if (found == nullptr) return false;
     MoveTo(found);
     return true;
 }
 
+namespace {
+
+// One value for one result field, an array of them for several.
+template <typename TRead>
+TVariant ResultValue(const std::vector<const TField*>& results, TRead read) {
+    if (results.size() == 1) return read(*results[0]);
+    std::vector<TVariant> items;
+    for (const TField* field : results) items.push_back(read(*field));
+    return TVariant::Array(std::move(items));
+}
+
+}  // namespace
+
+// Lookup moves to the found record, reads it and moves back. When a move
+// leaves no trace (MoveLeavesNoTrace: no handler or control sees it, and
+// the details it refreshes are refreshed again by the move back), going
+// there and back ends exactly as one move to the current record does: the
+// record is read where it lies, and the cursor moves once, onto itself,
+// which runs the scroll steps of the move back (the details end on their
+// first record for the current one).
 TVariant TNimbCustomBufDataset::Lookup(std::string_view keyFields,
                                        const std::vector<TVariant>& keyValues,
                                        std::string_view resultFields) {
@@ -229,15 +255,28 @@ TVariant TNimbCustomBufDataset::Lookup(std::string_view keyFields,
     for (const std::string_view name : SplitFieldNameViews(resultFields))
         results.push_back(&FieldByName(name));
     const TBookmark remembered = GetBookmark();
-    if (!Locate(keyFields, keyValues, 0)) return TVariant();
-    TVariant value;
-    if (results.size() == 1) {
-        value = results[0]->Value();
-    } else {
-        std::vector<TVariant> items;
-        for (const TField* field : results) items.push_back(field->Value());
-        value = TVariant::Array(std::move(items));
+    TBufRecord* const here = current_;
+    TBufRecord* const found = LocateRecord(keyFields, keyValues, 0);
+    if (found == nullptr) return TVariant();
+    if (here == nullptr || !MoveLeavesNoTrace()) {
+        MoveTo(found);
+        TVariant value = ResultValue(results, [](const TField& field) { return field.Value(); });
+        if (BookmarkValid(remembered)) GotoBookmark(remembered);
+        return value;
     }
-    if (BookmarkValid(remembered)) GotoBookmark(remembered);
+    // What the fields read on the found record in browse state.
+    const TVariant* cells = store_->Cells(found);
+    TVariant value = ResultValue(results, [cells](const TField& field) {
+        return field.FieldDefIndex() < 0 ? TVariant() : cells[field.FieldDefIndex()];
+    });
+    try {
+        MoveTo(here);
+    } catch (...) {
+        // Only a fault in the details' set-up (a joined field that does not
+        // exist) raises here; it raised in the move to the found record
+        // too, which left the cursor there.
+        current_ = found;
+        throw;
+    }
     return value;
 }

@@ -272,3 +272,75 @@ TEST_F(MasterDetailTest, EachTestedDetailRecordRunsTheAfterScrollStepInFilterSta
     EXPECT_GE(inBrowse, 1);
     EXPECT_EQ(boms.FieldByName("Component").AsString(), "C1");
 }
+
+// A look-up in the master reads the found record and leaves the master where
+// it was; the detail ends on the first record of the master's current
+// product, as after moving to the found record and back. With a handler on
+// the detail both moves are seen; without, nothing tells them apart. Both
+// detail walks: the key range (sorted by the link field, where the A range
+// starts the order and the B range is entered from its end) and the map of
+// values (default order).
+TEST_F(MasterDetailTest, LookupLeavesTheDetailOnTheFirstRecordOfTheCurrentMaster) {
+    struct TCase {
+        const char* current;
+        const char* wanted;
+        int wantedId;  // 0: no such product
+        const char* firstOfCurrent;
+        const char* lastOfCurrent;
+        const char* firstOfWanted;
+    };
+    const TCase cases[] = {
+        {"A", "C", 3, "A1", "A2", "C1"},
+        {"B", "A", 1, "B1", "B3", "A1"},
+        {"B", "B", 2, "B1", "B3", "B1"},
+        {"C", "Z", 0, "C1", "C1", ""},
+    };
+    for (const char* order : {"Product;BomsId", ""}) {
+        for (const bool observed : {false, true}) {
+            for (const TCase& test : cases) {
+                SCOPED_TRACE(std::string(order) + (observed ? " observed " : " ") + test.current +
+                             " looks up " + test.wanted);
+                boms.AfterScroll = nullptr;
+                boms.SetIndexFieldNames(order);
+                ASSERT_TRUE(Locate(products, test.current));
+                boms.Last();
+                ASSERT_EQ(boms.FieldByName("Component").AsString(), test.lastOfCurrent);
+                std::vector<std::string> seen;
+                if (observed) {
+                    boms.AfterScroll = [&](TDataSet& dataSet) {
+                        if (dataSet.State() == TDataSetState::Browse)
+                            seen.push_back(dataSet.FieldByName("Component").AsString());
+                    };
+                }
+                const TVariant found = products.Lookup(
+                    "Product", TVariant(std::string(test.wanted)), "ProductsId;Product");
+                if (test.wantedId == 0) {
+                    EXPECT_TRUE(found.IsNull());
+                } else {
+                    ASSERT_EQ(found.Kind(), TVariant::TKind::Array);
+                    EXPECT_EQ(found.Items()[0].ToString(), std::to_string(test.wantedId));
+                    EXPECT_EQ(found.Items()[1].ToString(), test.wanted);
+                }
+                EXPECT_EQ(products.FieldByName("Product").AsString(), test.current);
+                const bool moved = test.wantedId != 0;
+                EXPECT_EQ(boms.FieldByName("Component").AsString(),
+                          moved ? test.firstOfCurrent : test.lastOfCurrent);
+                EXPECT_EQ(boms.Bof(), moved);
+                if (observed) {
+                    const std::vector<std::string> both{test.firstOfWanted, test.firstOfCurrent};
+                    EXPECT_EQ(seen, moved ? both : std::vector<std::string>{});
+                }
+            }
+        }
+    }
+}
+
+// A detail joined on a field it lacks raises at the look-up's move, which
+// leaves the master on the found record.
+TEST_F(MasterDetailTest, LookupWithAFaultyDetailStaysOnTheFoundRecord) {
+    ASSERT_TRUE(Locate(products, "B"));
+    boms.SetMasterFields({"Nope"});
+    EXPECT_THROW(products.Lookup("Product", TVariant(std::string("C")), "ProductsId"),
+                 EMervaneError);
+    EXPECT_EQ(products.FieldByName("Product").AsString(), "C");
+}
