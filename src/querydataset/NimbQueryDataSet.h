@@ -287,7 +287,9 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void SetUpFields(const TFieldSource& source);
     void CreateFromDefinitions();
     struct TParsedRows;
-    void CopyRowValue(int fieldIndex, std::string_view text, bool knownUtf8);
+    struct TLoadColumn;
+    std::vector<TLoadColumn> LoadColumns(int columns) const;
+    void StoreLoadedValue(const TLoadColumn& column, std::string_view text, bool knownUtf8);
     // Widens string field definitions to the longest text of their column in
     // the loaded rows, up to each definition's MaxSize (true when it widened
     // one); raises naming the file, line and column of a text beyond it.

@@ -235,7 +235,12 @@ void TNimbQueryDataSet::NewRecordStep() {
     ++autoIncCounter_;
     for (int index = 0; index < FieldCount(); ++index) {
         TField& field = Fields(index);
-        if (field.DataType() == TFieldType::AutoInc)
+        if (field.DataType() != TFieldType::AutoInc) continue;
+        // The new record is pending (insert state), where the setter would
+        // store exactly this integer value into the field's cell.
+        if (field.FieldDefIndex() >= 0)
+            StoreCell(field.FieldDefIndex(), TVariant(static_cast<int64_t>(autoIncCounter_)));
+        else
             SetIntegerIgnoringReadOnly(field, autoIncCounter_);
     }
 }

@@ -201,26 +201,42 @@ void TNimbQueryDataSet::CreateFromDefinitions() {
 
 // ---- value conversion of loaded rows ------------------------------------------------
 
-// Stores the text of a loaded (or query result) cell into field fieldIndex of
-// the pending record. AutoInc fields are skipped: the dataset numbers them.
-// knownUtf8: the text is known to be valid UTF-8, so turning it into UTF-8
-// would leave it as it is.
-void TNimbQueryDataSet::CopyRowValue(int fieldIndex, std::string_view text, bool knownUtf8) {
+std::vector<TNimbQueryDataSet::TLoadColumn> TNimbQueryDataSet::LoadColumns(int columns) const {
+    std::vector<TLoadColumn> plan(static_cast<size_t>(std::max(columns, 0)));
+    for (int column = 0; column < columns && column < FieldCount(); ++column) {
+        TLoadColumn& entry = plan[static_cast<size_t>(column)];
+        entry.Field = &Fields(column);
+        entry.Cell = entry.Field->FieldDefIndex();
+    }
+    return plan;
+}
+
+// Stores the text of a loaded (or query result) cell into the column's
+// field of the pending record. AutoInc fields are skipped: the dataset
+// numbers them. knownUtf8: the text is known to be valid UTF-8, so turning
+// it into UTF-8 would leave it as it is.
+void TNimbQueryDataSet::StoreLoadedValue(const TLoadColumn& column, std::string_view text,
+                                         bool knownUtf8) {
+    if (column.Field == nullptr) return;
+    TField& field = *column.Field;
     const auto utf8 = [&]() { return knownUtf8 ? std::string(text) : ConvertToUtf8(text); };
-    if (fieldIndex >= FieldCount()) return;
-    TField& field = Fields(fieldIndex);
-    TReadOnlyLift lift(field);
     // Every value below is already what the field's setter would store for
     // it (a float, a 32-bit integer, a boolean, a text or null for a field
     // of that type), and the record is the one being appended, so it goes
     // straight into the record's cell; a field without a cell takes it
     // through the setter.
-    const int cell = field.FieldDefIndex();
+    const int cell = column.Cell;
     const auto put = [&](TVariant value) {
-        if (cell >= 0)
+        if (cell >= 0) {
             StoreCell(cell, std::move(value));
-        else
-            field.SetValue(value);
+            return;
+        }
+        TReadOnlyLift lift(field);
+        field.SetValue(value);
+    };
+    const auto setText = [&](std::string_view value) {
+        TReadOnlyLift lift(field);
+        field.SetAsString(value);
     };
     switch (field.DataType()) {
         case TFieldType::AutoInc:
@@ -239,7 +255,7 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, std::string_view text, bool
             else if (trimmed == "Nan")
                 put(TVariant(std::numeric_limits<double>::quiet_NaN()));
             else
-                field.SetAsString(text);  // empty gives null; else "... is not a valid float"
+                setText(text);  // empty gives null; else "... is not a valid float"
             return;
         }
         case TFieldType::Integer: {
@@ -281,13 +297,18 @@ void TNimbQueryDataSet::CopyRowValue(int fieldIndex, std::string_view text, bool
         }
         case TFieldType::String:
         case TFieldType::FixedChar:
-            put(knownUtf8 ? TVariant(text) : TVariant(ConvertToUtf8(text)));
+            if (cell < 0)
+                put(TVariant(utf8()));
+            else if (knownUtf8)
+                StoreTextCell(cell, text);
+            else
+                StoreTextCell(cell, ConvertToUtf8(text));
             return;
         default:
             if (knownUtf8)
-                field.SetAsString(text);
+                setText(text);
             else
-                field.SetAsString(ConvertToUtf8(text));
+                setText(ConvertToUtf8(text));
             return;
     }
 }
@@ -547,6 +568,7 @@ void TNimbQueryDataSet::LoadRows(const std::string& path, const TParsedRows& row
         Open();
     }
     const std::vector<int32_t> storedNumbers = StoredAutoIncNumbers(rows);
+    const std::vector<TLoadColumn> plan = LoadColumns(columns);
     for (size_t rowIndex = 0; rowIndex < rows.Count; ++rowIndex) {
         const size_t lineNumber = rowIndex + 2;
         if (!storedNumbers.empty()) SetAutoIncCounter(storedNumbers[rowIndex] - 1);
@@ -554,7 +576,8 @@ void TNimbQueryDataSet::LoadRows(const std::string& path, const TParsedRows& row
         TEditGuard unposted(*this);
         for (int column = 0; column < columns; ++column) {
             try {
-                CopyRowValue(column, rows.Value(rowIndex, column), knownUtf8);
+                StoreLoadedValue(plan[static_cast<size_t>(column)], rows.Value(rowIndex, column),
+                                 knownUtf8);
             } catch (const std::exception& error) {
                 const TField& field = Fields(column);
                 throw EMervaneError(LoadProblemText(
@@ -784,18 +807,28 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     if (!source.Active())
         throw EMervaneError("Operation cannot be performed on an inactive dataset");
     // Read without moving the source's cursor, so its scroll events and
-    // detail refreshes do not run once per record.
+    // detail refreshes do not run once per record. A buffer dataset's values
+    // are read where they are stored, without a copy.
+    const auto* sourceBuffer = dynamic_cast<const TNimbCustomBufDataset*>(&source);
     const int rows = source.VisibleRecordCount();
     const int columns = std::min(source.FieldCount(), FieldCount());
+    const std::vector<TLoadColumn> plan = LoadColumns(columns);
     for (int row = 0; row < rows; ++row) {
         Append();
         TEditGuard unposted(*this);
         for (int column = 0; column < columns; ++column) {
-            TField& field = Fields(column);
+            const TLoadColumn& target = plan[static_cast<size_t>(column)];
+            TField& field = *target.Field;
             if (field.DataType() == TFieldType::AutoInc) continue;
-            TVariant value = source.ReadVisibleField(row, column);
-            if (field.FieldDefIndex() >= 0 && StoredAsGiven(field.DataType(), value)) {
-                StoreCell(field.FieldDefIndex(), std::move(value));
+            TVariant read;
+            if (sourceBuffer == nullptr) read = source.ReadVisibleField(row, column);
+            const TVariant& value =
+                sourceBuffer != nullptr ? sourceBuffer->VisibleCell(row, column) : read;
+            if (target.Cell >= 0 && StoredAsGiven(field.DataType(), value)) {
+                if (value.IsText())
+                    StoreTextCell(target.Cell, value.Text());
+                else
+                    StoreCell(target.Cell, value);
                 continue;
             }
             TReadOnlyLift lift(field);

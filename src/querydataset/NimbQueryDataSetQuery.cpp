@@ -127,16 +127,17 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
     SetUpFields(source);
     Open();
 
+    const std::vector<TLoadColumn> plan = LoadColumns(fieldCount);
     for (int row = 0; row < rowCount; ++row) {
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
         Append();
         TEditGuard unposted(*this);
         for (int column = 0; column < fieldCount; ++column) {
             const bool present = column < record.FieldCount();
-            CopyRowValue(column,
-                         present ? record.Fields[static_cast<size_t>(column)].value.view()
-                                 : std::string_view(),
-                         allUtf8);
+            StoreLoadedValue(plan[static_cast<size_t>(column)],
+                             present ? record.Fields[static_cast<size_t>(column)].value.view()
+                                     : std::string_view(),
+                             allUtf8);
         }
         Post();
     }

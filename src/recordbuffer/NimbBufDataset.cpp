@@ -193,3 +193,8 @@ void TNimbCustomBufDataset::StoreCell(int defIndex, TVariant value) {
     editBuffer_.at(defIndex) = std::move(value);
     SetModified(true);
 }
+
+void TNimbCustomBufDataset::StoreTextCell(int defIndex, std::string_view text) {
+    editBuffer_.at(defIndex) = store_->TextCell(text);
+    SetModified(true);
+}

@@ -218,6 +218,10 @@ class TNimbCustomBufDataset : public TDataSet {
     // nullptr without one; what the fields read in browse state.
     const TVariant* CurrentRecordCells() const;
     void StoreCell(int defIndex, TVariant value) override;
+    // StoreCell(defIndex, TVariant(text)), with a long text stored as the
+    // record store's copy of it, which is what Post would make of it: for
+    // loaders, whose long texts then need no block of their own on the way.
+    void StoreTextCell(int defIndex, std::string_view text);
     void ControlsReenabled() override;
 
   private:

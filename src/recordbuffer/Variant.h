@@ -10,7 +10,8 @@
 // duplicates (like a string would). A record store may instead point its
 // cells' long texts at bytes it keeps itself (one copy of each distinct
 // text, see internal/RecordStore.h); a copy of such a value owns its bytes
-// again, so only the store's cells ever point into the store.
+// again, so only the store's cells (and its dataset's pending record) ever
+// point into the store.
 
 #include <cstdint>
 #include <cstring>

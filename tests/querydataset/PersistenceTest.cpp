@@ -657,6 +657,47 @@ TEST_F(QueryDataSetTest, CopyFromDatasetTakesAllRecordsAndDefinitions) {
     EXPECT_THROW(copy.CopyFromDataset(copy), EMervaneError);
 }
 
+// Long texts are copied into the copy's own record store, also for a
+// record whose post fails half-way: the copy's texts stay readable after the
+// source is gone, and edits change only their own record.
+TEST_F(QueryDataSetTest, CopiedLongTextsAreTheCopysOwn) {
+    const std::string repeated = "a description of thirty bytes";
+    const std::string other = "another description, longer still";
+    TNimbQueryDataSet copy;
+    copy.SetName("Copy");
+    copy.SetNimbConnection(&connection);
+    copy.SetTableName("Copy");
+    copy.BeforePost = [](TDataSet& dataSet) {
+        if (dataSet.FieldByName("Name").AsString().rfind("stop", 0) == 0)
+            throw EMervaneError("refused");
+    };
+    {
+        TNimbBufDataset source;
+        source.SetName("Source");
+        source.FieldDefs().Add("Name", TFieldType::String, 40);
+        source.FieldDefs().Add("Amount", TFieldType::Float);
+        source.CreateDataset();
+        for (const std::string& name :
+             {repeated, other, repeated, std::string("stop: a text beyond the inline size"),
+              repeated}) {
+            source.Append();
+            source.FieldByName("Name").SetAsString(name);
+            source.FieldByName("Amount").SetAsFloat(1.5);
+            source.Post();
+        }
+        EXPECT_THROW(copy.CopyFromDataset(source), EMervaneError);
+    }
+    ASSERT_TRUE(copy.Active());
+    EXPECT_EQ(Walk(copy, {"Name", "Amount"}),
+              (std::vector<std::string>{repeated + "|1.5", other + "|1.5", repeated + "|1.5"}));
+    copy.BeforePost = nullptr;
+    copy.First();
+    copy.Edit();
+    copy.FieldByName("Name").SetAsString(other);
+    copy.Post();
+    EXPECT_EQ(Walk(copy, {"Name"}), (std::vector<std::string>{other, other, repeated}));
+}
+
 TEST_F(QueryDataSetTest, ExtremeFloatsRoundTrip) {
     const double values[] = {std::numeric_limits<double>::max(),
                              -std::numeric_limits<double>::max(),

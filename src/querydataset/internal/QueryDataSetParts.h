@@ -34,6 +34,15 @@ struct TNimbQueryDataSet::TParsedRows {
     }
 };
 
+// Where the values of one column of loaded rows go, found once per load:
+// the field (nullptr for a column beyond the fields: its values are
+// dropped) and the field's cell in the pending record (-1 when it has none,
+// and then its setter takes the values).
+struct TNimbQueryDataSet::TLoadColumn {
+    TField* Field = nullptr;
+    int Cell = -1;
+};
+
 // While loading, querying or copying into the dataset: the internal-operation
 // flag is set and master/detail filtration suspended; both are put back at
 // the end, also after a failure.

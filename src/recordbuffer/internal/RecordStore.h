@@ -28,7 +28,9 @@
 // every line of its bill), and one block per cell cost more than the cells.
 // The kept texts live as long as the store; a text that an edit replaces
 // stays kept (edits rarely bring new long texts, and an unchanged one is
-// found again).
+// found again). Besides the cells, only the pending record of the store's
+// dataset may point at kept texts (StoreTextCell); it is emptied before the
+// store goes.
 
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +90,13 @@ class TRecordStore {
     void ShareText(TVariant& cell) {
         if (cell.HeapText() && cell.Text().size() <= UINT32_MAX)
             cell = TVariant::SharedText(KeepText(cell.Text()));
+    }
+    // The value a cell of this store holds for text: inline when short,
+    // otherwise the store's copy (what ShareText makes of TVariant(text),
+    // without the text's own block in between).
+    TVariant TextCell(std::string_view text) {
+        if (text.size() <= TVariant::kInlineText || text.size() > UINT32_MAX) return TVariant(text);
+        return TVariant::SharedText(KeepText(text));
     }
     // The record's link pair in slot (0 <= slot < SlotCount()); a pair never
     // linked reads as two null links.
