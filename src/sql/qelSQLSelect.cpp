@@ -512,6 +512,25 @@ class TJoinIndex {
     std::vector<size_t> hashes_;
 };
 
+// Whether the join condition has one value for all matches of an outer row:
+// each of its names is a field of the outer table, the inner table's key
+// field (its cell equals the outer key in every match) or no field at all
+// (its own text). Everything else the evaluator reads is fixed once the
+// statement's tokens are read.
+bool DependsOnOuterRowOnly(TqelSQLExpression2& condition, const TqelRecordSet* outer,
+                           const TqelRecordSet* inner, int innerField) {
+    const std::vector<int>& postfix = condition.Postfix();
+    for (size_t position = 0; position < postfix.size(); ++position) {
+        if (condition.Tokens()[static_cast<size_t>(postfix[position])].Operator != toVariable)
+            continue;
+        const TqelVariableBinding binding = condition.BindingOf(position);
+        if (binding.Table == inner && binding.FieldIndex != innerField) return false;
+        if (binding.Table != nullptr && binding.Table != outer && binding.Table != inner)
+            return false;
+    }
+    return true;
+}
+
 // Two-table join through a hash of the inner table's key: the rows, values
 // and order are those of the nested loop, because a combination whose keys
 // differ makes the equality, and so the whole condition, false.
@@ -528,17 +547,27 @@ bool HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, i
     };
     const bool onlyKeys = postfix.size() == 3 && operatorAt(0) == toVariable &&
                           operatorAt(1) == toVariable && operatorAt(2) == toEq;
+    // Otherwise the condition is evaluated at the first match of each outer
+    // row, and again at each further match only when it reads other fields
+    // of the inner table.
+    const bool oncePerOuterRow =
+        !onlyKeys && DependsOnOuterRowOnly(query.Condition, outer, inner, innerField);
     const size_t maxRows = query.Engine.MaxResultRows();
     bool complete = true;
     for (int row = 0; complete && row < outer->RecordCount(); ++row) {
         const TqelRecord& record = outer->Records[static_cast<size_t>(row)];
         if (outerField >= record.FieldCount()) continue;
+        bool evaluated = false;
+        bool holds = onlyKeys;
         index.ForEachMatch(record.Fields[static_cast<size_t>(outerField)].value, [&](int innerRow) {
             outer->Cursor = row;
             inner->Cursor = innerRow;
-            if (complete && (onlyKeys || query.Condition.EvaluateCondition())) {
-                complete = AppendResultRow(result, output, maxRows);
+            if (!complete) return;
+            if (!onlyKeys && !(oncePerOuterRow && evaluated)) {
+                holds = query.Condition.EvaluateCondition();
+                evaluated = true;
             }
+            if (holds) complete = AppendResultRow(result, output, maxRows);
         });
     }
     outer->Cursor = outer->RecordCount() - 1;

@@ -55,6 +55,10 @@ TEST(HashJoin, SameResultsAsNestedLoop) {
         "ak ORDER BY ak",
         "SELECT A.k AS ak, B.v AS bv FROM A, B WHERE A.k = B.j OR A.v = B.v",
         "SELECT A.k AS ak, B.v AS bv FROM A, B WHERE A.v = B.v AND A.k IN ('K1', 'K2')",
+        // Conditions that read only the outer row and the inner key (a short
+        // outer record lacks w: the condition fails for all its matches).
+        "SELECT A.k AS ak, B.v AS bv, B.w AS bw FROM A, B WHERE (A.k = B.j) AND (A.w > 4)",
+        "SELECT B.j AS bj, A.v AS av FROM B, A WHERE A.k = B.j AND (B.j <> 'K3' OR B.v > 9)",
     };
     std::mt19937 random(20260101);
     int hashRuns = 0;
@@ -76,9 +80,9 @@ TEST(HashJoin, SameResultsAsNestedLoop) {
             hashRuns += hashUsed ? 1 : 0;
         }
     }
-    // Seven of the eight statements have a key equality at the top level
-    // (the last one on the fields v).
-    EXPECT_EQ(hashRuns, 40 * 7);
+    // Nine of the ten statements have a key equality at the top level (the
+    // eighth one on the fields v).
+    EXPECT_EQ(hashRuns, 40 * 9);
 }
 
 TEST(HashJoin, OnlyTopLevelEqualitiesOfTwoTables) {
