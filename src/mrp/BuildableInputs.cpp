@@ -50,13 +50,7 @@ void ReadStock(TNimbQueryDataSet& stocks, TBuildableInputs& inputs) {
     stocks.Close();
     stocks.ExecuteQuery();
     RequireOpenResult(stocks);
-    const int material = stocks.FieldByName("Material").Index();
-    const int stock = stocks.FieldByName("Stock").Index();
-    for (int row = 0; row < stocks.VisibleRecordCount(); ++row) {
-        const TVariant code = stocks.ReadVisibleField(row, material);
-        if (code.IsNull()) continue;
-        inputs.Stock.emplace(code.ToString(), stocks.ReadVisibleField(row, stock).ToDouble());
-    }
+    inputs.Stock = StockByMaterial(stocks);
 }
 
 }  // namespace

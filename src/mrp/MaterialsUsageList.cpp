@@ -1,5 +1,8 @@
 #include "mrp/MaterialsUsageList.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Dialogs.h"
 
@@ -29,15 +32,13 @@ void FillUniqueComponents() {
     stocks.Close();
     stocks.ExecuteQuery();
     RequireOpenResult(stocks);
+    const std::unordered_map<std::string, double> stockOf = StockByMaterial(stocks);
     TField& component = components.FieldByName("Component");
     TField& stock = components.FieldByName("Stock");
     while (!components.Eof()) {
         components.Edit();
-        double total = 0;
-        if (stocks.Locate("Material", TVariant(component.AsString()))) {
-            total = stocks.FieldByName("Stock").AsFloat();
-        }
-        stock.SetAsFloat(total);
+        const auto found = stockOf.find(component.AsString());
+        stock.SetAsFloat(found != stockOf.end() ? found->second : 0);
         components.Post();
         components.Next();
     }

@@ -19,20 +19,11 @@ namespace {
 using TRowsByComponent = std::unordered_map<std::string, std::vector<TBookmark>>;
 
 // Total stock of every component row, from the grouped stock query (one row
-// per material). The stock rows are read once, in the order of their index
-// on Material, and each component finds its material's first row there.
-// The walk over the component rows also notes where each code's rows are
-// (a null code reads as an empty text, as a filter on the code reads it).
+// per material), read in the order of its index on Material. The walk over
+// the component rows also notes where each code's rows are (a null code
+// reads as an empty text, as a filter on the code reads it).
 TRowsByComponent FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stocks) {
-    TField& material = stocks.FieldByName("Material");
-    TField& stock = stocks.FieldByName("Stock");
-    std::unordered_map<std::string, double> stockOf;
-    stocks.First();
-    while (!stocks.Eof()) {
-        if (!material.IsNull()) stockOf.try_emplace(material.AsString(), stock.AsFloat());
-        stocks.Next();
-    }
-
+    const std::unordered_map<std::string, double> stockOf = StockByMaterial(stocks);
     TField& component = components.FieldByName("Component");
     TField& availableTotal = components.FieldByName("ComponentAvailableTotalQuantity");
     TRowsByComponent rowsOf;

@@ -15,6 +15,19 @@ void RequireOpenResult(TNimbQueryDataSet& dataset) {
     throw EMervaneError(message);
 }
 
+std::unordered_map<std::string, double> StockByMaterial(const TNimbQueryDataSet& stocks) {
+    const int material = stocks.FieldByName("Material").Index();
+    const int stock = stocks.FieldByName("Stock").Index();
+    std::unordered_map<std::string, double> stockOf;
+    const int rows = stocks.VisibleRecordCount();
+    for (int row = 0; row < rows; ++row) {
+        const TVariant& code = stocks.VisibleCell(row, material);
+        if (code.IsNull()) continue;
+        stockOf.try_emplace(code.ToString(), stocks.VisibleCell(row, stock).ToDouble());
+    }
+    return stockOf;
+}
+
 void OpenEmptyResult(TNimbQueryDataSet& dataset) {
     if (dataset.OpenEmpty()) return;
     throw EMervaneError("Dataset " + dataset.Name() +

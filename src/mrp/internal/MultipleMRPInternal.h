@@ -4,6 +4,7 @@
 // mrp library and its tests.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "planning/DataModuleMervaneDatabase.h"
@@ -21,6 +22,13 @@ void SaveIfNotPersistent(TNimbQueryDataSet& dataset);
 // dataset's statement left it closed. Used after statements whose result
 // rows the next step reads.
 void RequireOpenResult(TNimbQueryDataSet& dataset);
+
+// The stock of each material in the open result of the grouped stock query
+// (NimbQueryDataSetQryStocks2), by the material's code as a whole text: the
+// first visible row of a code counts, as a look-up of the code finds it, and
+// a row without a code is no material's. Reads the rows without moving the
+// dataset's cursor.
+std::unordered_map<std::string, double> StockByMaterial(const TNimbQueryDataSet& stocks);
 
 // Opens the dataset empty with its own fields: the result of a statement
 // that is not run because it joins an empty table (the engine refuses such
