@@ -248,6 +248,7 @@ class TNimbCustomBufDataset : public TDataSet {
                          TKeyRangeEnds ends = TKeyRangeEnds::Both) const;
     const std::vector<TBufRecord*>& KeyBucket(const std::vector<int>& cells,
                                               const std::vector<TVariant>& keys) const;
+    std::vector<TBufRecord*> WalkForBucket(const std::vector<TVariant>& keys) const;
     TBufRecord* FirstVisibleFrom(TBufRecord* record) const;
     TBufRecord* LastVisibleFrom(TBufRecord* record) const;
     void MoveTo(TBufRecord* record);
@@ -307,10 +308,13 @@ class TNimbCustomBufDataset : public TDataSet {
     mutable bool rowsValid_ = false;
     // Records by the values of some cells (FilterKeyRange without a leading
     // index), each list in the current order; valid while changeStamp_
-    // equals bucketStamp_.
+    // equals bucketStamp_. Until bucketsComplete_, only the keys asked for
+    // so far have entries (bucketWalks_ of them, see KeyBucket).
     mutable std::unordered_map<std::string, std::vector<TBufRecord*>> buckets_;
     mutable std::vector<int> bucketCells_;
     mutable uint64_t bucketStamp_ = 0;
+    mutable int bucketWalks_ = 0;
+    mutable bool bucketsComplete_ = false;
     mutable uint64_t changeStamp_ = 1;
     // Working lists of VisibleKeyRange and KeyBucket, kept between calls so
     // that a filtered walk does not allocate them at every step (neither

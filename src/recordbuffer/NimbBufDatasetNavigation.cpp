@@ -154,8 +154,36 @@ std::string BucketKey(const TVariant* values, const std::vector<int>& cells) {
     return key;
 }
 
+// True when a cell's part of the map key equals the key value's part: the
+// same kind and the same written value.
+bool SameBucketValue(const TVariant& cell, const TVariant& key) {
+    if (cell.Kind() != key.Kind()) return false;
+    switch (cell.Kind()) {
+        case TVariant::TKind::Text:
+            return cell.Text() == key.Text();
+        case TVariant::TKind::Integer:
+            return cell.Integer() == key.Integer();
+        case TVariant::TKind::Float:
+            return std::to_string(cell.Float()) == std::to_string(key.Float());
+        case TVariant::TKind::Boolean:
+            return cell.Boolean() == key.Boolean();
+        default:
+            return true;
+    }
+}
+
+// Distinct keys answered by a walk over the records before the whole map is
+// built: a walk costs about a third of building the map, and a dataset
+// often asks for one key or two between changes (a detail put back on its
+// master after its records were rewritten).
+constexpr int kBucketWalksBeforeMap = 2;
+
 }  // namespace
 
+// The map is filled on demand: after a change the first keys asked for get
+// an entry of their own from a walk over the records, and only a further
+// key builds the entries of all the others. Entries are never replaced
+// while the records stay unchanged, so a list handed out stays valid.
 const std::vector<TBufRecord*>& TNimbCustomBufDataset::KeyBucket(
     const std::vector<int>& cells, const std::vector<TVariant>& keys) const {
     static const std::vector<TBufRecord*> kNone;
@@ -163,14 +191,47 @@ const std::vector<TBufRecord*>& TNimbCustomBufDataset::KeyBucket(
     if (bucketStamp_ != changeStamp_ || bucketCells_ != cells) {
         buckets_.clear();
         bucketCells_ = cells;
-        for (TBufRecord* record : order_) {
-            buckets_[BucketKey(store_->Cells(record), bucketCells_)].push_back(record);
-        }
         bucketStamp_ = changeStamp_;
+        bucketWalks_ = 0;
+        bucketsComplete_ = false;
     }
     WriteBucketKey(bucketProbe_, keys.data(), nullptr, cells.size());
-    const auto found = buckets_.find(bucketProbe_);
+    auto found = buckets_.find(bucketProbe_);
+    if (found != buckets_.end()) return found->second;
+    if (bucketsComplete_) return kNone;
+    if (bucketWalks_ < kBucketWalksBeforeMap) {
+        ++bucketWalks_;
+        return buckets_[bucketProbe_] = WalkForBucket(keys);
+    }
+    std::unordered_map<std::string, std::vector<TBufRecord*>> all;
+    for (TBufRecord* record : order_) {
+        all[BucketKey(store_->Cells(record), bucketCells_)].push_back(record);
+    }
+    for (auto& entry : all) buckets_.try_emplace(entry.first, std::move(entry.second));
+    bucketsComplete_ = true;
+    found = buckets_.find(bucketProbe_);
     return found == buckets_.end() ? kNone : found->second;
+}
+
+// The records, in the current order, whose map key equals the probe: with
+// one cell, compared value by value; with several, by the written key (a
+// text holding the separator can make different cells write the same key).
+std::vector<TBufRecord*> TNimbCustomBufDataset::WalkForBucket(
+    const std::vector<TVariant>& keys) const {
+    std::vector<TBufRecord*> matching;
+    if (bucketCells_.size() == 1) {
+        const int cell = bucketCells_[0];
+        for (TBufRecord* record : order_) {
+            if (SameBucketValue(store_->Cells(record)[cell], keys[0])) matching.push_back(record);
+        }
+        return matching;
+    }
+    std::string key;
+    for (TBufRecord* record : order_) {
+        WriteBucketKey(key, store_->Cells(record), &bucketCells_, bucketCells_.size());
+        if (key == bucketProbe_) matching.push_back(record);
+    }
+    return matching;
 }
 
 TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {

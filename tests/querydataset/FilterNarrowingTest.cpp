@@ -1,6 +1,7 @@
 // Narrowed filtered walks (key range or value map) must show exactly what
 // testing every record shows.
 
+#include <optional>
 #include <random>
 
 #include "QueryDataSetFixture.h"
@@ -143,4 +144,57 @@ TEST_F(QueryDataSetTest, NarrowedWalksMatchPlainWalks) {
         plain.Last();
         EXPECT_EQ(fast.FieldByName("RowsId").AsString(), plain.FieldByName("RowsId").AsString());
     }
+}
+
+// A detail joined on an integer field, in the order of appending (so its
+// records are found through the map of values): the first keys asked for
+// after a change are answered by a walk, later ones by the whole map; both
+// must show the same lines, and a changed key must be seen at once.
+TEST_F(QueryDataSetTest, DetailOnAnIntegerKeyShowsItsLinesForEveryMaster) {
+    TNimbQueryDataSet orders;
+    TNimbQueryDataSet lines;
+    DefineRows(orders, connection);
+    DefineRows(lines, connection);
+    lines.SetIndexFieldNames("");
+    const auto append = [](TNimbQueryDataSet& dataSet, std::optional<int> order,
+                           const char* component) {
+        dataSet.Append();
+        if (order) dataSet.FieldByName("OrderId").SetAsInteger(*order);
+        dataSet.FieldByName("Component").SetAsString(component);
+        dataSet.Post();
+    };
+    for (const int order : {1, 2, 3, 4}) append(orders, order, "");
+    append(lines, 2, "a");
+    append(lines, 1, "b");
+    append(lines, std::nullopt, "c");
+    append(lines, 2, "d");
+    append(lines, 3, "e");
+    append(lines, 1, "f");
+    append(lines, 2, "g");
+    TDataSource source(&orders);
+    lines.SetMasterFields({"OrderId"});
+    lines.SetMasterSource(&source);
+    lines.SetMasterDetailFiltration(true);
+
+    const auto linesOf = [&](int order) {
+        orders.SetRecNo(order);  // orders sorted by OrderId: record n holds order n
+        std::string shown;
+        for (const std::string& row : Walk(lines, {"Component"})) shown += row;
+        return shown;
+    };
+    EXPECT_EQ(linesOf(2), "adg");
+    EXPECT_EQ(linesOf(1), "bf");
+    EXPECT_EQ(linesOf(3), "e");
+    EXPECT_EQ(linesOf(4), "");
+    EXPECT_EQ(linesOf(2), "adg");
+
+    orders.SetRecNo(3);
+    lines.First();
+    lines.Edit();
+    lines.FieldByName("OrderId").SetAsInteger(4);
+    lines.Post();
+    EXPECT_EQ(linesOf(4), "e");
+    EXPECT_EQ(linesOf(3), "");
+    EXPECT_EQ(linesOf(1), "bf");
+    EXPECT_EQ(linesOf(2), "adg");
 }
