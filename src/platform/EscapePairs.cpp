@@ -60,41 +60,62 @@ bool AnyWordMayNeedPairs(std::string_view text) {
 
 }  // namespace
 
-// Runs of characters without a pair are appended whole. Texts are scanned 8
-// bytes at a time; the bytes of a word that may hold a pair character, and
-// those after the last whole word, are tested one by one in a table.
+namespace {
+
+// Writes text at out with every pair character as its pair, looking at the
+// bytes one by one; out has room for twice the text.
+char* WritePairsByteByByte(char* out, std::string_view text) {
+    for (const char character : text) {
+        const char* pair = EscapePairOf(character);
+        if (pair == nullptr) {
+            *out++ = character;
+            continue;
+        }
+        *out++ = pair[0];
+        *out++ = pair[1];
+    }
+    return out;
+}
+
+// True when a text shorter than 8 bytes may hold a pair character: its
+// bytes are gathered into one word (the first four and the last four
+// overlap; shorter texts fill the rest with a byte that has no pair).
+bool ShortTextMayNeedPairs(std::string_view text) {
+    uint64_t word = 0x4141414141414141ULL;  // "AAAAAAAA"
+    if (text.size() >= 4) {
+        uint32_t first;
+        uint32_t last;
+        std::memcpy(&first, text.data(), 4);
+        std::memcpy(&last, text.data() + text.size() - 4, 4);
+        word = first | (static_cast<uint64_t>(last) << 32);
+    } else if (!text.empty()) {
+        std::memcpy(&word, text.data(), text.size());
+    }
+    return WordMayNeedPairs(word);
+}
+
+bool MayNeedPairs(std::string_view text) {
+    return text.size() >= 8 ? AnyWordMayNeedPairs(text) : ShortTextMayNeedPairs(text);
+}
+
+}  // namespace
+
+// Most texts hold no pair character: found by words, appended at once.
 void AppendWithEscapePairs(std::string& out, std::string_view text) {
-    static constexpr auto kHasPair = [] {
-        std::array<bool, 256> table{};
-        for (const char character : {'\\', '\r', '\n', '\t', '\0', '"'})
-            table[static_cast<unsigned char>(character)] = true;
-        return table;
-    }();
-    // Most texts hold no pair character: found by words, appended at once.
-    if (text.size() >= 8 && !AnyWordMayNeedPairs(text)) {
+    if (!MayNeedPairs(text)) {
         out.append(text.data(), text.size());
         return;
     }
-    size_t start = 0;
-    const auto appendPairsUpTo = [&](size_t& index, size_t end) {
-        for (; index < end; ++index) {
-            if (!kHasPair[static_cast<unsigned char>(text[index])]) continue;
-            out.append(text.data() + start, index - start);
-            out.append(EscapePairOf(text[index]), 2);
-            start = index + 1;
-        }
-    };
-    size_t index = 0;
-    for (; index + 8 <= text.size();) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + index, sizeof word);
-        if (WordMayNeedPairs(word))
-            appendPairsUpTo(index, index + 8);
-        else
-            index += 8;
-    }
-    appendPairsUpTo(index, text.size());
-    out.append(text.data() + start, text.size() - start);
+    const size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* const end = WritePairsByteByByte(out.data() + start, text);
+    out.resize(static_cast<size_t>(end - out.data()));
+}
+
+char* WriteWithEscapePairs(char* out, std::string_view text) {
+    if (MayNeedPairs(text)) return WritePairsByteByByte(out, text);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 std::string WithEscapePairs(std::string_view text) {

@@ -9,6 +9,9 @@
 
 // Appends text with every one of the six characters written as its pair.
 void AppendWithEscapePairs(std::string& out, std::string_view text);
+// The same written at out, which has room for twice the text; returns the
+// end of what it wrote.
+char* WriteWithEscapePairs(char* out, std::string_view text);
 std::string WithEscapePairs(std::string_view text);
 
 // Appends the character the pair "\" + code stands for; for any other code

@@ -47,35 +47,60 @@ size_t RoundedDigits(double value, char* digits, int& exponent) {
     return count;
 }
 
-void AppendFixedForm(std::string& out, std::string_view digits, int exponent, char separator) {
+// RoundedDigits for a value with a few decimal places, as most quantities
+// and prices have (2.25, 0.1), found without the general conversion; 0 when
+// the value is not one of them. When magnitude * 10^places comes out as a
+// whole number m below 10^15, magnitude lies within half a unit of m's last
+// binary place of m / 10^places: far less than half a unit of the 15th
+// significant digit, so m's digits are magnitude's digits rounded to 15.
+size_t ShortDecimalDigits(double magnitude, char* digits, int& exponent) {
+    static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    for (int places = 1; places <= 8; ++places) {
+        const double scaled = magnitude * kPowers[places - 1];
+        if (!(scaled < 1e15)) return 0;
+        const auto whole = static_cast<int64_t>(scaled);
+        if (whole == 0 || static_cast<double>(whole) != scaled) continue;
+        const auto written = std::to_chars(digits, digits + kGeneralDigits, whole);
+        size_t count = static_cast<size_t>(written.ptr - digits);
+        exponent = static_cast<int>(count) - 1 - places;
+        while (count > 1 && digits[count - 1] == '0') --count;
+        return count;
+    }
+    return 0;
+}
+
+char* WriteDigits(char* out, std::string_view digits) {
+    std::memcpy(out, digits.data(), digits.size());
+    return out + digits.size();
+}
+
+char* WriteFixedForm(char* out, std::string_view digits, int exponent, char separator) {
     if (exponent < 0) {
-        out.push_back('0');
-        out.push_back(separator);
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out.append(digits);
-        return;
+        *out++ = '0';
+        *out++ = separator;
+        const size_t zeros = static_cast<size_t>(-exponent - 1);
+        std::memset(out, '0', zeros);
+        return WriteDigits(out + zeros, digits);
     }
     const size_t integerDigits = static_cast<size_t>(exponent) + 1;
     if (digits.size() <= integerDigits) {
-        out.append(digits);
-        out.append(integerDigits - digits.size(), '0');
-        return;
+        out = WriteDigits(out, digits);
+        std::memset(out, '0', integerDigits - digits.size());
+        return out + (integerDigits - digits.size());
     }
-    out.append(digits.substr(0, integerDigits));
-    out.push_back(separator);
-    out.append(digits.substr(integerDigits));
+    out = WriteDigits(out, digits.substr(0, integerDigits));
+    *out++ = separator;
+    return WriteDigits(out, digits.substr(integerDigits));
 }
 
-void AppendExponentForm(std::string& out, std::string_view digits, int exponent, char separator) {
-    out.append(digits.substr(0, 1));
+char* WriteExponentForm(char* out, std::string_view digits, int exponent, char separator) {
+    *out++ = digits[0];
     if (digits.size() > 1) {
-        out.push_back(separator);
-        out.append(digits.substr(1));
+        *out++ = separator;
+        out = WriteDigits(out, digits.substr(1));
     }
-    out.push_back('E');
-    char buffer[16];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, exponent);
-    out.append(buffer, written.ptr);
+    *out++ = 'E';
+    return std::to_chars(out, out + 8, exponent).ptr;
 }
 
 // The largest double written with 15 significant digits, 1.79769313486232E308,
@@ -225,34 +250,30 @@ std::string FloatToStr(double value, char decimalSeparator) {
 }
 
 void AppendFloatToStr(std::string& out, double value, char decimalSeparator) {
-    if (std::isnan(value)) {
-        out += "Nan";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value > 0 ? "Inf" : "-Inf";
-        return;
-    }
-    if (value == 0) {
-        out.push_back('0');
-        return;
-    }
+    char buffer[kFloatTextRoom];
+    out.append(buffer,
+               static_cast<size_t>(WriteFloatToStr(buffer, value, decimalSeparator) - buffer));
+}
+
+char* WriteFloatToStr(char* out, double value, char decimalSeparator) {
+    if (std::isnan(value)) return WriteDigits(out, "Nan");
+    if (std::isinf(value)) return WriteDigits(out, value > 0 ? "Inf" : "-Inf");
+    const double magnitude = std::fabs(value);
     // Whole numbers below 1e15 (most quantities) are their own digits.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        char buffer[24];
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
-        out.append(buffer, static_cast<size_t>(result.ptr - buffer));
-        return;
+    if (magnitude < 1e15) {
+        const auto whole = static_cast<int64_t>(value);
+        if (static_cast<double>(whole) == value)
+            return std::to_chars(out, out + kFloatTextRoom, whole).ptr;
     }
     char digits[kGeneralDigits + 1];
     int exponent = 0;
-    const std::string_view shown(digits, RoundedDigits(value, digits, exponent));
-    if (value < 0) out.push_back('-');
+    size_t count = ShortDecimalDigits(magnitude, digits, exponent);
+    if (count == 0) count = RoundedDigits(value, digits, exponent);
+    const std::string_view shown(digits, count);
+    if (value < 0) *out++ = '-';
     if (exponent < kGeneralDigits && exponent >= -5)
-        AppendFixedForm(out, shown, exponent, decimalSeparator);
-    else
-        AppendExponentForm(out, shown, exponent, decimalSeparator);
+        return WriteFixedForm(out, shown, exponent, decimalSeparator);
+    return WriteExponentForm(out, shown, exponent, decimalSeparator);
 }
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }

@@ -19,6 +19,10 @@ std::string FloatToStr(double value);
 std::string FloatToStr(double value, char decimalSeparator);
 // Appends FloatToStr(value, decimalSeparator) to out.
 void AppendFloatToStr(std::string& out, double value, char decimalSeparator);
+// Writes FloatToStr(value, decimalSeparator) at out, which has room for
+// kFloatTextRoom characters, and returns the end of what it wrote.
+inline constexpr size_t kFloatTextRoom = 32;
+char* WriteFloatToStr(char* out, double value, char decimalSeparator);
 
 // "12.5 pcs": the quantity as FloatToStr writes it, a space and the units;
 // the number alone when the units are empty.

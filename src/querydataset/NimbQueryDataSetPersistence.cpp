@@ -41,51 +41,49 @@ std::map<std::string, TFieldDisplay> DisplaysByName(const TDataSet& dataSet) {
     return displays;
 }
 
-// Appends one line per visible record of dataSet (rows of them) to contents, each value in
-// its file form, and the same records to engineTable when there is one.
-// The lines go into contents, which is handed to sink and emptied whenever
-// it holds whole lines of at least a megabyte, so that a large table is
-// never held in memory whole as text.
+// Appends one line per visible record of dataSet (rows of them) to lines,
+// each value in its file form, and the same records to engineTable when
+// there is one. The lines are handed to sink and cleared whenever they
+// hold at least a megabyte, so that a large table is never held in memory
+// whole as text.
 void WriteRecordLines(const TNimbQueryDataSet& dataSet, int rows, char decimalSeparator,
-                      std::string& contents, TFileSink& sink,
+                      querydataset_internal::TCsvLineWriter& lines, TFileSink& sink,
                       querydataset_internal::TEngineTableOfSave* engineTable) {
     constexpr size_t pieceSize = size_t{1} << 20;
-    using querydataset_internal::AppendCsvValue;
-    const int fieldCount = dataSet.FieldCount();
-    std::vector<TFieldType> types;
-    std::vector<int> cellOf;
-    std::vector<char> quoted;
-    for (int index = 0; index < fieldCount; ++index) {
-        types.push_back(dataSet.Fields(index).DataType());
-        cellOf.push_back(dataSet.Fields(index).FieldDefIndex());
-        quoted.push_back(querydataset_internal::IsQuotedCsvType(types.back()) ? 1 : 0);
+    struct TColumn {
+        TFieldType Type;
+        int Cell;  // -1: the field has no stored value and reads as null
+        bool Quoted;
+    };
+    std::vector<TColumn> columns;
+    for (int index = 0; index < dataSet.FieldCount(); ++index) {
+        const TField& field = dataSet.Fields(index);
+        columns.push_back({field.DataType(), field.FieldDefIndex(),
+                           querydataset_internal::IsQuotedCsvType(field.DataType())});
     }
     static const TVariant null;
     for (int row = 0; row < rows; ++row) {
         const TVariant* cells = dataSet.VisibleRowCells(row);
         if (engineTable != nullptr) engineTable->BeginRecord();
-        for (int index = 0; index < fieldCount; ++index) {
-            if (index > 0) contents.push_back(';');
-            const size_t column = static_cast<size_t>(index);
-            const TVariant& value = cellOf[column] >= 0 ? cells[cellOf[column]] : null;
-            const size_t start = contents.size();
-            AppendCsvValue(contents, value, types[column], decimalSeparator);
+        for (const TColumn& column : columns) {
+            if (&column != columns.data()) lines.Append(';');
+            const TVariant& value = column.Cell >= 0 ? cells[column.Cell] : null;
+            const std::string_view piece = lines.AppendValue(value, column.Type, decimalSeparator);
             if (engineTable == nullptr) continue;
-            const std::string_view piece = std::string_view(contents).substr(start);
             // A text written without pairs is two bytes (its quotes) longer.
-            if (quoted[column] != 0)
+            if (column.Quoted)
                 engineTable->AddText(piece,
                                      value.IsText() && piece.size() == value.Text().size() + 2);
             else
                 engineTable->AddPlain(piece);
         }
-        contents += "\r\n";
-        if (contents.size() >= pieceSize) {
-            sink.Append(contents);
-            contents.clear();
+        lines.Append("\r\n");
+        if (lines.Size() >= pieceSize) {
+            sink.Append(lines.Text());
+            lines.Clear();
         }
     }
-    sink.Append(contents);
+    sink.Append(lines.Text());
 }
 
 EMervaneError InvalidValue(const TField& field) {
@@ -633,22 +631,23 @@ void TNimbQueryDataSet::SaveTable() {
     ForgetTableFile(path);
     const char decimalSeparator = ProgramNumberFormat().DecimalSeparator;
     const int rows = VisibleRecordCount();
-    std::string contents;
+    querydataset_internal::TCsvLineWriter lines;
     for (int index = 0; index < FieldCount(); ++index) {
-        if (index > 0) contents.push_back(';');
-        contents += Fields(index).FieldName();
+        if (index > 0) lines.Append(';');
+        lines.Append(Fields(index).FieldName());
     }
     // The engine's table of the file is built as the file is written when an
     // engine has read the file before (it will most likely read it again).
     using querydataset_internal::TEngineTableOfSave;
     std::optional<TEngineTableOfSave> engineTable;
     if (TEngineTableOfSave::PlainSeparator(decimalSeparator) && TableFileOpenedByEngine(path)) {
-        engineTable.emplace(contents, static_cast<size_t>(FieldCount()), static_cast<size_t>(rows));
+        engineTable.emplace(lines.Text(), static_cast<size_t>(FieldCount()),
+                            static_cast<size_t>(rows));
     }
-    contents += "\r\n";
+    lines.Append("\r\n");
     RefuseOutsideChange(path);
     ReplaceFileAtomicallyInPieces(path, [&](TFileSink& sink) {
-        WriteRecordLines(*this, rows, decimalSeparator, contents, sink,
+        WriteRecordLines(*this, rows, decimalSeparator, lines, sink,
                          engineTable ? &*engineTable : nullptr);
         // Writing a large table takes a while: a change another program
         // made to the file meanwhile is kept as well.

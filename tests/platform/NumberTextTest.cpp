@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -38,6 +39,15 @@ TEST(FloatToStrTest, GeneralFormatWithFifteenDigits) {
         {"one and a half", 1.5, "1.5", "1,5"},
         {"rounds up to next power", 999999999999999.9, "1E15", "1E15"},
         {"negative small", -2.5e-7, "-2.5E-7", "-2,5E-7"},
+        {"two places", 2.25, "2.25", "2,25"},
+        {"thousandth", 0.001, "0.001", "0,001"},
+        {"negative four places", -1234.5678, "-1234.5678", "-1234,5678"},
+        {"fifteen digits, five places", 1234567890.12345, "1234567890.12345", "1234567890,12345"},
+        {"fifteen digits, one place", 99999999999999.9, "99999999999999.9", "99999999999999,9"},
+        {"eight places, exponent form", 1e-8, "1E-8", "1E-8"},
+        {"sixteen digits rounded", 12345678.87654321, "12345678.8765432", "12345678,8765432"},
+        {"just above a tenth", std::nextafter(0.1, 1.0), "0.1", "0,1"},
+        {"nine places", 0.123456789, "0.123456789", "0,123456789"},
     };
     for (const TFloatCase& testCase : cases) {
         SCOPED_TRACE(testCase.Name);
@@ -89,6 +99,60 @@ TEST(FloatToStrTest, ShowsTheValueRoundedToFifteenDigits) {
         const std::string text = FloatToStr(value, '.');
         ASSERT_EQ(shownDigits(text), roundedDigits(value));
         ASSERT_EQ(std::strtod(text.c_str(), nullptr) == 0.0, value == 0.0);
+    }
+}
+
+// The whole text, worked out independently from printf's rounding to 15
+// significant digits and its exponent, for values with a few decimal places
+// (the most common kind of quantity, which has its own path), their nearest
+// neighbours (whose shortest forms have 16 or 17 digits) and values with
+// many digits, over magnitudes on both sides of the fixed/exponent limits.
+TEST(FloatToStrTest, FewDecimalPlacesAndTheirNeighboursAsPrintfRoundsThem) {
+    const auto expectedText = [](double value) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+        std::string digits;
+        const char* cursor = buffer;
+        for (; *cursor != 'e'; ++cursor) {
+            if (*cursor != '.') digits.push_back(*cursor);
+        }
+        const int exponent = std::atoi(cursor + 1);
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        std::string text = value < 0 ? "-" : "";
+        if (exponent >= 15 || exponent < -5) {
+            text += digits.substr(0, 1);
+            if (digits.size() > 1) text += "." + digits.substr(1);
+            return text + "E" + std::to_string(exponent);
+        }
+        if (exponent < 0) return text + "0." + std::string(-exponent - 1, '0') + digits;
+        const size_t integerDigits = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= integerDigits)
+            return text + digits + std::string(integerDigits - digits.size(), '0');
+        return text + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+    };
+    uint64_t state = 777;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    std::vector<double> values;
+    double power = 1;
+    for (int places = 0; places <= 12; ++places, power *= 10) {
+        for (int index = 0; index < 3000; ++index) {
+            // 1 to 16 digits, then places of them after the point.
+            uint64_t limit = 10;
+            for (uint64_t digits = next() % 16; digits > 0; --digits) limit *= 10;
+            const auto whole = static_cast<double>(next() % limit);
+            const double value = whole / power * (next() % 2 ? 1 : -1);
+            if (value == 0) continue;
+            values.push_back(value);
+            values.push_back(std::nextafter(value, 0.0));
+            values.push_back(std::nextafter(value, value * 2));
+        }
+    }
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(FloatToStr(value, '.'), expectedText(value));
     }
 }
 

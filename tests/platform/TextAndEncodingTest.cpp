@@ -94,11 +94,20 @@ TEST(EscapePairsTest, OnlyTheSixCharactersArePaired) {
         if (character == '\t') pair = "\\t";
         if (character == '\0') pair = "\\0";
         if (character == '"') pair = "\\\"";
-        for (size_t at = 0; at < 17; ++at) {
-            std::string text(17, 'x');
-            text[at] = character;
-            const std::string expected = text.substr(0, at) + pair + text.substr(at + 1);
-            ASSERT_EQ(WithEscapePairs(text), expected) << "code " << code << " at " << at;
+        // Every length up to 17: texts shorter than a word, of whole words,
+        // and with a last word overlapping the one before.
+        for (size_t length = 1; length <= 17; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'x');
+                text[at] = character;
+                const std::string expected = text.substr(0, at) + pair + text.substr(at + 1);
+                ASSERT_EQ(WithEscapePairs(text), expected)
+                    << "code " << code << " at " << at << " of " << length;
+                std::string written(2 * length, '?');
+                written.resize(static_cast<size_t>(WriteWithEscapePairs(written.data(), text) -
+                                                   written.data()));
+                ASSERT_EQ(written, expected) << "code " << code << " at " << at << " of " << length;
+            }
         }
     }
 }

@@ -20,7 +20,7 @@ class TEngineTableOfSave {
 
     // Begins the next record line.
     void BeginRecord();
-    // The next value of the record line, one that AppendCsvValue wrote
+    // The next value of the record line, one that TCsvLineWriter wrote
     // without quotes (any field type but the texts): digits, signs, the
     // decimal separator, letters, blanks and ":" only, so the reader takes
     // it as it stands. The caller makes sure the decimal separator is none

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Encoding.h"
 #include "platform/EscapePairs.h"
@@ -154,10 +155,18 @@ std::string EscapeText(std::string_view text) { return WithEscapePairs(text); }
 
 std::string UnescapeText(std::string_view text) { return WithoutEscapePairs(text); }
 
-std::string FormatDateTime(double days) {
+namespace {
+
+// The room any value but a text takes in its file form.
+constexpr size_t kPlainValueRoom = 32;
+static_assert(kPlainValueRoom >= kFloatTextRoom);
+
+// The file form of a DateTime value; out has room for kPlainValueRoom
+// characters.
+char* WriteDateTime(char* out, double days) {
     // Civil date from the day number (days since 1899-12-30), within the
     // years 1 to 9999.
-    if (!std::isfinite(days)) return std::string();
+    if (!std::isfinite(days)) return out;
     days = std::clamp(days, -693593.0, 2958465.99998);
     const double wholeDays = std::floor(days);
     long long seconds = std::llround((days - wholeDays) * 86400.0);
@@ -176,10 +185,54 @@ std::string FormatDateTime(double days) {
     const long long day = doy - (153 * mp + 2) / 5 + 1;
     const long long month = mp < 10 ? mp + 3 : mp - 9;
     if (month <= 2) ++year;
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year, month,
-                  day, seconds / 3600, (seconds / 60) % 60, seconds % 60);
-    return buffer;
+    const int length =
+        std::snprintf(out, kPlainValueRoom, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year,
+                      month, day, seconds / 3600, (seconds / 60) % 60, seconds % 60);
+    return out + length;
+}
+
+// Writes the file form of value for a field of the type at out, which has
+// room for it: twice a text and its quotes, kPlainValueRoom for any other
+// value. A value of a text field is a text or null.
+char* WriteCsvValue(char* out, const TVariant& value, TFieldType type, char decimalSeparator) {
+    switch (type) {
+        case TFieldType::String:
+        case TFieldType::FixedChar:
+        case TFieldType::Unknown:
+            *out++ = '"';
+            if (value.IsText()) out = WriteWithEscapePairs(out, value.Text());
+            *out++ = '"';
+            return out;
+        case TFieldType::Integer:
+        case TFieldType::AutoInc: {
+            if (value.IsNull()) return out;
+            const int64_t number = value.Kind() == TVariant::TKind::Integer
+                                       ? value.Integer()
+                                       : static_cast<int64_t>(value.ToDouble());
+            return std::to_chars(out, out + kPlainValueRoom, number).ptr;
+        }
+        case TFieldType::Float:
+            if (value.IsNull()) return out;
+            return WriteFloatToStr(out, value.ToDouble(), decimalSeparator);
+        case TFieldType::Boolean:
+            if (value.Kind() == TVariant::TKind::Boolean && value.Boolean()) {
+                std::memcpy(out, "True", 4);
+                return out + 4;
+            }
+            std::memcpy(out, "False", 5);
+            return out + 5;
+        case TFieldType::DateTime:
+            if (value.IsNull()) return out;
+            return WriteDateTime(out, value.ToDouble());
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FormatDateTime(double days) {
+    char buffer[kPlainValueRoom];
+    return std::string(buffer, WriteDateTime(buffer, days));
 }
 
 bool ParseDateTime(std::string_view text, double& days) {
@@ -206,9 +259,9 @@ bool ParseDateTime(std::string_view text, double& days) {
 }
 
 std::string FormatCsvValue(const TVariant& value, TFieldType type) {
-    std::string out;
-    AppendCsvValue(out, value, type, ProgramNumberFormat().DecimalSeparator);
-    return out;
+    TCsvLineWriter writer;
+    writer.AppendValue(value, type, ProgramNumberFormat().DecimalSeparator);
+    return std::string(writer.Text());
 }
 
 bool IsQuotedCsvType(TFieldType type) {
@@ -216,45 +269,29 @@ bool IsQuotedCsvType(TFieldType type) {
            type == TFieldType::Unknown;
 }
 
-void AppendCsvValue(std::string& out, const TVariant& value, TFieldType type,
-                    char decimalSeparator) {
-    switch (type) {
-        case TFieldType::String:
-        case TFieldType::FixedChar:
-        case TFieldType::Unknown:
-            out.push_back('"');
-            if (value.IsText())
-                AppendWithEscapePairs(out, value.Text());
-            else if (!value.IsNull())
-                AppendWithEscapePairs(out, value.ToString());
-            out.push_back('"');
-            return;
-        case TFieldType::Integer:
-        case TFieldType::AutoInc: {
-            if (value.IsNull()) return;
-            const int64_t number = value.Kind() == TVariant::TKind::Integer
-                                       ? value.Integer()
-                                       : static_cast<int64_t>(value.ToDouble());
-            char buffer[24];
-            const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
-            out.append(buffer, static_cast<size_t>(written.ptr - buffer));
-            return;
-        }
-        case TFieldType::Float:
-            if (value.IsNull()) return;
-            AppendFloatToStr(out, value.ToDouble(), decimalSeparator);
-            return;
-        case TFieldType::Boolean:
-            if (value.Kind() == TVariant::TKind::Boolean && value.Boolean())
-                out.append("True", 4);
-            else
-                out.append("False", 5);
-            return;
-        case TFieldType::DateTime:
-            if (value.IsNull()) return;
-            out += FormatDateTime(value.ToDouble());
-            return;
-    }
+std::string_view TCsvLineWriter::AppendValue(const TVariant& value, TFieldType type,
+                                             char decimalSeparator) {
+    const bool text = value.IsText();
+    // A text field holding another kind of value writes it as its text.
+    if (!text && !value.IsNull() && IsQuotedCsvType(type))
+        return AppendValue(TVariant(value.ToString()), type, decimalSeparator);
+    const size_t room = !IsQuotedCsvType(type) ? kPlainValueRoom
+                        : text                 ? 2 * value.Text().size() + 2
+                                               : 2;
+    char* const start = Room(room);
+    const char* const end = WriteCsvValue(start, value, type, decimalSeparator);
+    const auto length = static_cast<size_t>(end - start);
+    size_ += length;
+    return {start, length};
+}
+
+void TCsvLineWriter::Append(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    size_ += text.size();
+}
+
+void TCsvLineWriter::Grow(size_t more) {
+    text_.resize(std::max(2 * text_.size(), size_ + more + 4096));
 }
 
 }  // namespace querydataset_internal

@@ -74,10 +74,35 @@ bool IsQuotedCsvType(TFieldType type);
 
 // A value in its file form for a field of the given type.
 std::string FormatCsvValue(const TVariant& value, TFieldType type);
-// Appends FormatCsvValue(value, type) to out; decimalSeparator is the
-// program's current one.
-void AppendCsvValue(std::string& out, const TVariant& value, TFieldType type,
-                    char decimalSeparator);
+
+// The text of record lines, written value by value. Room is made ahead of
+// each value, so its characters go in with plain stores instead of one
+// checked append each (a save writes millions of values).
+class TCsvLineWriter {
+  public:
+    // Appends FormatCsvValue(value, type) with decimalSeparator as the
+    // program's one, and returns it (valid until the next append).
+    std::string_view AppendValue(const TVariant& value, TFieldType type, char decimalSeparator);
+    void Append(char character) {
+        *Room(1) = character;
+        ++size_;
+    }
+    void Append(std::string_view text);
+    std::string_view Text() const { return {text_.data(), size_}; }
+    size_t Size() const { return size_; }
+    void Clear() { size_ = 0; }
+
+  private:
+    // Where the next more bytes go (text_ grows when it lacks them).
+    char* Room(size_t more) {
+        if (text_.size() - size_ < more) Grow(more);
+        return text_.data() + size_;
+    }
+    void Grow(size_t more);
+
+    std::string text_;  // its size is the room; size_ the bytes written
+    size_t size_ = 0;
+};
 
 // DateTime values (days since 1899-12-30) and their file text.
 std::string FormatDateTime(double days);
