@@ -112,10 +112,34 @@ void AppendWithEscapePairs(std::string& out, std::string_view text) {
     out.resize(static_cast<size_t>(end - out.data()));
 }
 
+// Texts without pair characters (most) are copied a word at a time as the
+// words are tested; the room for twice the text lets the last word of a
+// text overlap the one before, and the halves of a short text overlap.
 char* WriteWithEscapePairs(char* out, std::string_view text) {
-    if (MayNeedPairs(text)) return WritePairsByteByByte(out, text);
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
+    const char* const source = text.data();
+    const size_t size = text.size();
+    if (size < 8) {
+        if (ShortTextMayNeedPairs(text)) return WritePairsByteByByte(out, text);
+        if (size >= 4) {
+            std::memcpy(out, source, 4);
+            std::memcpy(out + size - 4, source + size - 4, 4);
+        } else if (size > 0) {
+            out[0] = source[0];
+            out[size / 2] = source[size / 2];
+            out[size - 1] = source[size - 1];
+        }
+        return out + size;
+    }
+    uint64_t word;
+    for (size_t index = 0; index + 8 <= size; index += 8) {
+        std::memcpy(&word, source + index, sizeof word);
+        if (WordMayNeedPairs(word)) return WritePairsByteByByte(out, text);
+        std::memcpy(out + index, &word, sizeof word);
+    }
+    std::memcpy(&word, source + size - 8, sizeof word);
+    if (WordMayNeedPairs(word)) return WritePairsByteByByte(out, text);
+    std::memcpy(out + size - 8, &word, sizeof word);
+    return out + size;
 }
 
 std::string WithEscapePairs(std::string_view text) {
