@@ -1,8 +1,9 @@
 #include "platform/EscapePairs.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/ShortCopy.h"
 
 namespace {
 
@@ -120,14 +121,7 @@ char* WriteWithEscapePairs(char* out, std::string_view text) {
     const size_t size = text.size();
     if (size < 8) {
         if (ShortTextMayNeedPairs(text)) return WritePairsByteByByte(out, text);
-        if (size >= 4) {
-            std::memcpy(out, source, 4);
-            std::memcpy(out + size - 4, source + size - 4, 4);
-        } else if (size > 0) {
-            out[0] = source[0];
-            out[size / 2] = source[size / 2];
-            out[size - 1] = source[size - 1];
-        }
+        CopyShortText(out, source, size);
         return out + size;
     }
     uint64_t word;
