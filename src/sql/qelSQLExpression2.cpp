@@ -1,6 +1,7 @@
 #include "sql/internal/qelSQLExpression2.h"
 
 #include "platform/Error.h"
+#include "platform/NumberFormat.h"
 #include "platform/NumberText.h"
 #include "platform/TextCompare.h"
 #include "sql/internal/qelSQLFunctions.h"
@@ -88,6 +89,7 @@ bool TqelSQLExpression2::Compile() {
         operators.pop_back();
     }
     bindings_.assign(postfix_.size(), TqelVariableBinding{});
+    numberMemos_.assign(postfix_.size(), TNumberMemo{});
     return ok && operators.empty();
 }
 
@@ -179,6 +181,19 @@ void TqelSQLExpression2::Push(const TqelSQLValue& value) {
     stack_[static_cast<size_t>(stackCount_++)] = value;
 }
 
+// The strict number of text, 0 when it is none (what ApplyFunction gives for
+// a text): read again only when the text or the separator changed.
+double TqelSQLExpression2::NumberOfText(size_t index, std::string_view text) {
+    TNumberMemo& memo = numberMemos_[index];
+    const char separator = ProgramNumberFormat().DecimalSeparator;
+    if (memo.Separator != separator || memo.Text != text) {
+        memo.Number = StrictNumberOrZero(text);
+        memo.Text.assign(text);
+        memo.Separator = separator;
+    }
+    return memo.Number;
+}
+
 void TqelSQLExpression2::Execute() {
     for (size_t index = 0; index < postfix_.size(); ++index) {
         const TToken& token = tokens_[static_cast<size_t>(postfix_[index])];
@@ -253,6 +268,15 @@ void TqelSQLExpression2::Execute() {
                 Replace(2, TqelSQLValue::MakeBoolean(token.Operator == toAnd
                                                          ? (left.BoolValue && right.BoolValue)
                                                          : (left.BoolValue || right.BoolValue)));
+                break;
+            }
+            case toAsNumber: {
+                TqelSQLValue* operand = Operands(1);
+                if (operand->Kind == TqelValueKind::Text) {
+                    Replace(1, TqelSQLValue::MakeNumber(NumberOfText(index, operand->Text)));
+                } else {
+                    Replace(1, ApplyFunction(token.Operator, operand, scratch_));
+                }
                 break;
             }
             case tosqlIN: {

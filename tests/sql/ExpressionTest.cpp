@@ -225,6 +225,38 @@ TEST(Expression, ProgramNumberFormat) {
         table);
 }
 
+// One expression evaluated again and again, as a join does: ASNUMBER reads
+// the text it is given each time, also when a text comes back after another,
+// and under the separator of the moment.
+TEST(Expression, AsNumberReadsEachEvaluationsText) {
+    TqelRecordSet table = Row({{"q", "1.5"}, {"h", "2"}});
+    TOneTable resolver(table);
+    TqelSQLExpression2 expression(&resolver);
+    ASSERT_TRUE(expression.SetExpression("ASNUMBER(q) * ASNUMBER(h) + ASNUMBER(LEFT(q, 1))"));
+    const struct {
+        const char* Q;
+        const char* H;
+        char Separator;
+        const char* Result;
+    } steps[] = {
+        {"1.5", "2", '.', "4"},       // 1.5 * 2 + 1
+        {"1.5", "2", '.', "4"},       // the same texts again
+        {"2.5", "2", '.', "7"},       // 2.5 * 2 + 2
+        {"1.5", "4", '.', "7"},       // an earlier text back: 1.5 * 4 + 1
+        {"1.5", "4", ',', "1"},       // "1.5" is no number with ",": 0 * 4 + 1
+        {"1,5", "4", ',', "7"},       // 1,5 * 4 + 1
+        {"x", "", '.', "0"},          // no numbers: 0 * 0 + 0
+        {"9", "0.25", '.', "11.25"},  // 9 * 0.25 + 9
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.Q) + " " + step.H);
+        table.Records[0].Fields[0].value = step.Q;
+        table.Records[0].Fields[1].value = step.H;
+        TNumberFormatScope scope(step.Separator);
+        EXPECT_EQ(SQLValueToText(expression.Evaluate()), step.Result);
+    }
+}
+
 TEST(Expression, CompileFailuresAndStackDepth) {
     TqelSQLExpression2 expression;
     EXPECT_FALSE(expression.SetExpression("(1 + 2"));

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sql/internal/qelSQLToken.h"
@@ -96,6 +97,16 @@ class TqelSQLExpression2 {
         stack_[static_cast<size_t>(stackCount_++)] = result;
     }
     void Push(const TqelSQLValue& value);
+    // ASNUMBER of the text on top of the stack, for postfix entry index.
+    double NumberOfText(size_t index, std::string_view text);
+
+    // The last text an ASNUMBER entry read and its number: a join reads the
+    // same outer row's cells for all the matches of that row.
+    struct TNumberMemo {
+        std::string Text;
+        double Number = 0.0;
+        char Separator = 0;  // 0: nothing read yet
+    };
 
     TqelVariableResolver* resolver_;
     TqelSubQueryCallback subQuery_;
@@ -103,6 +114,7 @@ class TqelSQLExpression2 {
     std::vector<TToken> tokens_;
     std::vector<int> postfix_;                   // indexes into tokens_
     std::vector<TqelVariableBinding> bindings_;  // per postfix entry
+    std::vector<TNumberMemo> numberMemos_;       // per postfix entry
     uint64_t bindingEpoch_ = UINT64_MAX;
     std::array<TqelSQLValue, kStackSize> stack_;
     int stackCount_ = 0;
