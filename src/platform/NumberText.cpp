@@ -314,6 +314,8 @@ std::optional<double> StrToFloatVariant(std::string_view text) {
 }
 
 std::optional<double> StrToFloatTolerant(std::string_view text) {
+    // Most texts are short plain decimals, read the same by every path below.
+    if (const std::optional<double> fast = ParseShortDecimal(text)) return fast;
     // A text with at most one "." and no "," (what the writers write with
     // "." as the separator) reads the same under either separator: as it is.
     const size_t firstComma = text.find(',');

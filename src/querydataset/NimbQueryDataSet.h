@@ -290,6 +290,11 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     struct TLoadColumn;
     std::vector<TLoadColumn> LoadColumns(int columns) const;
     void StoreLoadedValue(const TLoadColumn& column, std::string_view text, bool knownUtf8);
+    // Append and Post of one loaded, queried or copied record; quietly
+    // (without the events' scaffolding) when nothing can tell the difference.
+    // AppendLoadedRecord returns what PostLoadedRecord is to be given.
+    bool AppendLoadedRecord();
+    void PostLoadedRecord(bool quiet);
     // Widens string field definitions to the longest text of their column in
     // the loaded rows, up to each definition's MaxSize (true when it widened
     // one); raises naming the file, line and column of a text beyond it.

@@ -239,7 +239,7 @@ void TNimbQueryDataSet::NewRecordStep() {
         // The new record is pending (insert state), where the setter would
         // store exactly this integer value into the field's cell.
         if (field.FieldDefIndex() >= 0)
-            StoreCell(field.FieldDefIndex(), TVariant(static_cast<int64_t>(autoIncCounter_)));
+            PendingCell(field.FieldDefIndex()) = TVariant(static_cast<int64_t>(autoIncCounter_));
         else
             SetIntegerIgnoringReadOnly(field, autoIncCounter_);
     }

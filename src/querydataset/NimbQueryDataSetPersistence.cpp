@@ -86,6 +86,11 @@ void WriteRecordLines(const TNimbQueryDataSet& dataSet, int rows, char decimalSe
     sink.Append(lines.Text());
 }
 
+void SetValueIgnoringReadOnly(TField& field, const TVariant& value) {
+    TReadOnlyLift lift(field);
+    field.SetValue(value);
+}
+
 EMervaneError InvalidValue(const TField& field) {
     return EMervaneError("Invalid value for field '" + field.DisplayName() + "'");
 }
@@ -209,6 +214,30 @@ std::vector<TNimbQueryDataSet::TLoadColumn> TNimbQueryDataSet::LoadColumns(int c
     return plan;
 }
 
+// In an internal operation (a load, a query's result, a copy) the steps
+// this dataset adds to Append and Post do nothing but refuse a kept table,
+// number the record and mark the records changed since the file; when no
+// event handler or data source can observe the rest either, only that is
+// done around the quiet append and post.
+bool TNimbQueryDataSet::AppendLoadedRecord() {
+    if (!internalOperation_ || !AppendsQuietly()) {
+        Append();
+        return false;
+    }
+    RefuseChangeOfKeptTable();  // BeforeInsertStep
+    AppendQuietly();            // numbered by NewRecordStep
+    return true;
+}
+
+void TNimbQueryDataSet::PostLoadedRecord(bool quiet) {
+    if (!quiet) {
+        Post();
+        return;
+    }
+    PostQuietly();
+    changedSinceFile_ = true;  // AfterPostStep of a new record
+}
+
 // Stores the text of a loaded (or query result) cell into the column's
 // field of the pending record. AutoInc fields are skipped: the dataset
 // numbers them. knownUtf8: the text is known to be valid UTF-8, so turning
@@ -225,12 +254,10 @@ void TNimbQueryDataSet::StoreLoadedValue(const TLoadColumn& column, std::string_
     // through the setter.
     const int cell = column.Cell;
     const auto put = [&](TVariant value) {
-        if (cell >= 0) {
-            StoreCell(cell, std::move(value));
-            return;
-        }
-        TReadOnlyLift lift(field);
-        field.SetValue(value);
+        if (cell >= 0)
+            PendingCell(cell) = std::move(value);
+        else
+            SetValueIgnoringReadOnly(field, value);
     };
     const auto setText = [&](std::string_view value) {
         TReadOnlyLift lift(field);
@@ -570,7 +597,7 @@ void TNimbQueryDataSet::LoadRows(const std::string& path, const TParsedRows& row
     for (size_t rowIndex = 0; rowIndex < rows.Count; ++rowIndex) {
         const size_t lineNumber = rowIndex + 2;
         if (!storedNumbers.empty()) SetAutoIncCounter(storedNumbers[rowIndex] - 1);
-        Append();
+        const bool quiet = AppendLoadedRecord();
         TEditGuard unposted(*this);
         for (int column = 0; column < columns; ++column) {
             try {
@@ -585,7 +612,7 @@ void TNimbQueryDataSet::LoadRows(const std::string& path, const TParsedRows& row
             }
         }
         if (!storedNumbers.empty()) SetNextAutoIncValue(storedNumbers[rowIndex]);
-        Post();
+        PostLoadedRecord(quiet);
     }
     if (!storedNumbers.empty()) {
         const int32_t highest = *std::max_element(storedNumbers.begin(), storedNumbers.end());
@@ -813,7 +840,7 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     const int columns = std::min(source.FieldCount(), FieldCount());
     const std::vector<TLoadColumn> plan = LoadColumns(columns);
     for (int row = 0; row < rows; ++row) {
-        Append();
+        const bool quiet = AppendLoadedRecord();
         TEditGuard unposted(*this);
         for (int column = 0; column < columns; ++column) {
             const TLoadColumn& target = plan[static_cast<size_t>(column)];
@@ -827,13 +854,12 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
                 if (value.IsText())
                     StoreTextCell(target.Cell, value.Text());
                 else
-                    StoreCell(target.Cell, value);
+                    PendingCell(target.Cell) = value;
                 continue;
             }
-            TReadOnlyLift lift(field);
-            field.SetValue(value);
+            SetValueIgnoringReadOnly(field, value);
         }
-        Post();
+        PostLoadedRecord(quiet);
     }
     if (Active()) First();
 }

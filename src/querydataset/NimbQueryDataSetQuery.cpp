@@ -130,7 +130,7 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
     const std::vector<TLoadColumn> plan = LoadColumns(fieldCount);
     for (int row = 0; row < rowCount; ++row) {
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
-        Append();
+        const bool quiet = AppendLoadedRecord();
         TEditGuard unposted(*this);
         for (int column = 0; column < fieldCount; ++column) {
             const bool present = column < record.FieldCount();
@@ -139,7 +139,7 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
                                      : std::string_view(),
                              allUtf8);
         }
-        Post();
+        PostLoadedRecord(quiet);
     }
     Refresh();
     First();

@@ -213,6 +213,24 @@ class TNimbCustomBufDataset : public TDataSet {
     // Runs AfterScroll and AfterScrollStep.
     void DoAfterScroll();
 
+    // ---- appending many records (loads and copies) -----------------------
+    // True when appending a record and posting it would run no event
+    // handler and tell no data source anything: the dataset is open in
+    // browse state and writable, no handler of BeforeInsert, BeforeScroll,
+    // OnNewRecord, AfterInsert, AfterScroll, BeforePost or AfterPost is
+    // assigned and no data source listens. Append, the values and Post can
+    // then be AppendQuietly, the values and PostQuietly: the same records,
+    // order, numbering, state, flags and current record at every step.
+    // Of the step hooks they run only NewRecordStep (the numbering a record
+    // is born with); a derived dataset that calls them does what its other
+    // hooks would have done itself.
+    bool AppendsQuietly() const;
+    // Append without its events and hooks but NewRecordStep: a pending
+    // record at the end, insert state, not modified.
+    void AppendQuietly();
+    // Post of the record AppendQuietly began, without its events and hooks.
+    void PostQuietly();
+
     const TVariant& ActiveCell(int defIndex) const override;
     // The stored values of the current record by definition position, or
     // nullptr without one; what the fields read in browse state.
@@ -222,6 +240,12 @@ class TNimbCustomBufDataset : public TDataSet {
     // record store's copy of it, which is what Post would make of it: for
     // loaders, whose long texts then need no block of their own on the way.
     void StoreTextCell(int defIndex, std::string_view text);
+    // The pending record's cell, for a value that a loader builds in place:
+    // assigning a value to it does what StoreCell does.
+    TVariant& PendingCell(int defIndex) {
+        SetModified(true);
+        return editBuffer_.at(static_cast<size_t>(defIndex));
+    }
     void ControlsReenabled() override;
 
   private:
@@ -253,6 +277,9 @@ class TNimbCustomBufDataset : public TDataSet {
     TBufRecord* LastVisibleFrom(TBufRecord* record) const;
     void MoveTo(TBufRecord* record);
     void BeginNewRecord(bool append);
+    // The pending record of Append or Insert from OnNewRecord to its
+    // numbering; dropped again when either fails.
+    void StartNewRecord(bool append);
     void PostNew();
     void PostEdit();
     // True when the pending edit gives the record's cell another value.

@@ -29,6 +29,13 @@ void TNimbCustomBufDataset::BeginNewRecord(bool append) {
     CallEvent(BeforeInsert);
     BeforeInsertStep();
     CallEvent(BeforeScroll);
+    StartNewRecord(append);
+    CallEvent(AfterInsert);
+    AfterInsertStep();
+    DoAfterScroll();
+}
+
+void TNimbCustomBufDataset::StartNewRecord(bool append) {
     insertAppends_ = append || current_ == nullptr;
     insertBefore_ = insertAppends_ ? nullptr : current_;
     editBuffer_.assign(static_cast<size_t>(store_->CellCount()), TVariant());
@@ -43,9 +50,6 @@ void TNimbCustomBufDataset::BeginNewRecord(bool append) {
     NewRecordStep();
     dropRecord.Dismiss();
     SetModified(false);
-    CallEvent(AfterInsert);
-    AfterInsertStep();
-    DoAfterScroll();
 }
 
 void TNimbCustomBufDataset::Edit() {
@@ -84,6 +88,19 @@ void TNimbCustomBufDataset::Post() {
     SetModified(false);
     CallEvent(AfterPost);
     AfterPostStep(postedEdit);
+}
+
+bool TNimbCustomBufDataset::AppendsQuietly() const {
+    return Active() && State() == TDataSetState::Browse && !ReadOnly() && !BeforeInsert &&
+           !BeforeScroll && !OnNewRecord && !AfterInsert && !AfterScroll && !BeforePost &&
+           !AfterPost && !NotificationsActive();
+}
+
+void TNimbCustomBufDataset::AppendQuietly() { StartNewRecord(true); }
+
+void TNimbCustomBufDataset::PostQuietly() {
+    PostNew();
+    SetModified(false);
 }
 
 void TNimbCustomBufDataset::LinkNewRecord(TBufRecord* record) {

@@ -176,6 +176,55 @@ TEST_F(QueryDataSetTest, AutoIncNumbersOfTheFileAreKept) {
     EXPECT_EQ(products.FieldByName("ProductsId").AsInteger(), 100);
 }
 
+// A load appends its records without the events' scaffolding when no
+// handler is assigned, and through Append and Post when one is: both give
+// the same records, numbers, counters and end state, and the handlers run
+// once per record. The file's rows are out of number order, and a row
+// without a number makes the dataset number them 1, 2, 3 itself.
+TEST_F(QueryDataSetTest, LoadsGiveTheSameDatasetWithAndWithoutEventHandlers) {
+    struct Case {
+        const char* name;
+        std::string rows;
+        std::vector<std::string> expected;
+        int nextId;  // of a record appended after the load
+    };
+    const std::vector<Case> cases = {
+        {"kept numbers",
+         "7;\"A\";1.5;2;True\r\n3;\"B\";;;\r\n9;\"C\";-0.25;;False\r\n",
+         {"7|A|1.5|2|True", "3|B|||", "9|C|-0.25||False"},
+         10},
+        {"renumbered",
+         "7;\"A\";1.5;2;True\r\n;\"B\";;;\r\n9;\"C\";-0.25;;False\r\n",
+         {"1|A|1.5|2|True", "2|B|||", "3|C|-0.25||False"},
+         4},
+    };
+    for (const Case& test : cases) {
+        for (const bool handlers : {false, true}) {
+            SCOPED_TRACE(std::string(test.name) + (handlers ? ", handlers" : ", none"));
+            WriteFile("Products", std::string(kHeader) + test.rows);
+            TNimbQueryDataSet products;
+            DefineProducts(products);
+            int posts = 0;
+            int inserts = 0;
+            if (handlers) {
+                products.BeforePost = [&](TDataSet&) { ++posts; };
+                products.AfterInsert = [&](TDataSet&) { ++inserts; };
+            }
+            ASSERT_TRUE(products.LoadTable());
+            EXPECT_EQ(products.State(), TDataSetState::Browse);
+            EXPECT_FALSE(products.Modified());
+            EXPECT_EQ(products.RecordCount(), 3);
+            EXPECT_EQ(products.FieldByName("Product").AsString(), "A");  // at the first record
+            EXPECT_EQ(posts, handlers ? 3 : 0);
+            EXPECT_EQ(inserts, handlers ? 3 : 0);
+            EXPECT_EQ(Walk(products, {"ProductsId", "Product", "Quantity", "Level", "Active"}),
+                      test.expected);
+            AppendProduct(products, "D");
+            EXPECT_EQ(products.FieldByName("ProductsId").AsInteger(), test.nextId);
+        }
+    }
+}
+
 TEST_F(QueryDataSetTest, AutoIncColumnWithoutDistinctNumbersIsRenumbered) {
     // Repeated, empty or non-positive numbers (the engine writes 0 for every
     // row of a result it numbers later): rows are numbered 1, 2, 3 in file order.

@@ -55,6 +55,13 @@ TEST(TableCsvReader, LinesHeaderAndShape) {
     EXPECT_EQ(SplitFileLines("a\r\n\r\nb\r\n"), (std::vector<std::string_view>{"a", "", "b"}));
     EXPECT_EQ(SplitFileLines("\xEF\xBB\xBFX;Y\r\n"), (std::vector<std::string_view>{"X;Y"}));
     EXPECT_TRUE(SplitFileLines("").empty());
+    // Line ends of every kind mixed, in the order the search meets them: a
+    // CR-only run after a LF far ahead, LF CR as two ends, a last line
+    // without its end, a CR as the last byte.
+    EXPECT_EQ(SplitFileLines("h\rone\rtwo\r\nthree\n\rfour"),
+              (std::vector<std::string_view>{"h", "one", "two", "three", "", "four"}));
+    EXPECT_EQ(SplitFileLines("x\r\ry\r"), (std::vector<std::string_view>{"x", "", "y"}));
+    EXPECT_EQ(SplitFileLines("\n"), (std::vector<std::string_view>{""}));
     EXPECT_EQ(ParseHeaderLine("\"A\";B;\"C\""), (std::vector<std::string>{"A", "B", "C"}));
 
     const TCsvTable table = ParseCsvTable("A;B;C\r\n\"x\"\r\n1;2;3;4\r\n\r\n");

@@ -15,19 +15,25 @@ namespace querydataset_internal {
 std::vector<std::string_view> SplitFileLines(std::string_view contents) {
     contents = StripUtf8Bom(contents);
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    size_t index = 0;
-    while (index < contents.size()) {
-        const char ch = contents[index];
-        if (ch == '\r' || ch == '\n') {
-            lines.push_back(contents.substr(start, index - start));
-            if (ch == '\r' && index + 1 < contents.size() && contents[index + 1] == '\n') ++index;
-            start = ++index;
-            continue;
+    const char* const end = contents.data() + contents.size();
+    const char* start = contents.data();
+    // A line ends at its first CR or LF (CR LF counts as one line end). The
+    // files hold long runs without either, so the next LF is found with
+    // memchr and kept until passed (a file of CR-only line ends is not
+    // searched again for every line), and a CR is looked for only up to it.
+    const char* nextLf = nullptr;
+    while (start < end) {
+        if (nextLf != end && (nextLf == nullptr || nextLf < start)) {
+            const void* found = std::memchr(start, '\n', static_cast<size_t>(end - start));
+            nextLf = found != nullptr ? static_cast<const char*>(found) : end;
         }
-        ++index;
+        const void* cr = std::memchr(start, '\r', static_cast<size_t>(nextLf - start));
+        const char* lineEnd = cr != nullptr ? static_cast<const char*>(cr) : nextLf;
+        lines.emplace_back(start, static_cast<size_t>(lineEnd - start));
+        if (lineEnd == end) break;
+        const bool pair = *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n';
+        start = lineEnd + (pair ? 2 : 1);
     }
-    if (start < contents.size()) lines.push_back(contents.substr(start));
     return lines;
 }
 
