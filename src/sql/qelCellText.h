@@ -92,6 +92,16 @@ class TqelCellText {
     // borrowed from a copy in blocks (the blocks of the table holding this
     // cell).
     inline void SetCopyIn(const TqelCellText& other, TqelTextBlocks& blocks);
+    // Sets a cell that holds nothing to release (a new or emptied one) to
+    // the text of other. A text in place or borrowed is taken as other's 16
+    // bytes, so a borrowed text is shared (other borrows from the blocks of
+    // the table holding this cell); a text other owns is copied.
+    void SetSameAs(const TqelCellText& other) {
+        if (other.Tag() == kOwned)
+            SetOwnedCopy(other.view());
+        else
+            std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+    }
 
     size_t size() const noexcept { return IsInline() ? kInline - bytes_[kInline] : HeapSize(); }
     bool empty() const noexcept { return size() == 0; }

@@ -51,7 +51,7 @@ struct TqelSQLCalcField {
         Expression
     } Source = TSource::Expression;
     bool ConstantReady = false;
-    std::string_view ConstantText;  // in the result's blocks
+    TqelCellText ConstantCell;  // in place, or borrowed from the result's blocks
 
     // Looks at the compiled expression once: an expression without names has
     // one value for all rows, and a lone name is read as a field (Prepare).
@@ -91,8 +91,8 @@ struct TqelSQLCalcField {
             return;
         }
         Source = TSource::Constant;
-        ConstantText =
-            texts.Keep(Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name);
+        ConstantCell.Borrow(
+            texts.Keep(Expression->Tokens()[static_cast<size_t>(Expression->Postfix()[0])].Name));
         ConstantReady = true;
     }
 
@@ -106,10 +106,10 @@ struct TqelSQLCalcField {
                 return;
             case TSource::Constant:
                 if (!ConstantReady) {
-                    ConstantText = texts.Keep(SQLValueToText(Expression->Evaluate()));
+                    ConstantCell.Borrow(texts.Keep(SQLValueToText(Expression->Evaluate())));
                     ConstantReady = true;
                 }
-                cell.Borrow(ConstantText);  // every row shares the kept text
+                cell.SetSameAs(ConstantCell);  // every row shares the kept text
                 return;
             case TSource::NumberOfField:
                 if (const TqelCellText* source = FieldCell(DirectTable, FieldIndex))

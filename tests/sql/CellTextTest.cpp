@@ -78,6 +78,30 @@ TEST(CellText, BorrowedTextsStayWithTheirTableAndCopiesOwnTheirs) {
     EXPECT_EQ(copies[1], TextOfLength(5000));
 }
 
+// SetSameAs shares a text in place or borrowed and copies one the source
+// owns: the source may change or go afterwards.
+TEST(CellText, SetSameAsSharesOnlyWhatTheSourceDoesNotOwn) {
+    TqelRecordSet table;
+    table.LoadFromText("Code;Text\r\n\"A-1\";\"A description longer than fifteen bytes\"\r\n");
+    const TqelCellText& borrowed = table.Records[0].Field(1).value;
+    TqelCellText same;
+    same.SetSameAs(borrowed);
+    EXPECT_EQ(same, "A description longer than fifteen bytes");
+    EXPECT_EQ(same.data(), borrowed.data());  // the one text in the table's blocks
+
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{300}}) {
+        SCOPED_TRACE(length);
+        std::string expected = TextOfLength(length);
+        TqelCellText copy;
+        {
+            TqelCellText source(expected);  // in place up to 15 bytes, owned beyond
+            copy.SetSameAs(source);
+            source = "changed";
+        }
+        EXPECT_EQ(copy, expected);
+    }
+}
+
 // A backslash skips the next character of its line, never the line end.
 TEST(CellText, BackslashAtTheEndOfALine) {
     TqelRecordSet table;
