@@ -97,6 +97,33 @@ TEST(TableCsvWriter, ValuesByType) {
     }
 }
 
+// One line written value by value past the first growth of the writer's
+// room: values of another kind than their field's, a date, and a long text
+// with a pair in its middle, each returned as written.
+TEST(TableCsvWriter, LineOfValuesAcrossTheGrowthOfItsRoom) {
+    const std::string longText = std::string(3000, 'a') + "\"" + std::string(3000, 'b');
+    TCsvLineWriter writer;
+    const auto append = [&](const TVariant& value, TFieldType type) {
+        if (writer.Size() > 0) writer.Append(';');
+        return std::string(writer.AppendValue(value, type, '.'));
+    };
+    EXPECT_EQ(append(TVariant(42), TFieldType::String), "\"42\"");
+    EXPECT_EQ(append(TVariant("2.5"), TFieldType::Float), "2.5");
+    EXPECT_EQ(append(TVariant(45000.5), TFieldType::DateTime), "2023-03-15 12:00:00");
+    EXPECT_EQ(append(TVariant(), TFieldType::Boolean), "False");
+    EXPECT_EQ(append(TVariant(-0.25), TFieldType::Float), "-0.25");
+    const std::string longPiece =
+        "\"" + std::string(3000, 'a') + "\\\"" + std::string(3000, 'b') + "\"";
+    EXPECT_EQ(append(TVariant(longText), TFieldType::String), longPiece);
+    EXPECT_EQ(append(TVariant("pcs"), TFieldType::String), "\"pcs\"");
+    writer.Append("\r\n");
+    EXPECT_EQ(writer.Text(),
+              "\"42\";2.5;2023-03-15 12:00:00;False;-0.25;" + longPiece + ";\"pcs\"\r\n");
+    writer.Clear();
+    EXPECT_EQ(append(TVariant(7), TFieldType::AutoInc), "7");
+    EXPECT_EQ(writer.Text(), "7");
+}
+
 TEST(TableCsvWriter, EscapesRoundTripThroughTheReader) {
     const std::vector<std::string> texts = {
         "plain", "semi;colon", "dq\"x\"",  "single'quote", "back`quote",

@@ -197,41 +197,34 @@ char* WriteDateTime(char* out, double days) {
     return out + length;
 }
 
-// Writes the file form of value for a field of the type at out, which has
-// room for it: twice a text and its quotes, kPlainValueRoom for any other
-// value. A value of a text field is a text or null.
-char* WriteCsvValue(char* out, const TVariant& value, TFieldType type, char decimalSeparator) {
+// Writes the file form of value for a field of a type whose values are
+// written without quotes at out, which has room for kPlainValueRoom
+// characters.
+char* WritePlainValue(char* out, const TVariant& value, TFieldType type, char decimalSeparator) {
+    if (type == TFieldType::Boolean) {
+        if (value.Kind() == TVariant::TKind::Boolean && value.Boolean()) {
+            std::memcpy(out, "True", 4);
+            return out + 4;
+        }
+        std::memcpy(out, "False", 5);
+        return out + 5;
+    }
+    if (value.IsNull()) return out;
     switch (type) {
-        case TFieldType::String:
-        case TFieldType::FixedChar:
-        case TFieldType::Unknown:
-            *out++ = '"';
-            if (value.IsText()) out = WriteWithEscapePairs(out, value.Text());
-            *out++ = '"';
-            return out;
         case TFieldType::Integer:
         case TFieldType::AutoInc: {
-            if (value.IsNull()) return out;
             const int64_t number = value.Kind() == TVariant::TKind::Integer
                                        ? value.Integer()
                                        : static_cast<int64_t>(value.ToDouble());
             return std::to_chars(out, out + kPlainValueRoom, number).ptr;
         }
         case TFieldType::Float:
-            if (value.IsNull()) return out;
             return WriteFloatToStr(out, value.ToDouble(), decimalSeparator);
-        case TFieldType::Boolean:
-            if (value.Kind() == TVariant::TKind::Boolean && value.Boolean()) {
-                std::memcpy(out, "True", 4);
-                return out + 4;
-            }
-            std::memcpy(out, "False", 5);
-            return out + 5;
         case TFieldType::DateTime:
-            if (value.IsNull()) return out;
             return WriteDateTime(out, value.ToDouble());
+        default:
+            return out;
     }
-    return out;
 }
 
 }  // namespace
@@ -277,15 +270,29 @@ bool IsQuotedCsvType(TFieldType type) {
 
 std::string_view TCsvLineWriter::AppendValue(const TVariant& value, TFieldType type,
                                              char decimalSeparator) {
-    const bool text = value.IsText();
+    if (!IsQuotedCsvType(type)) {
+        char* const start = Room(kPlainValueRoom);
+        return Written(start, WritePlainValue(start, value, type, decimalSeparator));
+    }
+    if (value.IsText()) {
+        const std::string_view text = value.Text();
+        char* const start = Room(2 * text.size() + 2);
+        *start = '"';
+        char* const end = WriteWithEscapePairs(start + 1, text);
+        *end = '"';
+        return Written(start, end + 1);
+    }
+    if (value.IsNull()) {
+        char* const start = Room(2);
+        start[0] = '"';
+        start[1] = '"';
+        return Written(start, start + 2);
+    }
     // A text field holding another kind of value writes it as its text.
-    if (!text && !value.IsNull() && IsQuotedCsvType(type))
-        return AppendValue(TVariant(value.ToString()), type, decimalSeparator);
-    const size_t room = !IsQuotedCsvType(type) ? kPlainValueRoom
-                        : text                 ? 2 * value.Text().size() + 2
-                                               : 2;
-    char* const start = Room(room);
-    const char* const end = WriteCsvValue(start, value, type, decimalSeparator);
+    return AppendValue(TVariant(value.ToString()), type, decimalSeparator);
+}
+
+std::string_view TCsvLineWriter::Written(const char* start, const char* end) {
     const auto length = static_cast<size_t>(end - start);
     size_ += length;
     return {start, length};
@@ -297,7 +304,10 @@ void TCsvLineWriter::Append(std::string_view text) {
 }
 
 void TCsvLineWriter::Grow(size_t more) {
-    text_.resize(std::max(2 * text_.size(), size_ + more + 4096));
+    room_ = std::max(2 * room_, size_ + more + 4096);
+    auto grown = std::make_unique_for_overwrite<char[]>(room_);
+    if (size_ > 0) std::memcpy(grown.get(), text_.get(), size_);
+    text_ = std::move(grown);
 }
 
 }  // namespace querydataset_internal

@@ -26,6 +26,7 @@
 // empty values, values beyond the header's columns are ignored. A file with
 // no line reads as one column "Line" and no records.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,19 +89,25 @@ class TCsvLineWriter {
         ++size_;
     }
     void Append(std::string_view text);
-    std::string_view Text() const { return {text_.data(), size_}; }
+    std::string_view Text() const { return {text_.get(), size_}; }
     size_t Size() const { return size_; }
     void Clear() { size_ = 0; }
 
   private:
     // Where the next more bytes go (text_ grows when it lacks them).
     char* Room(size_t more) {
-        if (text_.size() - size_ < more) Grow(more);
-        return text_.data() + size_;
+        if (room_ - size_ < more) Grow(more);
+        return text_.get() + size_;
     }
     void Grow(size_t more);
+    // Counts the bytes from start to end, just written at the end, and
+    // returns them.
+    std::string_view Written(const char* start, const char* end);
 
-    std::string text_;  // its size is the room; size_ the bytes written
+    // room_ bytes, of which the first size_ are written; the rest are left
+    // uninitialised (a save's buffer grows to megabytes).
+    std::unique_ptr<char[]> text_;
+    size_t room_ = 0;
     size_t size_ = 0;
 };
 
