@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/Encoding.h"
 #include "platform/Error.h"
@@ -385,9 +386,8 @@ std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(const TParsedRows& 
     if (column < 0 || rows.Count == 0) return {};
     std::vector<int32_t> numbers;
     numbers.reserve(rows.Count);
-    std::unordered_set<int32_t> seen;
-    std::vector<int32_t> duplicates;
     bool usable = true;
+    int32_t highest = 0;
     for (size_t row = 0; row < rows.Count; ++row) {
         const std::optional<int32_t> number =
             column < rows.Columns ? StrToIntStrict(rows.Value(row, column)) : std::nullopt;
@@ -395,12 +395,23 @@ std::vector<int32_t> TNimbQueryDataSet::StoredAutoIncNumbers(const TParsedRows& 
             usable = false;
             continue;
         }
-        if (!seen.insert(*number).second) {
-            usable = false;
-            if (std::find(duplicates.begin(), duplicates.end(), *number) == duplicates.end())
-                duplicates.push_back(*number);
-        }
         numbers.push_back(*number);
+        highest = std::max(highest, *number);
+    }
+    // Repeated numbers in file order. The numbers seen are told by a flag
+    // per number when they are about as dense as the rows (the usual 1 to
+    // n, with some gaps), otherwise by a hash set.
+    const bool dense = static_cast<size_t>(highest) <= 4 * numbers.size() + 64;
+    std::vector<char> seenFlags(dense ? static_cast<size_t>(highest) + 1 : 0, 0);
+    std::unordered_set<int32_t> seenSet;
+    std::vector<int32_t> duplicates;
+    for (const int32_t number : numbers) {
+        const bool repeated = dense ? std::exchange(seenFlags[static_cast<size_t>(number)], 1) != 0
+                                    : !seenSet.insert(number).second;
+        if (!repeated) continue;
+        usable = false;
+        if (std::find(duplicates.begin(), duplicates.end(), number) == duplicates.end())
+            duplicates.push_back(number);
     }
     if (!duplicates.empty()) LogDuplicateNumbers(duplicates, rows.Count);
     return usable ? numbers : std::vector<int32_t>();

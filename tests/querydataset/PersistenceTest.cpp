@@ -245,6 +245,10 @@ TEST_F(QueryDataSetTest, AutoIncColumnWithoutDistinctNumbersIsRenumbered) {
         {"x;1;2", {}},
         {"7;3;7", {table + " 7" + tail}},
         {"0;2;2", {table + " 2" + tail}},
+        // Numbers far above the row count (told apart another way).
+        {"100000;5;100000", {table + " 100000" + tail}},
+        {"2147483646;0;2147483646", {table + " 2147483646" + tail}},
+        {"2147483646;0;2147483645", {}},
     };
     for (const auto& [column, lines] : cases) {
         SCOPED_TRACE(column);
