@@ -208,14 +208,6 @@ bool SameTextAscii(std::string_view left, std::string_view right) {
     return true;
 }
 
-std::string_view TrimView(std::string_view text) {
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(start, end - start);
-}
-
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::vector<std::string> SplitText(std::string_view text, char separator) {

@@ -28,7 +28,14 @@ std::string LowerCaseAscii(std::string_view text);
 bool SameTextAscii(std::string_view left, std::string_view right);
 
 // Blanks (characters up to and including space) removed at both ends.
-std::string_view TrimView(std::string_view text);
+// Inline: every number read from a text goes through it.
+inline std::string_view TrimView(std::string_view text) {
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
+    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+    return std::string_view(text.data() + start, end - start);
+}
 std::string Trim(std::string_view text);
 
 // Splits at every separator; an empty text gives one empty entry.

@@ -17,6 +17,25 @@ TEST(TextCompareTest, CaseSensitiveAndInsensitive) {
     EXPECT_GT(CompareLocaleText("b", "A"), 0);
 }
 
+TEST(TextHelpersTest, TrimViewRemovesBlanksAtBothEndsOnly) {
+    const struct {
+        std::string_view Text;
+        std::string_view Trimmed;
+    } cases[] = {
+        {"", ""},
+        {" ", ""},
+        {"\t\r\n ", ""},
+        {"a", "a"},
+        {" a", "a"},
+        {"a ", "a"},
+        {"\ta b\n", "a b"},
+        {std::string_view("\x01z\0", 3), "z"},
+        {std::string_view("x\0y", 3), std::string_view("x\0y", 3)},
+        {"\xC3\xA9 ", "\xC3\xA9"},  // bytes above 127 are no blanks
+    };
+    for (const auto& item : cases) EXPECT_EQ(TrimView(item.Text), item.Trimmed) << item.Text;
+}
+
 TEST(TextHelpersTest, SplitTrimAndIndexOfText) {
     EXPECT_EQ(SplitText("a;b;;c", ';'), (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(SplitText("", ';'), (std::vector<std::string>{""}));
