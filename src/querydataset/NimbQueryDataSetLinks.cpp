@@ -265,19 +265,10 @@ bool TNimbQueryDataSet::OldValuesStoreFits() const {
     return true;
 }
 
+// The record store lives until Close, which lets the copy go first.
 void TNimbQueryDataSet::CopyOldValues() {
     pendingOldValues_.clear();
-    // In browse state every field reads the current record's stored value:
-    // taken from the record directly.
-    const TVariant* cells = State() == TDataSetState::Browse ? CurrentRecordCells() : nullptr;
-    for (int index = 0; index < FieldCount(); ++index) {
-        const TField& field = Fields(index);
-        const int cell = field.FieldDefIndex();
-        if (cells != nullptr && cell >= 0)
-            pendingOldValues_.push_back(cells[cell]);
-        else
-            pendingOldValues_.push_back(field.Value());
-    }
+    AppendFieldValuesWhileOpen(pendingOldValues_);
     oldValuesPending_ = true;
 }
 
@@ -288,17 +279,20 @@ TNimbBufDataset& TNimbQueryDataSet::OldValuesDataSet() {
 
 // Puts the pending copy into the one-record store. The dataset's fields are
 // those the copy was taken from: they change only while it is closed, and
-// Close puts a pending copy in first.
+// Close puts a pending copy in first. The copy is let go here in every case
+// (it may point at texts of the record store, see AppendFieldValuesWhileOpen).
 void TNimbQueryDataSet::MaterializeOldValues() {
     if (!oldValuesPending_) return;
     oldValuesPending_ = false;
-    const int count = std::min(FieldCount(), static_cast<int>(pendingOldValues_.size()));
+    const std::vector<TVariant> pending = std::move(pendingOldValues_);
+    pendingOldValues_.clear();
+    const int count = std::min(FieldCount(), static_cast<int>(pending.size()));
     if (OldValuesStoreFits()) {
         oldValues_.First();
         oldValues_.Edit();
         for (int index = 0; index < count; ++index) {
             if (TField* copy = OldValueField(oldValues_, index, Fields(index)))
-                copy->SetValue(pendingOldValues_[static_cast<size_t>(index)]);
+                copy->SetValue(pending[static_cast<size_t>(index)]);
         }
         oldValues_.Post();
         return;
@@ -317,7 +311,7 @@ void TNimbQueryDataSet::MaterializeOldValues() {
     oldValues_.Append();
     for (int index = 0; index < count; ++index) {
         if (TField* copy = OldValueField(oldValues_, index, Fields(index)))
-            copy->SetValue(pendingOldValues_[static_cast<size_t>(index)]);
+            copy->SetValue(pending[static_cast<size_t>(index)]);
     }
     oldValues_.Post();
 }

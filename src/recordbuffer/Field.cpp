@@ -223,9 +223,27 @@ void TField::SetAsString(std::string_view text) {
     }
 }
 
-void TField::SetAsFloat(double value) { SetValue(TVariant(value)); }
+// A float into a Float field and a boolean into a Boolean field are stored
+// as given (what ConvertForStore returns for them).
+void TField::SetAsFloat(double value) {
+    if (type_ != TFieldType::Float) {
+        SetValue(TVariant(value));
+        return;
+    }
+    dataSet_->CheckCanWrite(*this);
+    Store(TVariant(value));
+}
+
 void TField::SetAsInteger(int32_t value) { SetValue(TVariant(value)); }
-void TField::SetAsBoolean(bool value) { SetValue(TVariant(value)); }
+
+void TField::SetAsBoolean(bool value) {
+    if (type_ != TFieldType::Boolean) {
+        SetValue(TVariant(value));
+        return;
+    }
+    dataSet_->CheckCanWrite(*this);
+    Store(TVariant(value));
+}
 
 void TField::SetValue(const TVariant& value) {
     dataSet_->CheckCanWrite(*this);

@@ -169,6 +169,18 @@ const TVariant* TNimbCustomBufDataset::CurrentRecordCells() const {
     return current_ != nullptr && store_ != nullptr ? store_->Cells(current_) : nullptr;
 }
 
+void TNimbCustomBufDataset::AppendFieldValuesWhileOpen(std::vector<TVariant>& values) const {
+    const TVariant* cells = State() == TDataSetState::Browse ? CurrentRecordCells() : nullptr;
+    for (int index = 0; index < FieldCount(); ++index) {
+        const TField& field = Fields(index);
+        const int cell = field.FieldDefIndex();
+        if (cells != nullptr && cell >= 0)
+            values.push_back(TRecordStore::PendingCopy(cells[cell]));
+        else
+            values.push_back(field.Value());
+    }
+}
+
 const TVariant& TNimbCustomBufDataset::ActiveCell(int defIndex) const {
     switch (State()) {
         case TDataSetState::Edit:

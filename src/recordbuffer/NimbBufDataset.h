@@ -235,6 +235,12 @@ class TNimbCustomBufDataset : public TDataSet {
     // The stored values of the current record by definition position, or
     // nullptr without one; what the fields read in browse state.
     const TVariant* CurrentRecordCells() const;
+    // Appends what every field reads, in field order; in browse state taken
+    // from the current record's cells, long texts pointing at the record
+    // store's copy instead of copying it: valid only while the dataset
+    // stays open, so the holder must let them go before Close reaches this
+    // class.
+    void AppendFieldValuesWhileOpen(std::vector<TVariant>& values) const;
     void StoreCell(int defIndex, TVariant value) override;
     // StoreCell(defIndex, TVariant(text)), with a long text stored as the
     // record store's copy of it, which is what Post would make of it: for

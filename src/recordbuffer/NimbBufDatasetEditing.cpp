@@ -63,7 +63,11 @@ void TNimbCustomBufDataset::Edit() {
     CallEvent(BeforeEdit);
     BeforeEditStep();
     const TVariant* cells = store_->Cells(current_);
-    editBuffer_.assign(cells, cells + store_->CellCount());
+    const size_t count = static_cast<size_t>(store_->CellCount());
+    editBuffer_.clear();
+    editBuffer_.reserve(count);
+    for (size_t cell = 0; cell < count; ++cell)
+        editBuffer_.push_back(recordbuffer_internal::TRecordStore::PendingCopy(cells[cell]));
     SetModified(false);
     SetState(TDataSetState::Edit);
     CallEvent(AfterEdit);

@@ -87,21 +87,7 @@ double TVariant::ToDouble() const {
     }
 }
 
-bool TVariant::operator==(const TVariant& other) const {
-    if (Kind() != other.Kind()) return false;
-    switch (Kind()) {
-        case TKind::Null:
-            return true;
-        case TKind::Text:
-            return Text() == other.Text();
-        case TKind::Integer:
-            return Integer() == other.Integer();
-        case TKind::Float:
-            return Float() == other.Float();
-        case TKind::Boolean:
-            return Boolean() == other.Boolean();
-        case TKind::Array:
-            return Items() == other.Items();
-    }
-    return false;
+bool TVariant::EqualBlocks(const TVariant& other) const {
+    if (Kind() == TKind::Text) return Text() == other.Text();
+    return Items() == other.Items();
 }

@@ -101,7 +101,23 @@ class TVariant {
 
     // Same kind and same value (integer 1 and float 1.0 differ; arrays
     // compare item by item).
-    bool operator==(const TVariant& other) const;
+    // Inline for the payloads of numbers and booleans, which the posts of
+    // edits compare for every key cell.
+    bool operator==(const TVariant& other) const {
+        if (Kind() != other.Kind()) return false;
+        switch (Kind()) {
+            case TKind::Null:
+                return true;
+            case TKind::Integer:
+                return Integer() == other.Integer();
+            case TKind::Float:
+                return Float() == other.Float();
+            case TKind::Boolean:
+                return Boolean() == other.Boolean();
+            default:
+                return EqualBlocks(other);
+        }
+    }
     bool operator!=(const TVariant& other) const { return !(*this == other); }
 
   private:
@@ -154,6 +170,8 @@ class TVariant {
     bool OwnsBlock() const { return HeapText() || Kind() == TKind::Array; }
     void SetText(std::string_view text);
     void CopyFrom(const TVariant& other);
+    // operator== for texts and arrays (same kind).
+    bool EqualBlocks(const TVariant& other) const;
     // Frees the block of a long text or an array; the bytes stay as they are.
     void FreeBlock() noexcept;
 

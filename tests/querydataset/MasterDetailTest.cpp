@@ -198,6 +198,42 @@ TEST_F(MasterDetailTest, OldValuesAreTheRecordWhenEditingBegan) {
     EXPECT_EQ(products.OldValuesDataSet().FieldByName("ProductsId").AsInteger(), 1);
 }
 
+// Texts longer than a value holds inline are kept once by the record store
+// and shared by the cells, the record being edited and the old values: an
+// edit that leaves such a text, replaces it or is cancelled must leave the
+// right text in the record and in the old values, also read after Close.
+TEST_F(MasterDetailTest, LongTextsKeepTheirValuesThroughEditsAndOldValues) {
+    const std::string first = "product number 16";
+    const std::string second = "product number 217";
+    const auto product = [&] { return products.FieldByName("Product").AsString(); };
+    const auto oldProduct = [&] {
+        return products.OldValuesDataSet().FieldByName("Product").AsString();
+    };
+    const auto edit = [&](const char* field, const TVariant& value, bool post) {
+        products.Edit();
+        products.FieldByName(field).SetValue(value);
+        if (post)
+            products.Post();
+        else
+            products.Cancel();
+    };
+    key.SetEnabled(false);
+    ASSERT_TRUE(Locate(products, "B"));
+    edit("Product", TVariant(first), true);
+    edit("Quantity", TVariant(2.0), true);  // the long text stays as it was
+    EXPECT_EQ(product(), first);
+    EXPECT_EQ(oldProduct(), first);
+    edit("Product", TVariant(second), false);
+    EXPECT_EQ(product(), first);
+    edit("Product", TVariant(second), true);
+    EXPECT_EQ(product(), second);
+    EXPECT_EQ(oldProduct(), first);
+    edit("Quantity", TVariant(3.0), true);
+    products.Close();
+    EXPECT_EQ(oldProduct(), second);
+    EXPECT_EQ(products.OldValuesDataSet().FieldByName("Quantity").AsFloat(), 2.0);
+}
+
 TEST_F(MasterDetailTest, DisabledKeysAndNewMastersDoNotCascade) {
     key.SetEnabled(false);
     ASSERT_TRUE(Locate(products, "A"));

@@ -29,11 +29,13 @@
 // The kept texts live as long as the store; a text that an edit replaces
 // stays kept (edits rarely bring new long texts, and an unchanged one is
 // found again). Besides the cells, only the pending record of the store's
-// dataset may point at kept texts (StoreTextCell); it is emptied before the
-// store goes.
+// dataset (StoreTextCell, PendingCopy) and the old values a query dataset
+// keeps of its record being edited (AppendFieldValuesWhileOpen) may point at kept
+// texts; both are emptied before the store goes.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -90,6 +92,15 @@ class TRecordStore {
     void ShareText(TVariant& cell) {
         if (cell.HeapText() && cell.Text().size() <= UINT32_MAX)
             cell = TVariant::SharedText(KeepText(cell.Text()));
+    }
+    // A copy of a cell for the pending record of the store's dataset: a text
+    // the store keeps is still pointed at, not copied (an edit mostly keeps
+    // a record's long texts, and the post would find them kept again).
+    static TVariant PendingCopy(const TVariant& cell) {
+        if (!cell.IsText() || cell.bytes_[1] != TVariant::kSharedText) return cell;
+        TVariant shared;
+        std::memcpy(shared.bytes_, cell.bytes_, sizeof(shared.bytes_));
+        return shared;
     }
     // The value a cell of this store holds for text: inline when short,
     // otherwise the store's copy (what ShareText makes of TVariant(text),
