@@ -46,7 +46,12 @@ class TqelRecordCells {
         }
         return *this;
     }
-    ~TqelRecordCells() { Release(); }
+    // A record without room (moved from, or never filled) has nothing to
+    // release: vectors of records destroy one of those for every record they
+    // move when they grow.
+    ~TqelRecordCells() {
+        if (data_ != nullptr) Release();
+    }
 
     size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }

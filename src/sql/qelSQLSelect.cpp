@@ -32,6 +32,26 @@ struct TSelectParts {
     std::string OrderBy;
 };
 
+// The current record of the table the last field column read: columns of
+// one table usually stand together, so each row looks up each table's
+// current record about once, not once per column. Cursors and records stay
+// as they are while a row is made (evaluating an expression only reads
+// them; subqueries ran when the statement was read).
+class TCurrentRecord {
+  public:
+    const TqelRecord* Of(const TqelRecordSet* table) {
+        if (table != table_) {
+            table_ = table;
+            record_ = table->Record(table->Cursor);
+        }
+        return record_;
+    }
+
+  private:
+    const TqelRecordSet* table_ = nullptr;
+    const TqelRecord* record_ = nullptr;
+};
+
 // One output column: read straight from a field (a "*" column, or an
 // expression that is a lone field name), one constant text for every row,
 // ASNUMBER of a field, or an expression evaluated per row.
@@ -97,11 +117,12 @@ struct TqelSQLCalcField {
     }
 
     // Sets cell (new and empty) to the column's value in the current rows; a
-    // text too long for the cell goes to texts (the result's blocks).
-    void ValueInto(TqelCellText& cell, TqelTextBlocks& texts) {
+    // text too long for the cell goes to texts (the result's blocks). rows
+    // gives the current record of the table a field column reads.
+    void ValueInto(TqelCellText& cell, TqelTextBlocks& texts, TCurrentRecord& rows) {
         switch (Source) {
             case TSource::Field:
-                if (const TqelCellText* source = FieldCell(DirectTable, FieldIndex))
+                if (const TqelCellText* source = FieldCell(rows.Of(DirectTable), FieldIndex))
                     cell.SetCopyIn(*source, texts);
                 return;
             case TSource::Constant:
@@ -112,13 +133,13 @@ struct TqelSQLCalcField {
                 cell.SetSameAs(ConstantCell);  // every row shares the kept text
                 return;
             case TSource::NumberOfField:
-                if (const TqelCellText* source = FieldCell(DirectTable, FieldIndex))
+                if (const TqelCellText* source = FieldCell(rows.Of(DirectTable), FieldIndex))
                     SetNumberOf(cell, *source, texts);
                 return;
             case TSource::Name:  // not prepared: resolved on the spot
             case TSource::NumberOfName:
                 Prepare(texts);
-                ValueInto(cell, texts);
+                ValueInto(cell, texts, rows);
                 return;
             case TSource::Expression:
                 SetValue(cell, Expression->Evaluate(), texts);
@@ -155,9 +176,8 @@ struct TqelSQLCalcField {
         cell.Borrow(text.size() <= 15 ? text : texts.Keep(text));
     }
 
-    // The cell of field in the table's current row; nullptr without one.
-    static const TqelCellText* FieldCell(const TqelRecordSet* table, int field) {
-        const TqelRecord* record = table->Record(table->Cursor);
+    // The cell of field in record; nullptr without one.
+    static const TqelCellText* FieldCell(const TqelRecord* record, int field) {
         if (record == nullptr || field >= record->FieldCount()) return nullptr;
         return &record->Fields[static_cast<size_t>(field)].value;
     }
@@ -385,9 +405,10 @@ bool AppendResultRow(TqelRecordSet& result, TqelSQLOutput& output, size_t maxRow
     if (result.Records.size() >= maxRows) return false;
     TqelRecord& record = result.Records.emplace_back();
     record.Fields.UseRoom(result.Texts, output.size());
+    TCurrentRecord rows;
     try {
         for (TqelSQLCalcField& column : output)
-            column.ValueInto(record.Fields.emplace_back().value, result.Texts);
+            column.ValueInto(record.Fields.emplace_back().value, result.Texts, rows);
     } catch (...) {
         result.Records.pop_back();  // no half-made row stays behind
         throw;
@@ -682,6 +703,9 @@ int SingleTableSelect(TqelSQLQuery& query, const TSelectParts& parts,
         query.Condition.SetTokens(query.Tokens, parts.WhereFirst, parts.WhereLast);
         equality = FieldEqualsText(query.Condition, source);
     }
+    // Without a condition every row is in the result: its room is taken at
+    // once instead of growing by doubling (which moves the rows made so far).
+    if (!parts.HasWhere) result->Records.reserve(source->Records.size());
     for (int row = 0; row < source->RecordCount(); ++row) {
         source->Cursor = row;
         if (equality) {
