@@ -221,7 +221,9 @@ void TDbfField::SetValue(const TDbfValueRef& value) {
     if (table_->state_ != TDbfState::Edit && table_->state_ != TDbfState::Append) {
         throw EMervaneError("Table " + table_->DisplayName() + " is not in edit or append state");
     }
-    const TDbfFieldLayout& layout = table_->Layout(index_);
+    // index_ was given by the open table, within its fields (Layout's
+    // checked lookup is for callers with outside indexes).
+    const TDbfFieldLayout& layout = table_->table_->Layout.Fields[static_cast<size_t>(index_)];
     dbf_internal::EncodeValue(layout, value, table_->pending_.data() + layout.Offset);
 }
 
@@ -783,6 +785,10 @@ void TDbf::WriteAppending(const std::function<void(TStream&)>& copyRecords,
         const TDbfLayout& layout = table_->Layout;
         TStream stream;
         stream.Sink = &sink;
+        // A piece is handed on once it reaches kPiece, so it never holds
+        // more than kPiece plus one record: reserved once, it is never
+        // copied to grow.
+        stream.Piece.reserve(TStream::kPiece + layout.RecordLength);
         sink.Append(std::string(layout.HeaderLength, '\0'));
         copyRecords(stream);
         stream.NumbersRecords = std::any_of(

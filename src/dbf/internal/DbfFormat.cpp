@@ -253,6 +253,13 @@ void EncodeInteger(const TDbfFieldLayout& field, const TDbfValueRef& value, char
         std::memset(bytes, 0, 4);
         return;
     }
+    // A whole number in range is stored as it is (the common case of a
+    // copy); the general test below takes every other value.
+    if (value.Kind == TDbfValue::TKind::Integer && value.Integer >= -2147483647 &&
+        value.Integer <= 2147483647) {
+        PutInteger(static_cast<int32_t>(value.Integer), bytes);
+        return;
+    }
     double number = 0;
     if (!NumberOf(value, number) || number != std::floor(number) || number < -2147483647.0 ||
         number > 2147483647.0) {
@@ -266,6 +273,10 @@ void EncodeInteger(const TDbfFieldLayout& field, const TDbfValueRef& value, char
 void EncodeDouble(const TDbfFieldLayout& field, const TDbfValueRef& value, char* bytes) {
     if (value.IsNull()) {
         std::memset(bytes, 0, 8);
+        return;
+    }
+    if (value.Kind == TDbfValue::TKind::Float) {
+        PutDouble(value.Number, bytes);
         return;
     }
     double number = 0;

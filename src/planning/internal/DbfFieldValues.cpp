@@ -33,6 +33,12 @@ std::string RecordName(const TField& field, const TField* identifier) {
     return "number " + std::to_string(field.DataSet()->RecNo());
 }
 
+// The length of a field's text: its stored text, or the text of another
+// stored value (null reads as "").
+size_t TextLength(const TVariant& value) {
+    return value.IsText() ? value.Text().size() : value.ToString().size();
+}
+
 }  // namespace
 
 std::vector<int> CharacterWidths(TDataSet& dataset) {
@@ -49,8 +55,6 @@ std::vector<int> CharacterWidths(TDataSet& dataset) {
         widths[index] = field.Size() > 0 ? field.Size() : kDbfMaxCharacterSize;
         texts.push_back({index, field.FieldDefIndex()});
     }
-    // A field's text is its stored text (AsString of a stored text); null
-    // reads as "".
     // A record buffer lends its stored values; other datasets copy them.
     const auto* buffer = dynamic_cast<const TNimbCustomBufDataset*>(&dataset);
     const int rows = texts.empty() ? 0 : dataset.VisibleRecordCount();
@@ -60,15 +64,12 @@ std::vector<int> CharacterWidths(TDataSet& dataset) {
         for (const TText& text : texts) {
             int& width = widths[text.Index];
             if (width >= kDbfMaxCharacterSize) continue;
-            TVariant copy;
-            const TVariant* value = &null;
+            size_t length = 0;
             if (buffer == nullptr) {
-                copy = dataset.ReadVisibleField(row, text.Index);
-                value = &copy;
-            } else if (cells != nullptr && text.Cell >= 0) {
-                value = &cells[text.Cell];
+                length = TextLength(dataset.ReadVisibleField(row, text.Index));
+            } else {
+                length = TextLength(cells != nullptr && text.Cell >= 0 ? cells[text.Cell] : null);
             }
-            const size_t length = value->IsText() ? value->Text().size() : value->ToString().size();
             width = std::max(width, static_cast<int>(length));
         }
     }
