@@ -250,6 +250,58 @@ TEST_F(DbfFileTest, ExtremeNumbersSurviveOrAreRefused) {
     EXPECT_LT(stored(4), stored(0));  // 0.3 < DBL_MAX
 }
 
+// Number fields take a value of another kind by what it stands for: whole
+// floats and number texts (blanks around them allowed); what is no number,
+// or no whole number for an Integer field, is refused and the field keeps
+// what it held.
+TEST_F(DbfFileTest, NumberFieldsTakeValuesOfOtherKindsByTheirNumber) {
+    TDbf table;
+    table.SetFilePath(folder);
+    table.SetTableName("Kinds.dbf");
+    table.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    table.FieldDefs() = {{"I", TDbfFieldType::Integer}, {"F", TDbfFieldType::Double}};
+    table.Open();
+    const struct {
+        TDbfValue Integer;
+        TDbfValue Float;
+        const char* IntegerText;
+        const char* FloatText;
+    } taken[] = {
+        {TDbfValue::OfFloat(42.0), TDbfValue::OfInteger(-3), "42", "-3"},
+        {TDbfValue::OfText(" 17 "), TDbfValue::OfText("2.25"), "17", "2.25"},
+        {TDbfValue::OfFloat(-2147483647.0), TDbfValue::OfText(" -0.5"), "-2147483647", "-0.5"},
+    };
+    for (const auto& entry : taken) {
+        table.Append();
+        table.FieldByName("I").SetValue(entry.Integer);
+        table.FieldByName("F").SetValue(entry.Float);
+        table.Post();
+    }
+    const TDbfValue refusedByI[] = {TDbfValue::OfFloat(2.5), TDbfValue::OfText("12abc"),
+                                    TDbfValue::OfBoolean(true), TDbfValue::OfFloat(2147483648.0)};
+    const TDbfValue refusedByF[] = {TDbfValue::OfText(""), TDbfValue::OfText("1,5"),
+                                    TDbfValue::OfBoolean(false)};
+    table.Append();
+    table.FieldByName("I").SetValue(TDbfValue::OfInteger(5));
+    table.FieldByName("F").SetValue(TDbfValue::OfFloat(0.75));
+    for (const TDbfValue& value : refusedByI) {
+        EXPECT_THROW(table.FieldByName("I").SetValue(value), EMervaneError);
+    }
+    for (const TDbfValue& value : refusedByF) {
+        EXPECT_THROW(table.FieldByName("F").SetValue(value), EMervaneError);
+    }
+    table.Post();
+    table.Close();
+    const TIndependentTable read = ReadIndependently(folder + "/Kinds.dbf");
+    ASSERT_EQ(read.Records.size(), std::size(taken) + 1);
+    for (size_t row = 0; row < std::size(taken); ++row) {
+        EXPECT_EQ(read.Records[row].Values[0], taken[row].IntegerText);
+        EXPECT_EQ(read.Records[row].Values[1], taken[row].FloatText);
+    }
+    EXPECT_EQ(read.Records.back().Values[0], "5");
+    EXPECT_EQ(read.Records.back().Values[1], "0.75");
+}
+
 TEST_F(DbfFileTest, DeletedFlagUntilPackThenGone) {
     WriteSample();
     TDbf table;
