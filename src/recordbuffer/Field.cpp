@@ -223,27 +223,18 @@ void TField::SetAsString(std::string_view text) {
     }
 }
 
-// A float into a Float field and a boolean into a Boolean field are stored
-// as given (what ConvertForStore returns for them).
-void TField::SetAsFloat(double value) {
-    if (type_ != TFieldType::Float) {
-        SetValue(TVariant(value));
+void TField::StoreAsGivenFor(TFieldType type, const TVariant& value) {
+    if (type_ != type) {
+        SetValue(value);
         return;
     }
     dataSet_->CheckCanWrite(*this);
-    Store(TVariant(value));
+    Store(value);
 }
 
+void TField::SetAsFloat(double value) { StoreAsGivenFor(TFieldType::Float, TVariant(value)); }
 void TField::SetAsInteger(int32_t value) { SetValue(TVariant(value)); }
-
-void TField::SetAsBoolean(bool value) {
-    if (type_ != TFieldType::Boolean) {
-        SetValue(TVariant(value));
-        return;
-    }
-    dataSet_->CheckCanWrite(*this);
-    Store(TVariant(value));
-}
+void TField::SetAsBoolean(bool value) { StoreAsGivenFor(TFieldType::Boolean, TVariant(value)); }
 
 void TField::SetValue(const TVariant& value) {
     dataSet_->CheckCanWrite(*this);

@@ -146,6 +146,9 @@ class TField {
     friend class TDataSet;
     const TVariant& Stored() const;
     void Store(TVariant value);
+    // Stores value as it is when the field has the given type (the types
+    // whose conversion returns such a value unchanged), else through SetValue.
+    void StoreAsGivenFor(TFieldType type, const TVariant& value);
 
     TDataSet* dataSet_;
     std::string name_;
