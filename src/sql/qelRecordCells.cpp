@@ -28,8 +28,13 @@ TqelRecordCells::iterator TqelRecordCells::erase(iterator position) {
     return position;
 }
 
+// One pass over the cells with the count set once at the end: most cells
+// hold nothing to free, so the test of each cell is the whole cost, and
+// tables and results release millions of them.
 void TqelRecordCells::clear() noexcept {
-    while (size_ > 0) data_[--size_].~TqelSQLRecordField();
+    for (TqelSQLRecordField *cell = data_, *last = data_ + size_; cell != last; ++cell)
+        cell->~TqelSQLRecordField();
+    size_ = 0;
 }
 
 void TqelRecordCells::UseRoom(TqelTextBlocks& blocks, size_t count) {
@@ -38,7 +43,7 @@ void TqelRecordCells::UseRoom(TqelTextBlocks& blocks, size_t count) {
         return;
     }
     if (count > kMaxCells) throw std::length_error("too many cells in a record");
-    Release();
+    if (data_ != nullptr) Release();
     data_ = reinterpret_cast<TqelSQLRecordField*>(blocks.Room(count * sizeof(TqelSQLRecordField)));
     room_ = static_cast<uint32_t>(count);
     owned_ = false;

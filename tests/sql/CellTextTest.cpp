@@ -135,4 +135,29 @@ TEST(RecordCells, LentRoomGrowsAndCopiesOwnTheirCells) {
     EXPECT_EQ(copy.Records[1].AsText(), "x;y;z");
 }
 
+// Emptying a record frees every cell, whatever it holds, and leaves it ready
+// for new cells; emptying it again, or one that never had cells, does nothing.
+TEST(RecordCells, ClearEmptiesEveryKindOfCellAndKeepsTheRecordUsable) {
+    TqelRecordSet table;
+    table.LoadFromText("a\r\nshort;a borrowed text longer than fifteen\r\n");
+    TqelRecordCells cells = table.Records[0].Fields;  // a copy owns its long text
+    cells.emplace_back().value = TextOfLength(40);
+    cells.emplace_back().value = "x";
+    ASSERT_EQ(cells.size(), 4u);
+    cells.clear();
+    EXPECT_TRUE(cells.empty());
+    cells.clear();
+    cells.emplace_back().value = TextOfLength(17);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].value, TextOfLength(17));
+
+    table.Records[0].Fields.clear();  // room lent by the table
+    EXPECT_EQ(table.Records[0].FieldCount(), 0);
+    table.Records[0].AddField("again");
+    EXPECT_EQ(table.Records[0].AsText(), "again");
+    TqelRecordCells none;
+    none.clear();
+    EXPECT_EQ(none.size(), 0u);
+}
+
 }  // namespace
