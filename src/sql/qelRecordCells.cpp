@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr size_t kMaxCells = (size_t{1} << 31) - 1;
-
 TqelSQLRecordField* NewRoom(size_t count) {
     return static_cast<TqelSQLRecordField*>(::operator new(count * sizeof(TqelSQLRecordField)));
 }
@@ -37,7 +35,7 @@ void TqelRecordCells::clear() noexcept {
     size_ = 0;
 }
 
-void TqelRecordCells::UseRoom(TqelTextBlocks& blocks, size_t count) {
+void TqelRecordCells::UseRoomSlow(TqelTextBlocks& blocks, size_t count) {
     if (size_ != 0 || count == 0) {
         reserve(count);
         return;

@@ -82,9 +82,23 @@ class TqelRecordCells {
     // Takes room for count cells from blocks (which outlive the cells: the
     // table's own blocks). Only for a record without cells; room it had is
     // given up.
-    void UseRoom(TqelTextBlocks& blocks, size_t count);
+    void UseRoom(TqelTextBlocks& blocks, size_t count) {
+        // A new record, the usual case (every row read or built), is handled
+        // here without a call.
+        if (data_ == nullptr && count != 0 && count <= kMaxCells) {
+            data_ = reinterpret_cast<TqelSQLRecordField*>(
+                blocks.Room(count * sizeof(TqelSQLRecordField)));
+            room_ = static_cast<uint32_t>(count);
+            owned_ = false;
+            return;
+        }
+        UseRoomSlow(blocks, count);
+    }
 
   private:
+    static constexpr size_t kMaxCells = (size_t{1} << 31) - 1;
+
+    void UseRoomSlow(TqelTextBlocks& blocks, size_t count);
     void Grow(size_t count);
     void CopyFrom(const TqelRecordCells& other);
     void Steal(TqelRecordCells& other) noexcept {

@@ -160,4 +160,27 @@ TEST(RecordCells, ClearEmptiesEveryKindOfCellAndKeepsTheRecordUsable) {
     EXPECT_EQ(none.size(), 0u);
 }
 
+// Room taken from a table's blocks serves a new record, one emptied after it
+// had room of its own, and one that still has cells (those are kept); cells
+// beyond the room move the record to room of its own.
+TEST(RecordCells, UseRoomForNewEmptiedAndFilledRecords) {
+    TqelTextBlocks blocks;
+    TqelRecordCells fresh;
+    TqelRecordCells emptied;
+    for (int index = 0; index < 5; ++index) emptied.emplace_back().value = "old";
+    emptied.clear();
+    TqelRecordCells filled;
+    filled.emplace_back().value = TextOfLength(20);
+    for (TqelRecordCells* cells : {&fresh, &emptied, &filled}) {
+        const size_t before = cells->size();
+        cells->UseRoom(blocks, 2);
+        for (size_t index = 0; index < 3; ++index)
+            cells->emplace_back().value = TextOfLength(index * 10);
+        ASSERT_EQ(cells->size(), before + 3);
+        for (size_t index = 0; index < 3; ++index)
+            EXPECT_EQ((*cells)[before + index].value, TextOfLength(index * 10));
+    }
+    EXPECT_EQ(filled[0].value, TextOfLength(20));
+}
+
 }  // namespace
