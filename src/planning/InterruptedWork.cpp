@@ -32,13 +32,16 @@ TCalculationMarker::TCalculationMarker(const std::string& dataFolder,
     ReplaceFileAtomically(path_,
                           "A calculation was started on this data folder and has not finished: " +
                               std::string(kUnfinishedCalculationMessage) + ".\r\n");
+    saves_.emplace();
 }
 
 TCalculationMarker::~TCalculationMarker() {
+    saves_.reset();
     if (!finished_ && !ResultFilesWritten()) DeleteFileIfExists(path_);
 }
 
 void TCalculationMarker::Finish() {
+    saves_->SyncFolders();
     if (!DeleteFileIfExists(path_)) {
         throw EMervaneError("Could not remove the file " + path_ +
                             ", which marks a calculation as unfinished");

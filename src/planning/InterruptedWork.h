@@ -17,8 +17,11 @@
 // data folder.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/FileSystem.h"
 
 inline constexpr const char* kCalculationMarkerFile = "MervaneCalculationUnfinished.txt";
 inline constexpr const char* kUnfinishedCalculationMessage =
@@ -31,6 +34,13 @@ inline constexpr const char* kUnfinishedCalculationMessage =
 // saved (raises EMervaneError when it stays). A run that ends with an error
 // removes it only when it wrote none of the result table files: their old
 // contents still belong together. A killed run leaves it in any case.
+//
+// While the marker stands, the folder flushes that make the renames of
+// the calculation's saves durable are gathered into one, made before the
+// marker goes (Finish, or the end of a run stopped by an error): the
+// tables are each written to disk before their rename as always, and a
+// crash in between leaves the marker, which already tells the next start
+// that the results may be incomplete.
 class TCalculationMarker {
   public:
     // dataFolder: the data folder as the connection derives it;
@@ -49,6 +59,8 @@ class TCalculationMarker {
     std::vector<std::string> resultFiles_;
     std::vector<uint64_t> writesBefore_;
     bool finished_ = false;
+    // Begun once the marker itself is durable.
+    std::optional<TFolderSyncBatch> saves_;
 };
 
 // The start-up step: removes the temporary files that interrupted saves

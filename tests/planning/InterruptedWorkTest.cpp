@@ -56,6 +56,40 @@ TEST_F(InterruptedWorkTest, TheMarkerStaysOnlyWhenAResultTableWasWritten) {
     EXPECT_FALSE(PathExists(Marker()));
 }
 
+// The renames of the saves made while the marker stands are made durable
+// by one folder flush, while the marker is still there (so a crash before
+// it leaves the marker), also when the run stops with an error.
+TEST_F(InterruptedWorkTest, SavesUnderTheMarkerShareOneFolderFlushBeforeItGoes) {
+    const std::vector<std::string> results = {Path("A.csv"), Path("B.csv")};
+    std::vector<bool> markerAtFlush;
+    SetFolderSyncObserver(
+        [&](const std::string&) { markerAtFlush.push_back(PathExists(Marker())); });
+    {
+        TCalculationMarker marker(folder, results);
+        EXPECT_EQ(markerAtFlush, std::vector<bool>{true});  // the marker's own rename
+        ReplaceFileAtomically(results[0], "a");
+        ReplaceFileAtomically(results[1], "b");
+        ReplaceFileAtomically(results[0], "a again");
+        EXPECT_EQ(markerAtFlush.size(), 1u);
+        marker.Finish();
+        EXPECT_EQ(markerAtFlush, (std::vector<bool>{true, true}));
+    }
+    EXPECT_EQ(markerAtFlush.size(), 2u);
+    // Stopped by an error after a save: flushed as the run ends; the marker stays.
+    markerAtFlush.clear();
+    {
+        TCalculationMarker marker(folder, results);
+        ReplaceFileAtomically(results[1], "half");
+        EXPECT_EQ(markerAtFlush.size(), 1u);
+    }
+    EXPECT_EQ(markerAtFlush, (std::vector<bool>{true, true}));
+    // After the marker, each replace flushes its folder again at once.
+    markerAtFlush.clear();
+    ReplaceFileAtomically(results[0], "later");
+    EXPECT_EQ(markerAtFlush.size(), 1u);
+    SetFolderSyncObserver(nullptr);
+}
+
 TEST_F(InterruptedWorkTest, TheStartRemovesTemporaryFilesAndReportsTheMarker) {
     ReplaceFileAtomically(Path("Boms.csv"), "kept");
     ReplaceFileAtomically(Path("Boms.csv.tmp4711-123456789"), "half a table");
