@@ -296,6 +296,8 @@ void CopyDatasetToBackupTable(TNimbQueryDataSet& dataset, TDbf& table, int32_t b
         AppendDatasetRecords(dataset, table, backupId);
         return;
     }
+    // Paired once before the append (which pairs them again for its
+    // copy): a field the table lacks raises before the file is touched.
     PairFields(dataset, table);
     table.AppendToFileAndClose([&] { AppendDatasetRecords(dataset, table, backupId); });
 }

@@ -155,7 +155,8 @@ std::string BucketKey(const TVariant* values, const std::vector<int>& cells) {
 }
 
 // True when a cell's part of the map key equals the key value's part: the
-// same kind and the same written value.
+// same kind and the same written value (as WriteBucketKey writes it; the two
+// change together).
 bool SameBucketValue(const TVariant& cell, const TVariant& key) {
     if (cell.Kind() != key.Kind()) return false;
     switch (cell.Kind()) {

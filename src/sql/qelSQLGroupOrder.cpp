@@ -373,19 +373,28 @@ class TResultSorter {
             byPrefix[row] = {prefixes[row] ^ flip, static_cast<int>(row)};
         SortByNumber(byPrefix);
         for (size_t row = 0; row < order_.size(); ++row) order_[row] = byPrefix[row].second;
+        // Rows of different prefixes never compare equal: equal rows can
+        // only stand next to each other inside a run.
         const auto less = [this](int a, int b) { return Compare(a, b) < 0; };
         for (size_t start = 0; start < byPrefix.size();) {
             size_t end = start + 1;
             while (end < byPrefix.size() && byPrefix[end].first == byPrefix[start].first) ++end;
-            if (end - start > 1) std::sort(order_.begin() + start, order_.begin() + end, less);
-            start = end;
-        }
-        for (size_t row = 1; row < order_.size(); ++row) {
-            if (Compare(order_[row - 1], order_[row]) == 0) {
+            if (end - start > 1 && !SortRunOfDistinctKeys(start, end, less)) {
                 for (size_t index = 0; index < order_.size(); ++index)
                     order_[index] = static_cast<int>(index);
                 return false;
             }
+            start = end;
+        }
+        return true;
+    }
+
+    // Sorts order_[start, end) by all keys; false when two of its rows are equal.
+    template <typename TLess>
+    bool SortRunOfDistinctKeys(size_t start, size_t end, const TLess& less) {
+        std::sort(order_.begin() + start, order_.begin() + end, less);
+        for (size_t row = start + 1; row < end; ++row) {
+            if (Compare(order_[row - 1], order_[row]) == 0) return false;
         }
         return true;
     }
