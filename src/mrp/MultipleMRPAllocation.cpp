@@ -1,74 +1,147 @@
 // Stock allocation: the whole stock of each material is handed to the orders
 // in priority order (ascending MultipleMRPProductsId); each order sees as
 // available what the orders before it left over.
+//
+// The component table is walked in its own order only: the large plans hold
+// hundreds of thousands of component rows, and visiting each material's
+// rows where they lie (rows of one material are spread over the whole
+// table) touched a far record for every row. The first walk writes the
+// total stock and notes each row's material and requirement; the shares are
+// worked out on those notes; a second walk writes them.
 
+#include <deque>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "mrp/MultipleMRP.h"
 #include "mrp/internal/MultipleMRPInternal.h"
 #include "platform/Error.h"
 #include "platform/ScopeExit.h"
+#include "platform/TextNumbering.h"
 
 using namespace mrp_internal;
 
 namespace {
 
-// The component rows of each material code, in the dataset's order.
-using TRowsByComponent = std::unordered_map<std::string, std::vector<TBookmark>>;
+// The material codes met by the allocation, numbered (a code's number
+// indexes the vectors below instead of a map per code).
+class TCodes {
+  public:
+    size_t Number(std::string code) {
+        bool added = false;
+        const size_t number = numbers_.Find(code, added);
+        if (added) numbers_.Rekey(number, texts_.emplace_back(std::move(code)));
+        return number;
+    }
+    size_t Find(std::string_view code) const { return numbers_.Find(code); }
+    size_t Size() const { return numbers_.Size(); }
 
-// Total stock of every component row, from the grouped stock query (one row
-// per material), read in the order of its index on Material. The walk over
-// the component rows also notes where each code's rows are (a null code
-// reads as an empty text, as a filter on the code reads it).
-TRowsByComponent FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stocks) {
-    const std::unordered_map<std::string, double> stockOf = StockByMaterial(stocks);
+  private:
+    TTextNumbering numbers_;
+    std::deque<std::string> texts_;  // never moves its elements
+};
+
+// The component rows by their place in the dataset's order (0 = first): the
+// required quantity of each, and for each material code its rows in that
+// order, as a chain (first row, then NextOfSameCode; -1 ends it).
+struct TComponentRows {
+    struct TChain {
+        int First = -1;
+        int Last = -1;
+    };
+    TCodes Codes;
+    std::vector<double> Required;
+    std::vector<int> NextOfSameCode;
+    std::vector<TChain> ChainOf;  // by code number
+
+    void Add(size_t code, double required) {
+        const int row = static_cast<int>(Required.size());
+        Required.push_back(required);
+        NextOfSameCode.push_back(-1);
+        if (code >= ChainOf.size()) ChainOf.resize(code + 1);
+        TChain& chain = ChainOf[code];
+        if (chain.Last >= 0) {
+            NextOfSameCode[static_cast<size_t>(chain.Last)] = row;
+        } else {
+            chain.First = row;
+        }
+        chain.Last = row;
+    }
+};
+
+// What the allocation writes into one component row.
+struct TShare {
+    bool Allocated = false;
+    bool Enough = false;
+    bool EnoughTotal = false;
+    double RequiredTotal = 0;
+    double Shortage = 0;
+    double ShortageTotal = 0;
+    double Available = 0;
+};
+
+// The stock of each material by its code's number (the first row of a
+// material counts; a null material is no code), from the grouped stock
+// query read in the order of its index on Material.
+std::vector<std::optional<double>> StockByCode(const TNimbQueryDataSet& stocks, TCodes& codes) {
+    const int material = stocks.FieldByName("Material").Index();
+    const int stock = stocks.FieldByName("Stock").Index();
+    std::vector<std::optional<double>> stockOf;
+    const int rows = stocks.VisibleRecordCount();
+    for (int row = 0; row < rows; ++row) {
+        const TVariant& code = stocks.VisibleCell(row, material);
+        if (code.IsNull()) continue;
+        const size_t number = codes.Number(code.ToString());
+        if (number >= stockOf.size()) stockOf.resize(number + 1);
+        if (!stockOf[number]) stockOf[number] = stocks.VisibleCell(row, stock).ToDouble();
+    }
+    return stockOf;
+}
+
+// Writes the total stock into every component row and notes each row's
+// code and requirement. A null code reads as an empty text, as a filter on
+// the code reads it.
+TComponentRows FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stocks) {
+    TComponentRows rows;
+    const std::vector<std::optional<double>> stockOf = StockByCode(stocks, rows.Codes);
     TField& component = components.FieldByName("Component");
     TField& availableTotal = components.FieldByName("ComponentAvailableTotalQuantity");
-    TRowsByComponent rowsOf;
+    TField& required = components.FieldByName("ComponentRequiredQuantity");
+    rows.Required.reserve(static_cast<size_t>(components.RecordCount()));
+    rows.NextOfSameCode.reserve(static_cast<size_t>(components.RecordCount()));
     components.First();
     while (!components.Eof()) {
-        const std::string code = component.AsString();
-        rowsOf[code].push_back(components.GetBookmark());
-        const auto found = stockOf.find(code);
+        const size_t code = rows.Codes.Number(component.AsString());
+        rows.Add(code, required.AsFloat());
+        const bool stocked = code < stockOf.size() && stockOf[code];
         components.Edit();
-        availableTotal.SetAsFloat(found != stockOf.end() ? found->second : 0);
+        availableTotal.SetAsFloat(stocked ? *stockOf[code] : 0);
         components.Post();
         components.Next();
     }
-    return rowsOf;
+    return rows;
 }
 
-// Hands one component's stock to its rows (given in priority order).
-void AllocateComponent(TNimbQueryDataSet& components, const std::vector<TBookmark>& rows,
-                       double requiredTotal, double availableTotal) {
-    TField& required = components.FieldByName("ComponentRequiredQuantity");
-    // The written fields, each found by name when first written (in the
-    // order of the writes, so a missing field fails where it always did).
-    TField* written[6] = {};
-    const auto field = [&](int slot, const char* name) -> TField& {
-        if (written[slot] == nullptr) written[slot] = &components.FieldByName(name);
-        return *written[slot];
-    };
+// Hands one component's stock to its rows, in priority order.
+void AllocateComponent(const TComponentRows& rows, const TComponentRows::TChain& chain,
+                       double requiredTotal, double availableTotal, std::vector<TShare>& shares) {
     double remaining = availableTotal;
-    for (const TBookmark& row : rows) {
-        components.GotoBookmark(row);
+    for (int row = chain.First; row >= 0; row = rows.NextOfSameCode[static_cast<size_t>(row)]) {
+        TShare& share = shares[static_cast<size_t>(row)];
         double shortageTotal = requiredTotal - availableTotal;
         if (!(shortageTotal > 0)) shortageTotal = 0;
-        const bool enoughTotal = !(shortageTotal > 0);
         const double available = remaining;
-        const double requirement = required.AsFloat();
+        const double requirement = rows.Required[static_cast<size_t>(row)];
         const double shortage = requirement > available ? requirement - available : 0;
-        const bool enough = !(shortage > 0);
-        components.Edit();
-        field(0, "ComponentRequiredTotalQuantity").SetAsFloat(requiredTotal);
-        field(1, "ComponentShortageQuantity").SetAsFloat(shortage);
-        field(2, "ComponentShortageTotalQuantity").SetAsFloat(shortageTotal);
-        field(3, "ComponentAvailableQuantity").SetAsFloat(available);
-        field(4, "Enough").SetAsBoolean(enough);
-        field(5, "EnoughTotal").SetAsBoolean(enoughTotal);
-        components.Post();
+        share.Allocated = true;
+        share.RequiredTotal = requiredTotal;
+        share.Shortage = shortage;
+        share.ShortageTotal = shortageTotal;
+        share.Available = available;
+        share.Enough = !(shortage > 0);
+        share.EnoughTotal = !(shortageTotal > 0);
         remaining -= requirement;
         if (!(remaining > 0)) remaining = 0;
     }
@@ -78,18 +151,47 @@ void AllocateComponent(TNimbQueryDataSet& components, const std::vector<TBookmar
 // allocates each component's stock to the rows holding exactly its code
 // (a code ending in "*" is no wildcard). A code listed twice is allocated
 // twice, the second time over the first.
-void AllocateStock(TNimbQueryDataSet& components, TNimbQueryDataSet& totals,
-                   const TRowsByComponent& rowsOf) {
-    static const std::vector<TBookmark> kNoRows;
+std::vector<TShare> AllocateStock(TNimbQueryDataSet& totals, const TComponentRows& rows) {
     TField& code = totals.FieldByName("Component");
     TField& requiredTotal = totals.FieldByName("ComponentRequiredTotalQuantity");
     TField& availableTotal = totals.FieldByName("ComponentAvailableTotalQuantity");
+    std::vector<TShare> shares(rows.Required.size());
     totals.First();
     while (!totals.Eof()) {
-        const auto found = rowsOf.find(code.AsString());
-        AllocateComponent(components, found != rowsOf.end() ? found->second : kNoRows,
-                          requiredTotal.AsFloat(), availableTotal.AsFloat());
+        const size_t found = rows.Codes.Find(code.AsString());
+        const double required = requiredTotal.AsFloat();
+        const double available = availableTotal.AsFloat();
+        if (found < rows.ChainOf.size())
+            AllocateComponent(rows, rows.ChainOf[found], required, available, shares);
         totals.Next();
+    }
+    return shares;
+}
+
+// Writes the shares into their rows, walking the table in the order the
+// first walk read it (the allocation moves no row: it writes no key field).
+void WriteShares(TNimbQueryDataSet& components, const std::vector<TShare>& shares) {
+    // The written fields, each found by name when first written (in the
+    // order of the writes, so a missing field fails where it always did).
+    TField* written[6] = {};
+    const auto field = [&](int slot, const char* name) -> TField& {
+        if (written[slot] == nullptr) written[slot] = &components.FieldByName(name);
+        return *written[slot];
+    };
+    components.First();
+    for (const TShare& share : shares) {
+        if (components.Eof()) break;
+        if (share.Allocated) {
+            components.Edit();
+            field(0, "ComponentRequiredTotalQuantity").SetAsFloat(share.RequiredTotal);
+            field(1, "ComponentShortageQuantity").SetAsFloat(share.Shortage);
+            field(2, "ComponentShortageTotalQuantity").SetAsFloat(share.ShortageTotal);
+            field(3, "ComponentAvailableQuantity").SetAsFloat(share.Available);
+            field(4, "Enough").SetAsBoolean(share.Enough);
+            field(5, "EnoughTotal").SetAsBoolean(share.EnoughTotal);
+            components.Post();
+        }
+        components.Next();
     }
 }
 
@@ -112,7 +214,7 @@ int CalculateComponentAvailability() {
         throw EMervaneError("Dataset " + components.Name() +
                             " could not be loaded: " + components.LastErrorText());
     }
-    const TRowsByComponent rowsOf = FillAvailableTotals(components, stocks);
+    const TComponentRows rows = FillAvailableTotals(components, stocks);
     components.SaveTable();
 
     // Also after a failure the component table keeps what the allocation
@@ -121,7 +223,7 @@ int CalculateComponentAvailability() {
     totals.Close();
     totals.ExecuteQuery();
     RequireOpenResult(totals);
-    AllocateStock(components, totals, rowsOf);
+    WriteShares(components, AllocateStock(totals, rows));
     save.Run();
     return components.RecordCount();
 }

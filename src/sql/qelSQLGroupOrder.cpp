@@ -11,6 +11,7 @@
 
 #include "platform/NumberText.h"
 #include "platform/TextCompare.h"
+#include "platform/TextNumbering.h"
 #include "sql/internal/qelSQLFunctions.h"
 #include "sql/internal/qelSQLStatements.h"
 #include "sql/internal/qelStatementState.h"
@@ -163,58 +164,6 @@ std::string GroupKey(const TqelRecord& row, const std::vector<int>& columns) {
     }
     return key;
 }
-
-// The groups by key, numbered in the order they appear: open addressing over
-// a power-of-two table of group numbers, with each group's hash kept to skip
-// most key comparisons and to grow without hashing again. The keys are views
-// that must stay valid while the index is used.
-class TGroupIndex {
-  public:
-    // The number of the group of key; a new key gets the next number and
-    // sets added.
-    size_t Find(std::string_view key, bool& added) {
-        const size_t hash = std::hash<std::string_view>{}(key);
-        for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-            const int32_t group = slots_[slot];
-            if (group < 0) break;
-            const size_t found = static_cast<size_t>(group);
-            if (hashes_[found] == hash && keys_[found] == key) {
-                added = false;
-                return found;
-            }
-        }
-        added = true;
-        keys_.push_back(key);
-        hashes_.push_back(hash);
-        if (2 * keys_.size() > slots_.size()) {
-            Grow();
-        } else {
-            Place(keys_.size() - 1);
-        }
-        return keys_.size() - 1;
-    }
-
-    // Replaces the view of group's key by an equal text that lives longer.
-    void Rekey(size_t group, std::string_view key) { keys_[group] = key; }
-
-  private:
-    void Place(size_t group) {
-        size_t slot = hashes_[group] & mask_;
-        while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
-        slots_[slot] = static_cast<int32_t>(group);
-    }
-
-    void Grow() {
-        slots_.assign(2 * slots_.size(), -1);
-        mask_ = slots_.size() - 1;
-        for (size_t group = 0; group < keys_.size(); ++group) Place(group);
-    }
-
-    std::vector<int32_t> slots_ = std::vector<int32_t>(16, -1);
-    size_t mask_ = 15;
-    std::vector<std::string_view> keys_;
-    std::vector<size_t> hashes_;
-};
 
 struct TSortKey {
     int Column = -1;
@@ -462,7 +411,7 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
     // not change while the rows are scanned); a key of several columns is
     // made per row and kept, for a new group, in keys (a deque never moves
     // its elements). Without GROUP BY every row belongs to group 0.
-    TGroupIndex groups;
+    TTextNumbering groups;  // the groups by key, numbered in the order they appear
     std::deque<std::string> keys;
     std::string scratch;
     std::vector<size_t> firstRows;

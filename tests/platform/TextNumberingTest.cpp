@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "platform/TextNumbering.h"
+
+TEST(TextNumberingTest, NumbersTextsInTheOrderTheyFirstCome) {
+    TTextNumbering numbering;
+    // Repeats are not adjacent; texts that begin alike and the empty text are
+    // texts of their own.
+    const char* texts[] = {"B", "A", "AB", "", "B", "A ", "AB", "A", ""};
+    const size_t expected[] = {0, 1, 2, 3, 0, 4, 2, 1, 3};
+    const bool new_[] = {true, true, true, true, false, true, false, false, false};
+    for (size_t index = 0; index < std::size(texts); ++index) {
+        bool added = !new_[index];
+        EXPECT_EQ(numbering.Find(texts[index], added), expected[index]) << index;
+        EXPECT_EQ(added, new_[index]) << index;
+    }
+    EXPECT_EQ(numbering.Size(), 5u);
+    const TTextNumbering& lookOnly = numbering;
+    EXPECT_EQ(lookOnly.Find("AB"), 2u);
+    EXPECT_EQ(lookOnly.Find("C"), TTextNumbering::kNone);
+    EXPECT_EQ(lookOnly.Find("A  "), TTextNumbering::kNone);
+    EXPECT_EQ(numbering.Size(), 5u);  // a look-up numbers nothing
+}
+
+TEST(TextNumberingTest, KeepsEveryNumberAsTheTableGrows) {
+    TTextNumbering numbering;
+    std::deque<std::string> kept;
+    std::map<std::string, size_t> reference;  // numbered independently
+    for (int round = 0; round < 3; ++round) {
+        for (int value = 2999; value >= 0; value -= 7) {
+            std::string text(1, 'M');
+            text += std::to_string(value * 31 % 1000);
+            bool added = false;
+            const size_t number = numbering.Find(text, added);
+            const auto [place, isNew] = reference.try_emplace(text, reference.size());
+            ASSERT_EQ(added, isNew) << text;
+            ASSERT_EQ(number, place->second) << text;
+            if (added) numbering.Rekey(number, kept.emplace_back(std::move(text)));
+        }
+    }
+    EXPECT_EQ(numbering.Size(), reference.size());
+    for (const auto& [text, number] : reference)
+        EXPECT_EQ(numbering.Find(std::string_view(text)), number);
+}
