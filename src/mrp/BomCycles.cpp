@@ -1,41 +1,39 @@
 #include "mrp/BomCycles.h"
 
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
+#include "platform/TextNumbering.h"
 #include "recordbuffer/DataSet.h"
 
 namespace {
 
 // The graph with dense node numbers: codes in order of first appearance,
-// and per node its successors in line order.
+// and per node its successors in line order. The codes are views of the
+// lines' texts.
 struct TBomGraph {
-    std::vector<std::string> Codes;
+    TTextNumbering Numbers;
+    std::vector<std::string_view> Codes;
     std::vector<std::vector<int>> Successors;
     std::vector<int> Roots;  // nodes that appear as a product, in first-appearance order
 
-    int Node(const std::string& code, std::unordered_map<std::string_view, int>& numbers) {
-        auto found = numbers.find(code);
-        if (found != numbers.end()) return found->second;
-        Codes.push_back(code);
-        Successors.emplace_back();
-        const int node = static_cast<int>(Codes.size()) - 1;
-        // Keys view the stored codes; reserve() below keeps them in place.
-        numbers.emplace(Codes.back(), node);
+    int Node(std::string_view code) {
+        bool added = false;
+        const int node = static_cast<int>(Numbers.Find(code, added));
+        if (added) {
+            Codes.push_back(code);
+            Successors.emplace_back();
+        }
         return node;
     }
 };
 
 TBomGraph BuildGraph(const std::vector<TBomLine>& lines) {
     TBomGraph graph;
-    graph.Codes.reserve(lines.size() * 2);
-    std::unordered_map<std::string_view, int> numbers;
-    numbers.reserve(lines.size() * 2);
     std::vector<bool> isRoot;
     for (const TBomLine& line : lines) {
-        const int product = graph.Node(line.Product, numbers);
-        const int component = graph.Node(line.Component, numbers);
+        const int product = graph.Node(line.Product);
+        const int component = graph.Node(line.Component);
         graph.Successors[product].push_back(component);
         if (isRoot.size() < graph.Codes.size()) isRoot.resize(graph.Codes.size(), false);
         if (!isRoot[product]) {
@@ -70,9 +68,9 @@ std::vector<std::string> SearchFrom(const TBomGraph& graph, int root, std::vecto
             size_t start = 0;
             while (path[start].Node != next) ++start;
             for (size_t index = start; index < path.size(); ++index) {
-                cycle.push_back(graph.Codes[path[index].Node]);
+                cycle.emplace_back(graph.Codes[path[index].Node]);
             }
-            cycle.push_back(graph.Codes[next]);
+            cycle.emplace_back(graph.Codes[next]);
             return cycle;
         }
         if (marks[next] == TMark::Unvisited) {
@@ -84,6 +82,61 @@ std::vector<std::string> SearchFrom(const TBomGraph& graph, int root, std::vecto
 }
 
 }  // namespace
+
+// Codes are numbered and each product's lines chained in line order, so the
+// search reads flat vectors instead of a map entry per code and line.
+std::vector<TBomLine> ReachableBomLines(const std::vector<TBomLine>& lines,
+                                        const std::vector<std::string>& roots) {
+    TTextNumbering codes;        // views of the lines' texts
+    std::vector<int> firstLine;  // by code: its first line as a product, -1 for none
+    std::vector<int> lastLine;
+    std::vector<int> nextLine(lines.size(), -1);  // the product's next line
+    std::vector<int> componentOf(lines.size());
+    const auto number = [&](std::string_view code) {
+        bool added = false;
+        const size_t found = codes.Find(code, added);
+        if (added) {
+            firstLine.push_back(-1);
+            lastLine.push_back(-1);
+        }
+        return found;
+    };
+    for (size_t line = 0; line < lines.size(); ++line) {
+        const size_t product = number(lines[line].Product);
+        componentOf[line] = static_cast<int>(number(lines[line].Component));
+        if (lastLine[product] >= 0) {
+            nextLine[static_cast<size_t>(lastLine[product])] = static_cast<int>(line);
+        } else {
+            firstLine[product] = static_cast<int>(line);
+        }
+        lastLine[product] = static_cast<int>(line);
+    }
+    std::vector<char> seen(codes.Size(), 0);
+    std::vector<char> reachable(lines.size(), 0);
+    std::vector<size_t> queue;
+    for (const std::string& root : roots) {
+        const size_t code = codes.Find(std::string_view(root));
+        if (code == TTextNumbering::kNone || seen[code]) continue;  // a code without lines
+        seen[code] = 1;
+        queue.push_back(code);
+    }
+    for (size_t next = 0; next < queue.size(); ++next) {
+        for (int line = firstLine[queue[next]]; line >= 0;
+             line = nextLine[static_cast<size_t>(line)]) {
+            reachable[static_cast<size_t>(line)] = 1;
+            const size_t component = static_cast<size_t>(componentOf[static_cast<size_t>(line)]);
+            if (!seen[component]) {
+                seen[component] = 1;
+                queue.push_back(component);
+            }
+        }
+    }
+    std::vector<TBomLine> result;
+    for (size_t line = 0; line < lines.size(); ++line) {
+        if (reachable[line]) result.push_back(lines[line]);
+    }
+    return result;
+}
 
 std::vector<std::string> FindBomCycle(const std::vector<TBomLine>& lines) {
     const TBomGraph graph = BuildGraph(lines);

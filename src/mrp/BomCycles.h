@@ -21,6 +21,12 @@ struct TBomLine {
     std::string Component;
 };
 
+// The lines reachable from the root products (their own lines, their
+// components' lines and so on), in their order in lines. A root without
+// lines adds nothing.
+std::vector<TBomLine> ReachableBomLines(const std::vector<TBomLine>& lines,
+                                        const std::vector<std::string>& roots);
+
 // The first cycle of the graph product -> component, as the path of codes
 // that closes it: {"A", "B", "C", "A"}, or {"A", "A"} for a product that
 // lists itself. Empty when there is no cycle. Deterministic: products are

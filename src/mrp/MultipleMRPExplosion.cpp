@@ -4,9 +4,7 @@
 // order is appended). The passes of the full calculation repeat until no
 // order is added, so a bill of materials with a cycle is checked for first.
 
-#include <deque>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "mrp/BomCycles.h"
 #include "mrp/MultipleMRP.h"
@@ -19,31 +17,6 @@
 using namespace mrp_internal;
 
 namespace {
-
-// The bill-of-materials lines reachable from the products of the active
-// orders (their own lines, their sub-products' lines and so on).
-std::vector<TBomLine> ReachableLines(const std::vector<TBomLine>& lines,
-                                     const std::vector<std::string>& roots) {
-    std::unordered_map<std::string, std::vector<const TBomLine*>> byProduct;
-    for (const TBomLine& line : lines) byProduct[line.Product].push_back(&line);
-    std::unordered_set<std::string> seen(roots.begin(), roots.end());
-    std::deque<std::string> queue(roots.begin(), roots.end());
-    std::unordered_set<const TBomLine*> reachable;
-    while (!queue.empty()) {
-        const auto found = byProduct.find(queue.front());
-        queue.pop_front();
-        if (found == byProduct.end()) continue;
-        for (const TBomLine* line : found->second) {
-            reachable.insert(line);
-            if (seen.insert(line->Component).second) queue.push_back(line->Component);
-        }
-    }
-    std::vector<TBomLine> result;
-    for (const TBomLine& line : lines) {
-        if (reachable.count(&line) != 0) result.push_back(line);
-    }
-    return result;
-}
 
 // Stops the calculation when the bills of materials that the active orders
 // use contain a cycle: the explosion would add orders without end. The data
@@ -62,7 +35,7 @@ void StopOnBomCycle(TDataModuleMervaneDatabase& module) {
     for (int row = 0; row < orders.VisibleRecordCount(); ++row) {
         roots.push_back(orders.ReadVisibleField(row, productField).ToString());
     }
-    const std::vector<std::string> cycle = FindBomCycle(ReachableLines(lines, roots));
+    const std::vector<std::string> cycle = FindBomCycle(ReachableBomLines(lines, roots));
     if (cycle.empty()) return;
     throw EMervaneError(BomCycleStopMessage(cycle));
 }

@@ -69,3 +69,26 @@ TEST(BomCycles, DeepChainWithoutStackGrowth) {
 }
 
 }  // namespace
+
+// The lines reachable from the ordered products, worked out by hand: lines
+// of one product are not adjacent, a component is reached twice, a root has
+// no lines, and a cycle (X <-> Y) hangs off no root.
+TEST(BomCycles, ReachableLinesFromTheRootsInLineOrder) {
+    const std::vector<TBomLine> lines = {
+        {"X", "Y"}, {"B", "C"}, {"A", "B"}, {"Y", "X"}, {"C", "E"},
+        {"A", "D"}, {"B", "D"}, {"D", "F"}, {"G", "A"}, {"a", "X"},
+    };
+    const auto reachable = [&](std::vector<std::string> roots) {
+        std::string text;
+        for (const TBomLine& line : ReachableBomLines(lines, roots))
+            text += line.Product + ">" + line.Component + " ";
+        return text;
+    };
+    EXPECT_EQ(reachable({"A"}), "B>C A>B C>E A>D B>D D>F ");
+    EXPECT_EQ(reachable({"NONE", "D", "D"}), "D>F ");
+    EXPECT_EQ(reachable({"C", "Y"}), "X>Y Y>X C>E ");
+    EXPECT_EQ(reachable({}), "");
+    EXPECT_EQ(reachable({"F", "E"}), "");  // components without lines of their own
+    EXPECT_EQ(FindBomCycle(ReachableBomLines(lines, {"A", "G"})), std::vector<std::string>{});
+    EXPECT_EQ(FormatBomCycle(FindBomCycle(ReachableBomLines(lines, {"a"}))), "X -> Y -> X");
+}
