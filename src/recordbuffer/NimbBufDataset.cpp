@@ -93,6 +93,7 @@ void TNimbCustomBufDataset::Open() {
     bof_ = true;
     eof_ = current_ == nullptr;
     ResetViews();
+    StartEmptyViews();
     CallEvent(AfterOpen);
     DoAfterScroll();
 }

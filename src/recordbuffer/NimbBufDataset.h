@@ -293,6 +293,8 @@ class TNimbCustomBufDataset : public TDataSet {
     void LinkNewRecord(TBufRecord* record);
     void InvalidateRows() const;
     void EnsureOrder() const;
+    void RebuildOrder(bool rowsToo) const;
+    void StartEmptyViews();
     void EnsurePositions() const;
     bool PlaceNewInOrder(TBufRecord* record);
     void PlaceMovedInOrder(TBufRecord* record);

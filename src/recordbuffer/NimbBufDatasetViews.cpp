@@ -24,19 +24,45 @@ void TNimbCustomBufDataset::InvalidateRows() const {
 
 void TNimbCustomBufDataset::EnsureOrder() const {
     orderInUse_ = true;
-    if (orderValid_) return;
+    if (!orderValid_) RebuildOrder(false);
+}
+
+// Walks the current index into order_, numbering each record's position and,
+// with rowsToo, its visible row as well (the same number when every record
+// is visible). On a large table each pass over the records costs a cache
+// miss per record, so the rows of an unfiltered dataset are numbered in the
+// same pass instead of a second one.
+void TNimbCustomBufDataset::RebuildOrder(bool rowsToo) const {
     order_.clear();
     if (Active()) {
         ResolveDeferred();
         const TBufIndex& index = CurrentIndex();
         order_.reserve(static_cast<size_t>(recordCount_));
         for (TBufRecord* record = index.Head(); record != nullptr; record = index.Next(record)) {
-            record->OrderPos = static_cast<int32_t>(order_.size());
+            const auto position = static_cast<int32_t>(order_.size());
+            record->OrderPos = position;
+            if (rowsToo) record->RowPos = position;
             order_.push_back(record);
         }
     }
     orderValid_ = true;
     positionsValid_ = true;
+}
+
+// For a dataset just opened (no records yet): an empty order and, when every
+// record will be visible, empty rows, both valid. Appends in index order then
+// keep them up to date (PostNew), so a table just loaded needs no walk of its
+// records before it is read.
+void TNimbCustomBufDataset::StartEmptyViews() {
+    if (!orderValid_) {
+        order_.clear();
+        orderValid_ = true;
+        positionsValid_ = true;
+    }
+    if (!rowsValid_ && !Filtered()) {
+        rows_.clear();
+        rowsValid_ = true;
+    }
 }
 
 void TNimbCustomBufDataset::EnsurePositions() const {
@@ -143,6 +169,18 @@ void TNimbCustomBufDataset::RemoveFromOrder(TBufRecord* record) {
 
 void TNimbCustomBufDataset::EnsureRows() const {
     if (rowsValid_) return;
+    if (!Filtered()) {  // every record is visible, in the current order
+        orderInUse_ = true;
+        if (!orderValid_) {
+            RebuildOrder(true);
+        } else {
+            for (size_t position = 0; position < order_.size(); ++position)
+                order_[position]->RowPos = static_cast<int32_t>(position);
+        }
+        rows_ = order_;
+        rowsValid_ = true;
+        return;
+    }
     EnsureOrder();
     size_t first = 0;
     size_t last = order_.size();
@@ -185,7 +223,13 @@ void TNimbCustomBufDataset::ResetViews() {
     Notify(TDataNotificationKind::Scrolled, CurrentVisibleRow());
 }
 
-void TNimbCustomBufDataset::ControlsReenabled() { InvalidateRows(); }
+// While the controls were off every change kept the order (and the rows of an
+// unfiltered dataset) up to date or marked it out of date, so only what a
+// filter shows is read again: its test may depend on anything.
+void TNimbCustomBufDataset::ControlsReenabled() {
+    ++changeStamp_;
+    if (Filtered()) rowsValid_ = false;
+}
 
 int TNimbCustomBufDataset::VisibleRecordCount() const {
     if (!Active()) return 0;

@@ -341,6 +341,67 @@ TEST(IndexConsistency, KeptOrderFollowsTheIndexThroughRandomChanges) {
 
 namespace {
 
+// The visible rows and the cursor's row against a walk of the cursor, through
+// random appends (in and out of key order), key edits and deletes, with the
+// controls switched off and on, the filter switched on and off, and refreshes
+// in between. The rows are kept from the opening on and across the controls
+// being switched on again, so they must follow every change themselves.
+TEST(IndexConsistency, VisibleRowsFollowChangesWithControlsOffAndFilterToggled) {
+    for (bool filteredAtOpen : {false, true}) {
+        SCOPED_TRACE(filteredAtOpen ? "filtered at open" : "unfiltered at open");
+        TNimbBufDataset dataSet;
+        DefineProductFields(dataSet);
+        dataSet.SetIndexFieldNames("Stock");
+        dataSet.SetFilter("Stock < 20");
+        dataSet.SetFiltered(filteredAtOpen);
+        dataSet.CreateDataset();
+        std::mt19937 random(11);
+        const auto randomStock = [&random] { return static_cast<int>(random() % 30); };
+        int nextStock = 0;
+        for (int step = 0; step < 3000; ++step) {
+            SCOPED_TRACE(step);
+            const unsigned choice = random() % 100;
+            if (choice < 30 || dataSet.IsEmpty()) {
+                // mostly in key order (a load), sometimes far out of it
+                nextStock = choice % 4 == 0 ? randomStock() : std::min(nextStock + 1, 29);
+                AppendProduct(dataSet, std::to_string(step), 0, nextStock);
+            } else if (choice < 45) {
+                dataSet.Edit();
+                dataSet.FieldByName("Stock").SetAsInteger(randomStock());
+                dataSet.Post();
+            } else if (choice < 55) {
+                dataSet.Delete();
+            } else if (choice < 65) {
+                if (dataSet.ControlsDisabled())
+                    dataSet.EnableControls();
+                else
+                    dataSet.DisableControls();
+            } else if (choice < 70) {
+                dataSet.SetFiltered(!dataSet.Filtered());
+            } else if (choice < 75) {
+                dataSet.Refresh();
+            } else if (choice < 85) {
+                if (!dataSet.Eof()) dataSet.Next();
+            } else {
+                const std::string currentId = dataSet.FieldByName("Id").AsString();
+                const int currentRow = dataSet.CurrentVisibleRow();
+                const TTexts walked = Walk(dataSet, "Id");
+                ASSERT_EQ(Rows(dataSet, "Id"), walked);
+                const auto at = std::find(walked.begin(), walked.end(), currentId);
+                ASSERT_EQ(currentRow, at == walked.end() || dataSet.IsEmpty()
+                                          ? -1
+                                          : static_cast<int>(at - walked.begin()));
+            }
+        }
+        while (dataSet.ControlsDisabled()) dataSet.EnableControls();
+        EXPECT_EQ(Rows(dataSet, "Id"), Walk(dataSet, "Id"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // A record appended far from its place (beyond the short walk back) lands
 // after every equal key, whether the order is being read in between
 // (placed by a search) or not (sorted with the unsorted tail later).
