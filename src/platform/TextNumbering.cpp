@@ -1,13 +1,25 @@
 #include "platform/TextNumbering.h"
 
-void TTextNumbering::Place(size_t number) {
-    size_t slot = hashes_[number] & mask_;
-    while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
-    slots_[slot] = static_cast<int32_t>(number);
+void TTextNumbering::Rekey(size_t number, std::string_view text) {
+    for (size_t slot = hashes_[number] & mask_;; slot = (slot + 1) & mask_) {
+        if (slots_[slot].Number == static_cast<int32_t>(number)) {
+            slots_[slot].Data = text.data();
+            return;
+        }
+    }
+}
+
+void TTextNumbering::Place(const TSlot& entry, size_t hash) {
+    size_t slot = hash & mask_;
+    while (slots_[slot].Number >= 0) slot = (slot + 1) & mask_;
+    slots_[slot] = entry;
 }
 
 void TTextNumbering::Grow() {
-    slots_.assign(2 * slots_.size(), -1);
+    std::vector<TSlot> old(2 * slots_.size(), kEmpty);
+    old.swap(slots_);
     mask_ = slots_.size() - 1;
-    for (size_t number = 0; number < texts_.size(); ++number) Place(number);
+    for (const TSlot& entry : old) {
+        if (entry.Number >= 0) Place(entry, hashes_[static_cast<size_t>(entry.Number)]);
+    }
 }

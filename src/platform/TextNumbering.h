@@ -3,15 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
 
-// Open addressing over a power-of-two table of numbers, with each text's
-// hash kept to skip most text comparisons and to grow without hashing
-// again. A look-up reads the table and, on a hash match, the text itself:
-// no node per text to chase, which keeps large key sets cheap to probe. The
-// texts are views that must stay valid while the numbering is used.
+// Open addressing over a power-of-two table. Each slot holds its text's
+// place and size, the upper half of its hash and its number, so a probe
+// reads the slot and, on a match of those bits, the text's bytes: no node
+// per text and no side array to chase, which keeps large key sets cheap to
+// probe. The full hashes are kept by number to grow without hashing again.
+// The texts are views that must stay valid while the numbering is used.
 class TTextNumbering {
   public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
@@ -22,14 +24,11 @@ class TTextNumbering {
         const size_t found = Probe(text, hash);
         added = found == kNone;
         if (!added) return found;
-        texts_.push_back(text);
+        const size_t number = hashes_.size();
         hashes_.push_back(hash);
-        if (2 * texts_.size() > slots_.size()) {
-            Grow();
-        } else {
-            Place(texts_.size() - 1);
-        }
-        return texts_.size() - 1;
+        if (2 * hashes_.size() > slots_.size()) Grow();
+        Place(TSlot{text.data(), text.size(), Tag(hash), static_cast<int32_t>(number)}, hash);
+        return number;
     }
 
     // The number of text, or kNone when it has none.
@@ -38,24 +37,35 @@ class TTextNumbering {
     }
 
     // Replaces the view of number's text by an equal text that lives longer.
-    void Rekey(size_t number, std::string_view text) { texts_[number] = text; }
+    void Rekey(size_t number, std::string_view text);
 
-    size_t Size() const { return texts_.size(); }
+    size_t Size() const { return hashes_.size(); }
 
   private:
+    struct TSlot {
+        const char* Data;
+        size_t Size;
+        uint32_t Tag;    // the upper half of the text's hash
+        int32_t Number;  // -1: empty
+    };
+    static uint32_t Tag(size_t hash) { return static_cast<uint32_t>(uint64_t{hash} >> 32); }
+
     size_t Probe(std::string_view text, size_t hash) const {
+        const uint32_t tag = Tag(hash);
         for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-            const int32_t number = slots_[slot];
-            if (number < 0) return kNone;
-            const size_t found = static_cast<size_t>(number);
-            if (hashes_[found] == hash && texts_[found] == text) return found;
+            const TSlot& at = slots_[slot];
+            if (at.Number < 0) return kNone;
+            if (at.Tag == tag && at.Size == text.size() &&
+                (at.Size == 0 || std::memcmp(at.Data, text.data(), at.Size) == 0))
+                return static_cast<size_t>(at.Number);
         }
     }
-    void Place(size_t number);
+    void Place(const TSlot& entry, size_t hash);
     void Grow();
 
-    std::vector<int32_t> slots_ = std::vector<int32_t>(16, -1);
+    std::vector<TSlot> slots_ = std::vector<TSlot>(16, kEmpty);
     size_t mask_ = 15;
-    std::vector<std::string_view> texts_;
-    std::vector<size_t> hashes_;
+    std::vector<size_t> hashes_;  // by number
+
+    static constexpr TSlot kEmpty{nullptr, 0, 0, -1};
 };
