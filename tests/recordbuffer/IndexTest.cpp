@@ -262,6 +262,82 @@ TEST(IndexStability, RandomAppendsGiveTheStableSortedOrder) {
     EXPECT_EQ(Walk(dataSet, "Id"), ids(ascending));
 }
 
+// Input that comes in long runs already in key order is only merged run by
+// run. The second run starts below the first one's keys; first keys tie
+// across the runs (decided by the second key) and whole keys tie across and
+// inside them (kept in input order).
+TEST(IndexStability, RunsAlreadyInOrderMergeToTheStableSortedOrder) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::string, int>> Rows;  // product, stock; Id = position + 1
+        TTexts ExpectedIds;                             // by Product;Stock
+    };
+    const std::vector<TCase> cases = {
+        {"two runs",
+         {{"A", 1},
+          {"A", 3},
+          {"B", 2},
+          {"B", 2},
+          {"C", 1},
+          {"D", 5},
+          {"E", 0},
+          {"F", 9},
+          {"A", 2},
+          {"B", 1},
+          {"B", 2},
+          {"C", 0},
+          {"D", 5},
+          {"D", 6},
+          {"E", 0},
+          {"G", 1},
+          {"H", 0}},
+         {"1", "9", "2", "10", "3", "4", "11", "12", "5", "6", "13", "14", "7", "15", "8", "16",
+          "17"}},
+        {"one run",
+         {{"A", 1}, {"A", 1}, {"B", 0}, {"B", 2}, {"B", 2}, {"C", 1}, {"C", 1}, {"D", 0}, {"E", 5}},
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Name);
+        TNimbBufDataset dataSet;
+        DefineProductFields(dataSet);
+        dataSet.CreateDataset();
+        for (const auto& [product, stock] : testCase.Rows)
+            AppendProduct(dataSet, product, 0, stock);
+        dataSet.SetIndexFieldNames("Product;Stock");
+        EXPECT_EQ(Walk(dataSet, "Id"), testCase.ExpectedIds);
+        EXPECT_EQ(Rows(dataSet, "Id"), testCase.ExpectedIds);
+    }
+}
+
+// Any number of runs (odd counts leave a run without a partner at some
+// level), against a stable sort of the same keys.
+TEST(IndexStability, ManyRunsGiveTheStableSortedOrder) {
+    std::mt19937 random(3);
+    for (int runs : {3, 4, 7, 12}) {
+        SCOPED_TRACE(runs);
+        TNimbBufDataset dataSet;
+        DefineProductFields(dataSet);
+        dataSet.CreateDataset();
+        std::vector<std::pair<int, int>> expected;  // stock, id
+        for (int run = 0; run < runs; ++run) {
+            int stock = static_cast<int>(random() % 10);
+            const int length = 8 + static_cast<int>(random() % 40);
+            for (int row = 0; row < length; ++row) {
+                stock += static_cast<int>(random() % 3);  // ties inside the run
+                AppendProduct(dataSet, "p", 0, stock);
+                expected.emplace_back(stock, static_cast<int>(expected.size()) + 1);
+            }
+        }
+        dataSet.SetIndexFieldNames("Stock");
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        TTexts ids;
+        for (const auto& pair : expected) ids.push_back(std::to_string(pair.second));
+        EXPECT_EQ(Walk(dataSet, "Id"), ids);
+    }
+}
+
 TEST(IndexReopen, ReopenedDatasetKeepsTheFieldListOrder) {
     TNimbBufDataset dataSet;
     DefineProductFields(dataSet);

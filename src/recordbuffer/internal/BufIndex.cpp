@@ -1,7 +1,9 @@
 #include "recordbuffer/internal/BufIndex.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -214,6 +216,44 @@ void TBufIndex::ResolveDeferred() {
     tail_ = mergedLast;
 }
 
+namespace {
+
+// A record with a copy of its first key, what the sort moves around.
+struct TSortEntry {
+    TVariant Key;
+    TBufRecord* Record = nullptr;
+};
+
+// Merges the neighbouring sorted runs of entries (runStarts: where each run
+// begins, in increasing order) pairwise until one run is left. Each level is
+// one sequential pass; on equal keys the earlier run's entry comes first, so
+// the result is the stable sort's.
+template <typename TBefore>
+void MergeRuns(std::vector<TSortEntry>& entries, std::vector<size_t> runStarts,
+               const TBefore& before) {
+    std::vector<TSortEntry> merged(entries.size());
+    runStarts.push_back(entries.size());
+    while (runStarts.size() > 2) {
+        std::vector<size_t> mergedStarts;
+        for (size_t run = 0; run + 1 < runStarts.size(); run += 2) {
+            const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(runStarts[run]);
+            const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(runStarts[run + 1]);
+            const auto end = run + 2 < runStarts.size()
+                                 ? entries.begin() + static_cast<std::ptrdiff_t>(runStarts[run + 2])
+                                 : middle;
+            std::merge(std::make_move_iterator(begin), std::make_move_iterator(middle),
+                       std::make_move_iterator(middle), std::make_move_iterator(end),
+                       merged.begin() + static_cast<std::ptrdiff_t>(runStarts[run]), before);
+            mergedStarts.push_back(runStarts[run]);
+        }
+        mergedStarts.push_back(entries.size());
+        entries.swap(merged);
+        runStarts = std::move(mergedStarts);
+    }
+}
+
+}  // namespace
+
 TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
     // A stable merge sort over an array that holds a copy of each record's
     // first key next to the record, then the chain is relinked in the sorted
@@ -221,22 +261,31 @@ TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
     // between records, which on large tables is several times faster; the
     // other key fields are read from the records only when first keys tie.
     // Equal keys keep their chain order.
-    struct TSortEntry {
-        TVariant Key;
-        TBufRecord* Record;
-    };
     const TKeyField& lead = Plan.front();
+    const auto before = [this, &lead](const TSortEntry& left, const TSortEntry& right) {
+        int result = CompareCells(left.Key, right.Key, lead.Type, lead.CaseInsensitive);
+        if (result != 0) return (lead.Descending ? -result : result) < 0;
+        return Plan.size() > 1 && Compare(left.Record, right.Record) < 0;
+    };
+    // The chain often comes in runs already in order (a table saved in its
+    // index order is one run, records appended group by group are a few):
+    // they are found while the array is filled, when the neighbouring
+    // records are read anyway, and only merged. Ties inside a run (the
+    // records of one group) then never need their records read again.
     std::vector<TSortEntry> entries;
+    std::vector<size_t> runStarts{0};
     for (TBufRecord* record = first; record != nullptr; record = Next(record)) {
         entries.push_back(TSortEntry{(*store_)->Cells(record)[lead.Cell], record});
+        const size_t at = entries.size() - 1;
+        if (at > 0 && before(entries[at], entries[at - 1])) runStarts.push_back(at);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [this, &lead](const TSortEntry& left, const TSortEntry& right) {
-                         int result =
-                             CompareCells(left.Key, right.Key, lead.Type, lead.CaseInsensitive);
-                         if (result != 0) return (lead.Descending ? -result : result) < 0;
-                         return Plan.size() > 1 && Compare(left.Record, right.Record) < 0;
-                     });
+    // Short runs (input in no useful order) gain nothing from merging them
+    // one level at a time: the library's sort does those better.
+    constexpr size_t kShortRun = 8;
+    if (runStarts.size() * kShortRun > entries.size())
+        std::stable_sort(entries.begin(), entries.end(), before);
+    else if (runStarts.size() > 1)
+        MergeRuns(entries, std::move(runStarts), before);
     TBufRecord* previous = nullptr;
     for (const TSortEntry& entry : entries) {
         SetPrev(entry.Record, previous);
