@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace recordbuffer_internal {
@@ -27,23 +28,49 @@ TRecordLink& TRecordStore::SideLink(TBufRecord* record, int slot) const {
 }
 
 std::string_view TRecordStore::KeepText(std::string_view text) {
-    if (const auto found = keptTexts_.find(text); found != keptTexts_.end()) return *found;
+    const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(text));
+    const auto size = static_cast<uint32_t>(text.size());
+    if (!keptSlots_.empty()) {
+        const size_t mask = keptSlots_.size() - 1;
+        for (size_t slot = hash & mask; keptSlots_[slot].Data != nullptr;
+             slot = (slot + 1) & mask) {
+            const TKeptSlot& kept = keptSlots_[slot];
+            if (kept.Hash == hash && kept.Size == size &&
+                std::memcmp(kept.Data, text.data(), size) == 0) {
+                return std::string_view(kept.Data, size);
+            }
+        }
+    }
     if (text.size() > textRoomLeft_) {
         // A text longer than a chunk gets a chunk of its size; the room
         // left in the previous chunk is given up.
         constexpr size_t kChunkBytes = 64 * 1024;
-        const size_t size = std::max(kChunkBytes, text.size());
-        textChunks_.push_back(std::unique_ptr<char[]>(new char[size]));
+        const size_t chunkSize = std::max(kChunkBytes, text.size());
+        textChunks_.push_back(std::unique_ptr<char[]>(new char[chunkSize]));
         textNext_ = textChunks_.back().get();
-        textRoomLeft_ = size;
+        textRoomLeft_ = chunkSize;
     }
     char* bytes = textNext_;
     std::memcpy(bytes, text.data(), text.size());
     textNext_ += text.size();
     textRoomLeft_ -= text.size();
-    const std::string_view kept(bytes, text.size());
-    keptTexts_.insert(kept);
-    return kept;
+    if (2 * (keptCount_ + 1) > keptSlots_.size()) {
+        std::vector<TKeptSlot> old(std::max<size_t>(64, 2 * keptSlots_.size()));
+        old.swap(keptSlots_);
+        for (const TKeptSlot& kept : old) {
+            if (kept.Data != nullptr) PlaceKept(kept);
+        }
+    }
+    PlaceKept(TKeptSlot{bytes, size, hash});
+    ++keptCount_;
+    return std::string_view(bytes, size);
+}
+
+void TRecordStore::PlaceKept(const TKeptSlot& kept) {
+    const size_t mask = keptSlots_.size() - 1;
+    size_t slot = kept.Hash & mask;
+    while (keptSlots_[slot].Data != nullptr) slot = (slot + 1) & mask;
+    keptSlots_[slot] = kept;
 }
 
 TRecordStore::~TRecordStore() {

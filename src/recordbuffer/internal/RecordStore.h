@@ -38,7 +38,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "recordbuffer/Variant.h"
@@ -145,9 +144,27 @@ class TRecordStore {
     // Per slot from inlineSlots_ on: per chunk of blocks, its link pairs
     // (null until that slot first links a record of the chunk).
     mutable std::vector<TSideChunks> sideLinks_;
-    // The kept texts (views of textChunks_) and the chunks holding them;
-    // texts are packed into the last chunk while they fit.
-    std::unordered_set<std::string_view> keptTexts_;
+    // One slot of the kept texts' hash table. The low 32 bits of the text's
+    // hash are kept beside its place and size, so a look-up compares the
+    // bytes of a kept text only when hash and size match, and the table
+    // grows without reading the texts again (the slot index is those bits).
+    struct TKeptSlot {
+        const char* Data = nullptr;  // nullptr: an empty slot
+        uint32_t Size = 0;
+        uint32_t Hash = 0;
+    };
+    static_assert(sizeof(TKeptSlot) == 16);
+    void PlaceKept(const TKeptSlot& kept);
+
+    // The kept texts: open addressing with linear probing over a
+    // power-of-two table at most half full. One flat array instead of a node
+    // per text: the large tables keep hundreds of thousands of texts, and a
+    // look-up then touches one slot (and the text) rather than a bucket, a
+    // node and the text at three places in memory.
+    std::vector<TKeptSlot> keptSlots_;
+    size_t keptCount_ = 0;
+    // The chunks holding the kept texts; texts are packed into the last
+    // chunk while they fit.
     std::vector<std::unique_ptr<char[]>> textChunks_;
     char* textNext_ = nullptr;
     size_t textRoomLeft_ = 0;
