@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -438,32 +439,62 @@ void TNimbQueryDataSet::LogDuplicateNumbers(const std::vector<int32_t>& duplicat
                       "may now point at other records.");
 }
 
+// The rows are read row by row, all string columns at once: the parsed
+// values lie in that order, and a pass per column over the large tables
+// touched a new cache line at every value. Each column keeps its own
+// widening as if its values were read alone, and the outcome is that of
+// reading the columns one after the other: the first column (from the left)
+// holding a text beyond the maximum fails the load at its first such text,
+// with the columns before it widened and it and those after it as they were
+// up to that text.
 bool TNimbQueryDataSet::WidenFieldsForLoadedTexts(const TParsedRows& rows, const std::string& path,
                                                   bool knownUtf8) {
-    bool widened = false;
-    for (int column = 0; column < FieldCount(); ++column) {
+    struct TTextColumn {
+        int Column = 0;
+        TFieldDef* Def = nullptr;
+        int Size = 0;                 // the widened size so far
+        size_t FailedRow = SIZE_MAX;  // the first row whose text is beyond the maximum
+        size_t FailedLength = 0;
+    };
+    std::vector<TTextColumn> columns;
+    for (int column = 0; column < FieldCount() && column < rows.Columns; ++column) {
         const int defIndex = FieldDefs().IndexOf(Fields(column).FieldName());
         if (defIndex < 0) continue;
         TFieldDef& def = FieldDefs()[defIndex];
         if (!IsTextFieldType(def.DataType) || def.Size <= 0) continue;
-        if (column >= rows.Columns) continue;
-        for (size_t row = 0; row < rows.Count; ++row) {
-            const std::string_view text = rows.Value(row, column);
-            if (text.size() <= static_cast<size_t>(def.Size) && knownUtf8) continue;
+        columns.push_back({column, &def, def.Size});
+    }
+    for (size_t row = 0; row < rows.Count; ++row) {
+        for (TTextColumn& column : columns) {
+            if (column.FailedRow != SIZE_MAX) continue;
+            const std::string_view text = rows.Value(row, column.Column);
+            if (text.size() <= static_cast<size_t>(column.Size) && knownUtf8) continue;
             const size_t length =
                 knownUtf8 || IsValidUtf8(text) ? text.size() : ConvertToUtf8(text).size();
-            if (length <= static_cast<size_t>(def.Size)) continue;
-            if (def.MaxSize > 0 && length > static_cast<size_t>(def.MaxSize)) {
-                // The header is line 1, so row r is line r + 2.
-                throw EMervaneError(querydataset_internal::LoadProblemText(
-                    path, row + 2, static_cast<size_t>(column) + 1, def.Name,
-                    "the text has " + std::to_string(length) +
-                        " bytes, more than the maximum string size",
-                    "a text of at most " + std::to_string(def.MaxSize) + " bytes"));
+            if (length <= static_cast<size_t>(column.Size)) continue;
+            const int maxSize = column.Def->MaxSize;
+            if (maxSize > 0 && length > static_cast<size_t>(maxSize)) {
+                column.FailedRow = row;
+                column.FailedLength = length;
+                continue;
             }
-            def.Size = static_cast<int>(length);
+            column.Size = static_cast<int>(length);
+        }
+    }
+    bool widened = false;
+    for (const TTextColumn& column : columns) {
+        TFieldDef& def = *column.Def;
+        if (column.Size != def.Size) {
+            def.Size = column.Size;
             widened = true;
         }
+        if (column.FailedRow == SIZE_MAX) continue;
+        // The header is line 1, so row r is line r + 2.
+        throw EMervaneError(querydataset_internal::LoadProblemText(
+            path, column.FailedRow + 2, static_cast<size_t>(column.Column) + 1, def.Name,
+            "the text has " + std::to_string(column.FailedLength) +
+                " bytes, more than the maximum string size",
+            "a text of at most " + std::to_string(def.MaxSize) + " bytes"));
     }
     return widened;
 }

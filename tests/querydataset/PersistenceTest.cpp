@@ -886,3 +886,30 @@ TEST_F(QueryDataSetTest, LoadedTextsWidenTheirFieldUpToTheMaximum) {
                   ", line 4, column 2 (Code): the text has 9 bytes, more than the maximum string "
                   "size; expected a text of at most 8 bytes.");
 }
+
+// With texts beyond the maximum in two columns, the load names the leftmost
+// such column (at its first such text), also when another column's text
+// comes in an earlier line; the columns before it keep their widening.
+TEST_F(QueryDataSetTest, TheLeftmostColumnBeyondTheMaximumIsNamed) {
+    TNimbQueryDataSet table;
+    table.SetName("Codes");
+    table.SetNimbConnection(&connection);
+    table.SetTableName("Codes");
+    table.FieldDefs().Add("Note", TFieldType::String, 2);
+    table.FieldDefs().Add("Code", TFieldType::String, 3).MaxSize = 5;
+    table.FieldDefs().Add("Unit", TFieldType::String, 2).MaxSize = 4;
+    ASSERT_TRUE(table.OpenEmpty());
+    table.Close();
+
+    WriteFile("Codes",
+              "Note;Code;Unit\r\n\"n\";\"ab\";\"pieces\"\r\n\"note\";\"abcd\";\"kg\"\r\n"
+              "\"a longer note\";\"abcdefg\";\"box\"\r\n\"n\";\"abcdefgh\";\"pc\"\r\n");
+    EXPECT_FALSE(table.LoadTable());
+    EXPECT_EQ(table.LastErrorText(),
+              "Table file " + FilePath("Codes") +
+                  ", line 4, column 2 (Code): the text has 7 bytes, more than the maximum string "
+                  "size; expected a text of at most 5 bytes.");
+    EXPECT_EQ(table.FieldDefs()[table.FieldDefs().IndexOf("Note")].Size, 13);
+    EXPECT_EQ(table.FieldDefs()[table.FieldDefs().IndexOf("Code")].Size, 4);
+    EXPECT_EQ(table.FieldDefs()[table.FieldDefs().IndexOf("Unit")].Size, 2);
+}
