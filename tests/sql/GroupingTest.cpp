@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "HashCollisions.h"
 #include "platform/NumberFormat.h"
 #include "platform/NumberText.h"
 #include "sql/internal/qelSQLStatements.h"
@@ -180,6 +187,37 @@ TEST(Grouping, ManyGroupsAndKeysOfSeveralColumns) {
             for (int field = 0; field < 4; ++field)
                 ASSERT_EQ(got.Field(field).value, want.Field(field).value) << row << " " << field;
         }
+    }
+}
+
+// Two keys of one size whose hashes agree in their low 32 bits (so they
+// start their search at the same slot of the group index) stay two groups,
+// also when their rows alternate with rows of a third group; short keys and
+// keys longer than a cell.
+TEST(Grouping, KeysWhoseHashesAgreeStayTwoGroups) {
+    for (const std::string prefix : {"k", "a group key longer than a cell "}) {
+        const auto [first, second] = TextsWithEqualLowHashBits(prefix);
+        ASSERT_FALSE(first.empty()) << prefix;
+        TqelRecordSet table;
+        table.FieldNames = {"k", "q"};
+        table.AggregateKinds = {toNone, tosqlSum};
+        const std::vector<std::pair<std::string, std::string>> rows = {
+            {second, "1"}, {first, "2"},   {"other", "4"},
+            {first, "8"},  {second, "16"}, {"other", "32"}};
+        for (const auto& [key, amount] : rows) {
+            TqelRecord record;
+            record.AddField(key);
+            record.AddField(amount);
+            table.Records.push_back(record);
+        }
+        GroupResult(table, "k");
+        ASSERT_EQ(table.RecordCount(), 3) << prefix;
+        EXPECT_EQ(table.Records[0].Field(0).value, second);
+        EXPECT_EQ(table.Records[0].Field(1).value, "17");
+        EXPECT_EQ(table.Records[1].Field(0).value, first);
+        EXPECT_EQ(table.Records[1].Field(1).value, "10");
+        EXPECT_EQ(table.Records[2].Field(0).value, "other");
+        EXPECT_EQ(table.Records[2].Field(1).value, "36");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "HashCollisions.h"
 #include "TestFolder.h"
 #include "platform/Error.h"
 #include "sql/qelSQL.h"
@@ -110,6 +111,35 @@ TEST(HashJoin, OnlyTopLevelEqualitiesOfTwoTables) {
         ASSERT_GT(result, 0) << ErrorText();
         EXPECT_EQ(engine.LastJoinUsedHash(), test.hash);
         engine.ReleaseResult(result);
+    }
+}
+
+// Keys that meet in the index: two whose hashes agree in their low 32 bits
+// (so they share a slot), short ones and ones longer than a cell, and long
+// keys that agree in their first 15 bytes with each other and with a key of
+// exactly those 15 bytes. Each matches only itself, in row order.
+TEST(HashJoin, KeysThatShareHashBitsOrPrefixesMatchOnlyThemselves) {
+    for (const std::string prefix : {"k", "a join key longer than a cell "}) {
+        SCOPED_TRACE(prefix);
+        const auto [c1, c2] = TextsWithEqualLowHashBits(prefix);
+        ASSERT_FALSE(c1.empty());
+        const std::string left = "Widget frame assembly left";
+        const std::string right = "Widget frame assembly right";
+        const std::string fifteen = "Widget frame as";
+        TTestFolder folder("hashjoin-keys");
+        folder.Write("A.csv", "k;v\r\n" + c1 + ";1\r\n" + left + ";2\r\n" + c2 + ";3\r\n" +
+                                  fifteen + ";4\r\n" + right + ";5\r\n");
+        folder.Write("B.csv", "j;w\r\n" + right + ";10\r\n" + c2 + ";20\r\n" + fifteen + ";30\r\n" +
+                                  c1 + ";40\r\n" + left + ";50\r\n" + c2 +
+                                  ";60\r\nWidget frame asse;70\r\n");
+        TqelSQL engine;
+        ASSERT_EQ(engine.ExecuteSQL("connect to '" + folder.Path() + "'"), -1);
+        const std::string statement = "SELECT A.v AS av, B.w AS bw FROM A, B WHERE A.k = B.j";
+        bool hashUsed = false;
+        const std::string hashed = RunJoin(engine, statement, true, hashUsed);
+        EXPECT_TRUE(hashUsed);
+        EXPECT_EQ(hashed, "av;bw\n1;40\n2;50\n3;20\n3;60\n4;30\n5;10\n");
+        EXPECT_EQ(RunJoin(engine, statement, false, hashUsed), hashed);
     }
 }
 
