@@ -295,6 +295,7 @@ class TNimbCustomBufDataset : public TDataSet {
     void EnsureOrder() const;
     void RebuildOrder(bool rowsToo) const;
     void StartEmptyViews();
+    void FilteredRowsMayHaveChanged() const;
     void EnsurePositions() const;
     bool PlaceNewInOrder(TBufRecord* record);
     void PlaceMovedInOrder(TBufRecord* record);

@@ -99,6 +99,7 @@ void TNimbCustomBufDataset::SetFilter(const std::string& text) {
 void TNimbCustomBufDataset::SetFiltered(bool value) {
     if (value == filtered_) return;
     filtered_ = value;
+    rowsValid_ = false;  // the rows were read under the other setting
     if (Active()) ReReadVisible();
 }
 

@@ -213,22 +213,29 @@ void TNimbCustomBufDataset::EnsureRows() const {
     rowsValid_ = true;
 }
 
+// The visible rows are read again only when a filter decides them: its test
+// may depend on anything. Every change keeps the rows of an unfiltered
+// dataset (all records, in the current order) up to date or marks them out
+// of date itself, and reading them again would be a pass over every record.
+void TNimbCustomBufDataset::FilteredRowsMayHaveChanged() const {
+    if (Filtered()) rowsValid_ = false;
+}
+
 // The order of the current index is kept: re-reading changes only which
 // records are visible. Index changes invalidate the order themselves.
 void TNimbCustomBufDataset::ResetViews() {
-    rowsValid_ = false;
+    FilteredRowsMayHaveChanged();
     if (!NotificationsActive()) return;
     Notify(TDataNotificationKind::BeforeReset);
     Notify(TDataNotificationKind::AfterReset);
     Notify(TDataNotificationKind::Scrolled, CurrentVisibleRow());
 }
 
-// While the controls were off every change kept the order (and the rows of an
-// unfiltered dataset) up to date or marked it out of date, so only what a
-// filter shows is read again: its test may depend on anything.
+// While the controls were off every change kept the order up to date or
+// marked it out of date.
 void TNimbCustomBufDataset::ControlsReenabled() {
     ++changeStamp_;
-    if (Filtered()) rowsValid_ = false;
+    FilteredRowsMayHaveChanged();
 }
 
 int TNimbCustomBufDataset::VisibleRecordCount() const {
@@ -348,7 +355,7 @@ void TNimbCustomBufDataset::RefreshThenFirst() {
     CheckActive();
     CheckBrowseMode();
     ResolveDeferred();
-    rowsValid_ = false;
+    FilteredRowsMayHaveChanged();
     First();
 }
 
