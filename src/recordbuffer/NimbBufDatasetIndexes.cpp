@@ -64,8 +64,10 @@ void TNimbCustomBufDataset::BuildIndexPlan(TBufIndex& index) const {
     index.Plan = std::move(plan);
 }
 
+// The merge of the unsorted tail visits every record in the new order, so
+// the order view is read off it (a later walk would touch every record again).
 void TNimbCustomBufDataset::ResolveDeferred() const {
-    if (!indexes_.empty()) CurrentIndex().ResolveDeferred();
+    if (!indexes_.empty() && CurrentIndex().HasDeferred()) RebuildOrder(false);
 }
 
 void TNimbCustomBufDataset::ResolveAllDeferred() const {

@@ -27,22 +27,25 @@ void TNimbCustomBufDataset::EnsureOrder() const {
     if (!orderValid_) RebuildOrder(false);
 }
 
-// Walks the current index into order_, numbering each record's position and,
-// with rowsToo, its visible row as well (the same number when every record
-// is visible). On a large table each pass over the records costs a cache
-// miss per record, so the rows of an unfiltered dataset are numbered in the
-// same pass instead of a second one.
+// Reads the current index into order_, numbering each record's position
+// and, with rowsToo, its visible row as well (the same number when every
+// record is visible): off the merge of an unsorted tail when there is one,
+// otherwise by a walk of the index. On a large table each pass over the
+// records costs a cache miss per record, so the rows of an unfiltered
+// dataset are numbered in the same pass instead of a second one.
 void TNimbCustomBufDataset::RebuildOrder(bool rowsToo) const {
     order_.clear();
     if (Active()) {
-        ResolveDeferred();
-        const TBufIndex& index = CurrentIndex();
+        TBufIndex& index = CurrentIndex();
         order_.reserve(static_cast<size_t>(recordCount_));
-        for (TBufRecord* record = index.Head(); record != nullptr; record = index.Next(record)) {
-            const auto position = static_cast<int32_t>(order_.size());
-            record->OrderPos = position;
-            if (rowsToo) record->RowPos = position;
-            order_.push_back(record);
+        if (!index.ResolveDeferred(&order_, rowsToo)) {
+            for (TBufRecord* record = index.Head(); record != nullptr;
+                 record = index.Next(record)) {
+                const auto position = static_cast<int32_t>(order_.size());
+                record->OrderPos = position;
+                if (rowsToo) record->RowPos = position;
+                order_.push_back(record);
+            }
         }
     }
     orderValid_ = true;

@@ -126,10 +126,22 @@ void TBufIndex::Unlink(TBufRecord* record) {
 
 void TBufIndex::BuildFrom(const TBufIndex& source) {
     Clear();
-    for (TBufRecord* record = source.Head(); record != nullptr; record = source.Next(record)) {
-        LinkAtEnd(record);
+    if (!Sorted()) {
+        for (TBufRecord* record = source.Head(); record != nullptr; record = source.Next(record))
+            LinkAtEnd(record);
+        return;
     }
-    if (Sorted() && head_ != nullptr) head_ = SortChain(head_, tail_);
+    if (source.Head() == nullptr) return;
+    TBufRecord* previous = nullptr;
+    for (TBufRecord* record : SortedChain(source, source.Head())) {
+        SetLinks(record, previous, nullptr);
+        if (previous != nullptr)
+            SetNext(previous, record);
+        else
+            head_ = record;
+        previous = record;
+    }
+    tail_ = previous;
 }
 
 void TBufIndex::PlaceAppended(TBufRecord* record) {
@@ -179,41 +191,46 @@ void TBufIndex::PlaceDeferredBefore(TBufRecord* record, TBufRecord* successor) {
     LinkBefore(record, successor);
 }
 
-void TBufIndex::ResolveDeferred() {
-    if (deferredFrom_ == nullptr) return;
+bool TBufIndex::ResolveDeferred(std::vector<TBufRecord*>* order, bool rowsToo) {
+    if (deferredFrom_ == nullptr) return false;
     TBufRecord* tailFirst = deferredFrom_;
     deferredFrom_ = nullptr;
-    // Detach the unsorted tail and sort it.
-    TBufRecord* headLast = Prev(tailFirst);
-    if (headLast != nullptr)
-        SetNext(headLast, nullptr);
-    else
-        head_ = nullptr;
-    TBufRecord* tailLast = nullptr;
-    TBufRecord* right = SortChain(tailFirst, tailLast);
-    // Merge: on equal keys the records already in place come first.
-    TBufRecord* left = head_;
-    TBufRecord* mergedFirst = nullptr;
+    const std::vector<TBufRecord*> right = SortedChain(*this, tailFirst);
+    // Detach the sorted tail from the records in place.
+    TBufRecord* left = Prev(tailFirst) != nullptr ? head_ : nullptr;
+    if (left != nullptr) SetNext(Prev(tailFirst), nullptr);
+    // Merge: on equal keys the records already in place come first. Each
+    // record is linked, and numbered for the caller's order, in this one
+    // pass in the new order.
+    head_ = nullptr;
     TBufRecord* mergedLast = nullptr;
-    while (left != nullptr || right != nullptr) {
-        TBufRecord* taken;
-        if (left == nullptr || (right != nullptr && Compare(right, left) < 0)) {
-            taken = right;
-            right = Next(right);
-        } else {
-            taken = left;
-            left = Next(left);
-        }
-        SetPrev(taken, mergedLast);
+    const auto take = [&](TBufRecord* record) {
+        SetPrev(record, mergedLast);
         if (mergedLast != nullptr)
-            SetNext(mergedLast, taken);
+            SetNext(mergedLast, record);
         else
-            mergedFirst = taken;
-        mergedLast = taken;
+            head_ = record;
+        mergedLast = record;
+        if (order != nullptr) {
+            const auto position = static_cast<int32_t>(order->size());
+            record->OrderPos = position;
+            if (rowsToo) record->RowPos = position;
+            order->push_back(record);
+        }
+    };
+    size_t next = 0;
+    while (left != nullptr || next < right.size()) {
+        if (left == nullptr || (next < right.size() && Compare(right[next], left) < 0)) {
+            take(right[next++]);
+        } else {
+            TBufRecord* taken = left;
+            left = Next(left);
+            take(taken);
+        }
     }
-    if (mergedLast != nullptr) SetNext(mergedLast, nullptr);
-    head_ = mergedFirst;
+    SetNext(mergedLast, nullptr);
     tail_ = mergedLast;
+    return true;
 }
 
 namespace {
@@ -254,10 +271,9 @@ void MergeRuns(std::vector<TSortEntry>& entries, std::vector<size_t> runStarts,
 
 }  // namespace
 
-TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
+std::vector<TBufRecord*> TBufIndex::SortedChain(const TBufIndex& chain, TBufRecord* first) const {
     // A stable merge sort over an array that holds a copy of each record's
-    // first key next to the record, then the chain is relinked in the sorted
-    // order. The merges then read the array sequentially instead of jumping
+    // first key next to the record. The merges then read the array sequentially instead of jumping
     // between records, which on large tables is several times faster; the
     // other key fields are read from the records only when first keys tie.
     // Equal keys keep their chain order.
@@ -274,7 +290,7 @@ TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
     // records of one group) then never need their records read again.
     std::vector<TSortEntry> entries;
     std::vector<size_t> runStarts{0};
-    for (TBufRecord* record = first; record != nullptr; record = Next(record)) {
+    for (TBufRecord* record = first; record != nullptr; record = chain.Next(record)) {
         entries.push_back(TSortEntry{(*store_)->Cells(record)[lead.Cell], record});
         const size_t at = entries.size() - 1;
         if (at > 0 && before(entries[at], entries[at - 1])) runStarts.push_back(at);
@@ -286,15 +302,10 @@ TBufRecord* TBufIndex::SortChain(TBufRecord* first, TBufRecord*& last) const {
         std::stable_sort(entries.begin(), entries.end(), before);
     else if (runStarts.size() > 1)
         MergeRuns(entries, std::move(runStarts), before);
-    TBufRecord* previous = nullptr;
-    for (const TSortEntry& entry : entries) {
-        SetPrev(entry.Record, previous);
-        if (previous != nullptr) SetNext(previous, entry.Record);
-        previous = entry.Record;
-    }
-    SetNext(previous, nullptr);
-    last = previous;
-    return entries.front().Record;
+    std::vector<TBufRecord*> records;
+    records.reserve(entries.size());
+    for (const TSortEntry& entry : entries) records.push_back(entry.Record);
+    return records;
 }
 
 }  // namespace recordbuffer_internal

@@ -80,7 +80,12 @@ class TBufIndex {
     // Places the lone unsorted tail record before successor (nullptr: it
     // stays last); the caller found the place by a search of the order.
     void PlaceDeferredBefore(TBufRecord* record, TBufRecord* successor);
-    void ResolveDeferred();
+    // Sorts the unsorted tail and merges it in; false when there was none.
+    // The merge links every record in the new order, so it also gives the
+    // order to a caller that keeps one: order (when given) receives every
+    // record in that order, each numbered in OrderPos (and RowPos with
+    // rowsToo) as it is linked, instead of a second walk of the records.
+    bool ResolveDeferred(std::vector<TBufRecord*>* order = nullptr, bool rowsToo = false);
 
   private:
     TRecordStore& Store() const { return **store_; }
@@ -95,9 +100,9 @@ class TBufIndex {
         Link(record) = TRecordLink{TRecordStore::LinkTo(prev), TRecordStore::LinkTo(next)};
     }
     void LinkAfter(TBufRecord* record, TBufRecord* after);
-    // Stable sort of the chain starting at first (Next links, ending in
-    // nullptr); returns the new first and sets last. Prev links are rebuilt.
-    TBufRecord* SortChain(TBufRecord* first, TBufRecord*& last) const;
+    // The records of chain's list from first on (its Next links), sorted
+    // stably by this index's plan; changes no link.
+    std::vector<TBufRecord*> SortedChain(const TBufIndex& chain, TBufRecord* first) const;
 
     const std::unique_ptr<TRecordStore>* store_;
     int slot_;
