@@ -3,6 +3,7 @@
 // stay where they are while the store keeps more texts.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,32 @@ TEST(RecordStore, TextsWhoseHashesAgreeStayApart) {
     EXPECT_NE(PlaceOf(a), PlaceOf(b));
     EXPECT_EQ(PlaceOf(store.TextCell(second)), PlaceOf(b));
     EXPECT_EQ(PlaceOf(store.TextCell(first)), PlaceOf(a));
+}
+
+// Cells that own a block (arrays) are freed with the store, also though the
+// store skips its walk over the records when no cell owns one: the heap in
+// use is back where it was once the store is gone.
+TEST(RecordStore, FreesTheBlocksItsCellsOwn) {
+    for (const bool arrays : {false, true}) {
+        SCOPED_TRACE(arrays ? "with arrays" : "texts and numbers only");
+        const size_t before = mallinfo2().uordblks;
+        {
+            TRecordStore store(2, 2);
+            for (int number = 0; number < 2000; ++number) {
+                recordbuffer_internal::TBufRecord* record = store.Allocate();
+                TVariant* cells = store.Cells(record);
+                cells[0] = TVariant(std::string(40, 'x') + std::to_string(number));
+                store.ShareText(cells[0]);
+                cells[1] =
+                    arrays && number % 2 == 0
+                        ? TVariant::Array({TVariant(std::string(100, 'a')), TVariant(number)})
+                        : TVariant(number);
+                store.ShareText(cells[1]);
+            }
+        }
+        // 1,000 arrays hold more than 100 KB.
+        EXPECT_LT(mallinfo2().uordblks, before + 16 * 1024);
+    }
 }
 
 }  // namespace

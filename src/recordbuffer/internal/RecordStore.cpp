@@ -74,6 +74,11 @@ void TRecordStore::PlaceKept(const TKeptSlot& kept) {
 }
 
 TRecordStore::~TRecordStore() {
+    // Destroying the cells one by one reads every record, a pass over all
+    // of the store's memory (tens of MB for the large tables), for
+    // nothing when no cell owns a block: texts are the store's, and
+    // numbers, booleans and nulls free nothing.
+    if (!cellsOwnBlocks_) return;
     for (size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
         const size_t used = chunk + 1 == chunks_.size() ? usedInLastChunk_ : kRecordsPerChunk;
         for (size_t slot = 0; slot < used; ++slot) {

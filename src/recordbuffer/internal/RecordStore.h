@@ -87,10 +87,19 @@ class TRecordStore {
     TVariant* Cells(TBufRecord* record) const { return record->Cells(inlineSlots_); }
     // Makes a cell that owns a long text point at the store's copy of that
     // text instead (made when the text first comes). For every cell a
-    // record takes.
+    // record takes: the destructor relies on it to know whether any cell
+    // still owns a block (an array, or a text beyond 4 GB).
     void ShareText(TVariant& cell) {
-        if (cell.HeapText() && cell.Text().size() <= UINT32_MAX)
-            cell = TVariant::SharedText(KeepText(cell.Text()));
+        if (cell.HeapText() && cell.Text().size() <= UINT32_MAX) {
+            try {
+                cell = TVariant::SharedText(KeepText(cell.Text()));
+            } catch (...) {
+                cellsOwnBlocks_ = true;  // the cell still owns its text
+                throw;
+            }
+        } else if (cell.OwnsBlock()) {
+            cellsOwnBlocks_ = true;
+        }
     }
     // A copy of a cell for the pending record of the store's dataset: a text
     // the store keeps is still pointed at, not copied (an edit mostly keeps
@@ -168,6 +177,9 @@ class TRecordStore {
     std::vector<std::unique_ptr<char[]>> textChunks_;
     char* textNext_ = nullptr;
     size_t textRoomLeft_ = 0;
+    // Set once a record took a cell that owns a block; until then no cell
+    // of the store has anything to free.
+    bool cellsOwnBlocks_ = false;
 };
 
 }  // namespace recordbuffer_internal
