@@ -203,11 +203,16 @@ class TResultSorter {
                 continue;
             }
             texts_[key].resize(rows);
-            for (size_t row = 0; row < rows; ++row) texts_[key][row] = cellText(row, column);
-            if (byBytes_) {
-                prefixes_[key].resize(rows);
-                for (size_t row = 0; row < rows; ++row)
-                    prefixes_[key][row] = BytePrefix(texts_[key][row]);
+            if (!byBytes_) {
+                for (size_t row = 0; row < rows; ++row) texts_[key][row] = cellText(row, column);
+                continue;
+            }
+            // The text and its prefix in one pass: on large results reading
+            // a row's cell is a cache miss, paid once for both.
+            prefixes_[key].resize(rows);
+            for (size_t row = 0; row < rows; ++row) {
+                texts_[key][row] = cellText(row, column);
+                prefixes_[key][row] = BytePrefix(texts_[key][row]);
             }
         }
         order_.resize(rows);
