@@ -135,9 +135,21 @@ void TNimbCustomBufDataset::SetIndexFieldNames(const std::string& fields) {
     fieldList.CaseInsFields.clear();
     fieldList.Options = 0;
     fieldList.Plan = std::move(trial.Plan);
-    fieldList.BuildFrom(*indexes_[0]);
     currentIndex_ = 1;
     InvalidateRows();
+    // The build links every record in the new order: the order (and the rows
+    // of an unfiltered dataset) are read off it instead of a walk over every
+    // record afterwards.
+    const bool rowsToo = !Filtered();
+    order_.clear();
+    order_.reserve(static_cast<size_t>(recordCount_));
+    fieldList.BuildFrom(*indexes_[0], &order_, rowsToo);
+    orderValid_ = true;
+    positionsValid_ = true;
+    if (rowsToo) {
+        rows_ = order_;
+        rowsValid_ = true;
+    }
     ReReadVisible();
 }
 

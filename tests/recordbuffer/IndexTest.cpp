@@ -420,8 +420,9 @@ namespace {
 // The visible rows and the cursor's row against a walk of the cursor, through
 // random appends (in and out of key order), key edits and deletes, with the
 // controls switched off and on, the filter switched on and off, and refreshes
-// in between. The rows are kept from the opening on and across the controls
-// being switched on again, so they must follow every change themselves.
+// and the index changed in between. The rows are kept from the opening on and
+// across the controls being switched on again, so they must follow every
+// change themselves.
 TEST(IndexConsistency, VisibleRowsFollowChangesWithControlsOffAndFilterToggled) {
     for (bool filteredAtOpen : {false, true}) {
         SCOPED_TRACE(filteredAtOpen ? "filtered at open" : "unfiltered at open");
@@ -454,8 +455,11 @@ TEST(IndexConsistency, VisibleRowsFollowChangesWithControlsOffAndFilterToggled) 
                     dataSet.DisableControls();
             } else if (choice < 70) {
                 dataSet.SetFiltered(!dataSet.Filtered());
-            } else if (choice < 75) {
+            } else if (choice < 72) {
                 dataSet.Refresh();
+            } else if (choice < 75) {
+                const char* const orders[] = {"Stock", "Product", ""};
+                dataSet.SetIndexFieldNames(orders[random() % 3]);
             } else if (choice < 85) {
                 if (!dataSet.Eof()) dataSet.Next();
             } else {

@@ -82,15 +82,6 @@ int TBufIndex::Compare(TBufRecord* left, TBufRecord* right) const {
 
 void TBufIndex::Clear() { head_ = tail_ = deferredFrom_ = nullptr; }
 
-void TBufIndex::LinkAtEnd(TBufRecord* record) {
-    SetLinks(record, tail_, nullptr);
-    if (tail_ != nullptr)
-        SetNext(tail_, record);
-    else
-        head_ = record;
-    tail_ = record;
-}
-
 void TBufIndex::LinkBefore(TBufRecord* record, TBufRecord* before) {
     if (before == nullptr) {
         LinkAtEnd(record);
@@ -124,24 +115,16 @@ void TBufIndex::Unlink(TBufRecord* record) {
     SetLinks(record, nullptr, nullptr);
 }
 
-void TBufIndex::BuildFrom(const TBufIndex& source) {
+void TBufIndex::BuildFrom(const TBufIndex& source, std::vector<TBufRecord*>* order, bool rowsToo) {
     Clear();
     if (!Sorted()) {
         for (TBufRecord* record = source.Head(); record != nullptr; record = source.Next(record))
-            LinkAtEnd(record);
+            LinkInOrder(record, order, rowsToo);
         return;
     }
     if (source.Head() == nullptr) return;
-    TBufRecord* previous = nullptr;
-    for (TBufRecord* record : SortedChain(source, source.Head())) {
-        SetLinks(record, previous, nullptr);
-        if (previous != nullptr)
-            SetNext(previous, record);
-        else
-            head_ = record;
-        previous = record;
-    }
-    tail_ = previous;
+    for (TBufRecord* record : SortedChain(source, source.Head()))
+        LinkInOrder(record, order, rowsToo);
 }
 
 void TBufIndex::PlaceAppended(TBufRecord* record) {
@@ -202,34 +185,17 @@ bool TBufIndex::ResolveDeferred(std::vector<TBufRecord*>* order, bool rowsToo) {
     // Merge: on equal keys the records already in place come first. Each
     // record is linked, and numbered for the caller's order, in this one
     // pass in the new order.
-    head_ = nullptr;
-    TBufRecord* mergedLast = nullptr;
-    const auto take = [&](TBufRecord* record) {
-        SetPrev(record, mergedLast);
-        if (mergedLast != nullptr)
-            SetNext(mergedLast, record);
-        else
-            head_ = record;
-        mergedLast = record;
-        if (order != nullptr) {
-            const auto position = static_cast<int32_t>(order->size());
-            record->OrderPos = position;
-            if (rowsToo) record->RowPos = position;
-            order->push_back(record);
-        }
-    };
+    head_ = tail_ = nullptr;
     size_t next = 0;
     while (left != nullptr || next < right.size()) {
         if (left == nullptr || (next < right.size() && Compare(right[next], left) < 0)) {
-            take(right[next++]);
+            LinkInOrder(right[next++], order, rowsToo);
         } else {
             TBufRecord* taken = left;
             left = Next(left);
-            take(taken);
+            LinkInOrder(taken, order, rowsToo);
         }
     }
-    SetNext(mergedLast, nullptr);
-    tail_ = mergedLast;
     return true;
 }
 

@@ -59,13 +59,23 @@ class TBufIndex {
     int Compare(TBufRecord* left, TBufRecord* right) const;
 
     void Clear();
-    void LinkAtEnd(TBufRecord* record);
+    void LinkAtEnd(TBufRecord* record) {
+        SetLinks(record, tail_, nullptr);
+        if (tail_ != nullptr)
+            SetNext(tail_, record);
+        else
+            head_ = record;
+        tail_ = record;
+    }
     // before == nullptr links at the end.
     void LinkBefore(TBufRecord* record, TBufRecord* before);
     void Unlink(TBufRecord* record);
 
-    // Copies the order of another index (slot) into this one and sorts it.
-    void BuildFrom(const TBufIndex& source);
+    // Copies the order of another index (slot) into this one and sorts it;
+    // order (when given) receives the records in the new order, numbered as
+    // ResolveDeferred numbers them.
+    void BuildFrom(const TBufIndex& source, std::vector<TBufRecord*>* order = nullptr,
+                   bool rowsToo = false);
     // For a record just linked at the end: moves it to its place, or leaves
     // it in the unsorted tail (see above).
     void PlaceAppended(TBufRecord* record);
@@ -100,6 +110,17 @@ class TBufIndex {
         Link(record) = TRecordLink{TRecordStore::LinkTo(prev), TRecordStore::LinkTo(next)};
     }
     void LinkAfter(TBufRecord* record, TBufRecord* after);
+    // LinkAtEnd for a list built front to back, and the record appended to
+    // order (when given) with its position in OrderPos (and RowPos with
+    // rowsToo) while the record is at hand.
+    void LinkInOrder(TBufRecord* record, std::vector<TBufRecord*>* order, bool rowsToo) {
+        LinkAtEnd(record);
+        if (order == nullptr) return;
+        const auto position = static_cast<int32_t>(order->size());
+        record->OrderPos = position;
+        if (rowsToo) record->RowPos = position;
+        order->push_back(record);
+    }
     // The records of chain's list from first on (its Next links), sorted
     // stably by this index's plan; changes no link.
     std::vector<TBufRecord*> SortedChain(const TBufIndex& chain, TBufRecord* first) const;
