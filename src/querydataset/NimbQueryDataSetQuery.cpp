@@ -113,8 +113,9 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
         const int cells = std::min(fieldCount, record.FieldCount());
         for (int column = 0; column < cells; ++column) {
-            const std::string_view text = record.Fields[static_cast<size_t>(column)].value;
-            const bool utf8 = IsValidUtf8(text);
+            const TqelCellText& cell = record.Fields[static_cast<size_t>(column)].value;
+            const std::string_view text = cell;
+            const bool utf8 = cell.IsShortAscii() || IsValidUtf8(text);
             allUtf8 = allUtf8 && utf8;
             const size_t length = utf8 ? text.size() : ConvertToUtf8(text).size();
             int& size = source.QuerySizes[static_cast<size_t>(column)];

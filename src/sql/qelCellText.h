@@ -103,6 +103,24 @@ class TqelCellText {
             std::memcpy(static_cast<void*>(this), &other, sizeof *this);
     }
 
+    // Whether the text is kept in place and is plain ASCII (so also valid
+    // UTF-8), found from the cell's own 16 bytes without a call. False for
+    // a longer text, whatever its bytes.
+    bool IsShortAscii() const noexcept {
+        if (!IsInline()) return false;
+        uint64_t low = 0;
+        uint64_t high = 0;
+        std::memcpy(&low, bytes_, sizeof low);
+        std::memcpy(&high, bytes_ + 8, sizeof high);
+        // Only the text's own bytes count (the rest of the cell holds its
+        // length and whatever an earlier text left); byte i of a word is its
+        // bits 8i to 8i + 7.
+        const size_t length = size();
+        const uint64_t lowMask = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+        const uint64_t highMask = length <= 8 ? 0 : (uint64_t{1} << (8 * (length - 8))) - 1;
+        return (((low & lowMask) | (high & highMask)) & 0x8080808080808080ull) == 0;
+    }
+
     size_t size() const noexcept { return IsInline() ? kInline - bytes_[kInline] : HeapSize(); }
     bool empty() const noexcept { return size() == 0; }
     const char* data() const noexcept { return IsInline() ? bytes_ : Pointer(); }

@@ -103,6 +103,28 @@ TEST(CellText, SetSameAsSharesOnlyWhatTheSourceDoesNotOwn) {
 }
 
 // A backslash skips the next character of its line, never the line end.
+// Plain ASCII in place is told from the cell's bytes: a byte above 127 at
+// any place of the text makes it false, bytes an earlier longer text left
+// beyond the end do not, and a text longer than a cell is never "short".
+TEST(CellText, ShortAsciiLooksOnlyAtTheTextsOwnBytes) {
+    for (const size_t length : kLengths) {
+        SCOPED_TRACE(length);
+        TqelCellText cell;
+        cell = std::string(15, '\xC3');  // left behind in the cell's bytes
+        cell = TextOfLength(length);
+        EXPECT_EQ(cell.IsShortAscii(), length <= 15);
+        for (size_t place = 0; place < length && length <= 15; ++place) {
+            std::string text = TextOfLength(length);
+            text[place] = '\x80';
+            cell = text;
+            EXPECT_FALSE(cell.IsShortAscii()) << place;
+        }
+    }
+    TqelCellText utf8;
+    utf8 = "\xC3\xA9t\xC3\xA9";  // valid UTF-8, but not ASCII
+    EXPECT_FALSE(utf8.IsShortAscii());
+}
+
 TEST(CellText, BackslashAtTheEndOfALine) {
     TqelRecordSet table;
     table.LoadFromText("a;b\r\nx\\\r\ny;\"long text with \\\\ a backslash pair\"\r\n");
