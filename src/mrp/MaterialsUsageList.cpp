@@ -34,12 +34,11 @@ void FillUniqueComponents() {
     RequireOpenResult(stocks);
     const std::unordered_map<std::string, double> stockOf = StockByMaterial(stocks);
     TField& component = components.FieldByName("Component");
-    TField& stock = components.FieldByName("Stock");
+    TFieldWriter stock(components, {&components.FieldByName("Stock")});
     while (!components.Eof()) {
-        components.Edit();
         const auto found = stockOf.find(component.AsString());
-        stock.SetAsFloat(found != stockOf.end() ? found->second : 0);
-        components.Post();
+        stock[0] = TVariant(found != stockOf.end() ? found->second : 0.0);
+        stock.Write();
         components.Next();
     }
     components.First();

@@ -107,7 +107,8 @@ TComponentRows FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryData
     TComponentRows rows;
     const std::vector<std::optional<double>> stockOf = StockByCode(stocks, rows.Codes);
     TField& component = components.FieldByName("Component");
-    TField& availableTotal = components.FieldByName("ComponentAvailableTotalQuantity");
+    TFieldWriter availableTotal(components,
+                                {&components.FieldByName("ComponentAvailableTotalQuantity")});
     TField& required = components.FieldByName("ComponentRequiredQuantity");
     rows.Required.reserve(static_cast<size_t>(components.RecordCount()));
     rows.NextOfSameCode.reserve(static_cast<size_t>(components.RecordCount()));
@@ -116,9 +117,8 @@ TComponentRows FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryData
         const size_t code = rows.Codes.Number(component.AsString());
         rows.Add(code, required.AsFloat());
         const bool stocked = code < stockOf.size() && stockOf[code];
-        components.Edit();
-        availableTotal.SetAsFloat(stocked ? *stockOf[code] : 0);
-        components.Post();
+        availableTotal[0] = TVariant(stocked ? *stockOf[code] : 0.0);
+        availableTotal.Write();
         components.Next();
     }
     return rows;
@@ -171,25 +171,23 @@ std::vector<TShare> AllocateStock(TNimbQueryDataSet& totals, const TComponentRow
 // Writes the shares into their rows, walking the table in the order the
 // first walk read it (the allocation moves no row: it writes no key field).
 void WriteShares(TNimbQueryDataSet& components, const std::vector<TShare>& shares) {
-    // The written fields, each found by name when first written (in the
-    // order of the writes, so a missing field fails where it always did).
-    TField* written[6] = {};
-    const auto field = [&](int slot, const char* name) -> TField& {
-        if (written[slot] == nullptr) written[slot] = &components.FieldByName(name);
-        return *written[slot];
-    };
+    TFieldWriter share(components,
+                       {&components.FieldByName("ComponentRequiredTotalQuantity"),
+                        &components.FieldByName("ComponentShortageQuantity"),
+                        &components.FieldByName("ComponentShortageTotalQuantity"),
+                        &components.FieldByName("ComponentAvailableQuantity"),
+                        &components.FieldByName("Enough"), &components.FieldByName("EnoughTotal")});
     components.First();
-    for (const TShare& share : shares) {
+    for (const TShare& row : shares) {
         if (components.Eof()) break;
-        if (share.Allocated) {
-            components.Edit();
-            field(0, "ComponentRequiredTotalQuantity").SetAsFloat(share.RequiredTotal);
-            field(1, "ComponentShortageQuantity").SetAsFloat(share.Shortage);
-            field(2, "ComponentShortageTotalQuantity").SetAsFloat(share.ShortageTotal);
-            field(3, "ComponentAvailableQuantity").SetAsFloat(share.Available);
-            field(4, "Enough").SetAsBoolean(share.Enough);
-            field(5, "EnoughTotal").SetAsBoolean(share.EnoughTotal);
-            components.Post();
+        if (row.Allocated) {
+            share[0] = TVariant(row.RequiredTotal);
+            share[1] = TVariant(row.Shortage);
+            share[2] = TVariant(row.ShortageTotal);
+            share[3] = TVariant(row.Available);
+            share[4] = TVariant(row.Enough);
+            share[5] = TVariant(row.EnoughTotal);
+            share.Write();
         }
         components.Next();
     }

@@ -274,7 +274,10 @@ class TNimbQueryDataSet : public TNimbBufDataset {
     void AfterScrollStep() override;
     bool AcceptRecordStep() override;
     bool RecordTestsAreQuiet() const override;
+    bool RecordTestReads(int cell) const override;
     bool AfterScrollStepLeavesNoTrace() const override;
+    bool EditStepsAreQuiet() const override;
+    void QuietEditStep() override;
     bool FilterKeyRange(std::vector<int>& cells, std::vector<TVariant>& keys) const override;
 
   private:

@@ -136,6 +136,10 @@ bool TNimbQueryDataSet::RecordTestsAreQuiet() const {
     return true;
 }
 
+// The record test of a detail compares its master fields (any of them, as
+// far as this answer goes) with the master's current record.
+bool TNimbQueryDataSet::RecordTestReads(int /*cell*/) const { return DetailRuleApplies(); }
+
 bool TNimbQueryDataSet::DetailKeys(std::vector<int>& cells, std::vector<TVariant>& keys) const {
     if (!DetailRuleApplies() || masterFields_.empty() || !RecordTestsAreQuiet()) return false;
     // Appended in place (navigation asks at every step); a line that cannot
@@ -319,6 +323,26 @@ void TNimbQueryDataSet::MaterializeOldValues() {
 void TNimbQueryDataSet::BeforeEditStep() {
     RefuseChangeOfKeptTable();
     if (!internalOperation_) CopyOldValues();
+}
+
+// The steps of an edit: BeforeEditStep refuses a kept table (no quiet edit
+// then) and keeps the old values; BeforePostStep posts masters in edit
+// state (none without slave keys); AfterPostStep marks the table changed,
+// saves a persistent table, cascades to slaves (none without master keys)
+// and refreshes the details that show records.
+bool TNimbQueryDataSet::EditStepsAreQuiet() const {
+    if (!keptReason_.empty() || !slaveKeys_.empty() || !masterKeys_.empty()) return false;
+    if (persistentSave_ && !internalOperation_) return false;
+    if (internalOperation_ || disableMasterDetailFiltration_) return true;
+    if (FieldCount() != FieldDefs().Count() || RecordCount() == 0) return true;
+    return std::none_of(details_.begin(), details_.end(), [](const TNimbQueryDataSet* detail) {
+        return detail->RefreshedAsDetail();
+    });
+}
+
+void TNimbQueryDataSet::QuietEditStep() {
+    if (!internalOperation_) CopyOldValues();
+    changedSinceFile_ = true;
 }
 
 void TNimbQueryDataSet::BeforeInsertStep() {

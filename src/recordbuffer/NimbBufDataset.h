@@ -156,6 +156,23 @@ class TNimbCustomBufDataset : public TDataSet {
     // Rebuilt from the index list on each call.
     const TIndexDefs& IndexDefs() const;
 
+    // ---- writing fields of many records (calculations) -------------------
+    // True when Edit, storing values into these fields and Post of the
+    // current record would run no event handler, tell no data source
+    // anything and leave every record where it lies and shown or hidden:
+    // the dataset is open in browse state and writable, with a current
+    // record; no filter text or OnFilterRecord tests while filtered; no
+    // handler of BeforeEdit, AfterEdit, BeforePost, AfterPost or AfterScroll
+    // is assigned; no data source listens; the fields are bound, writable
+    // and read by no index, no key map and (while filtered) no record test
+    // of the derived dataset; and the derived dataset's steps of an edit do
+    // nothing but what QuietEditStep does.
+    bool EditsQuietly(const std::vector<TField*>& fields) const;
+    // Edit, the stores and Post of the current record for fields of which
+    // EditsQuietly holds: the same cells, state and flags. The values are
+    // numbers, booleans or null (stored as SetValue converts them).
+    void StoreQuietly(const std::vector<TField*>& fields, const std::vector<TVariant>& values);
+
   protected:
     // Sets the number the next numbered record receives (a loader that keeps
     // stored numbers). No effect while numbering is off.
@@ -176,12 +193,20 @@ class TNimbCustomBufDataset : public TDataSet {
     virtual void BeforeDeleteStep() {}  // after BeforeDelete
     virtual void AfterDeleteStep() {}   // after AfterDelete
     virtual void AfterScrollStep() {}   // after AfterScroll
+    // True when BeforeEditStep, BeforePostStep, AfterPostStep(true) and the
+    // AfterScrollStep it leads to would do nothing but what QuietEditStep does.
+    virtual bool EditStepsAreQuiet() const { return true; }
+    // What those steps do for an edit that StoreQuietly makes, run before
+    // the cells change.
+    virtual void QuietEditStep() {}
     // Applied to a record the filter (OnFilterRecord and the filter text)
     // accepted, with the dataset in filter state and the tested record as
     // the active record. Only consulted while Filtered is true.
     virtual bool AcceptRecordStep() { return true; }
     // True when AcceptRecordStep has no effect besides its answer.
     virtual bool RecordTestsAreQuiet() const { return true; }
+    // True when AcceptRecordStep may read the cell (definition position).
+    virtual bool RecordTestReads(int /*cell*/) const { return false; }
     // True when AfterScrollStep leaves nothing behind that the step of the
     // next move does not redo (a derived dataset whose step refreshes its
     // details: each refresh leaves no trace, see RefreshLeavesNoTrace).
@@ -329,6 +354,7 @@ class TNimbCustomBufDataset : public TDataSet {
     bool eof_ = true;
     bool bof_ = true;
     std::vector<TVariant> editBuffer_;    // the pending record in edit and insert state
+    std::vector<TVariant> quietStores_;   // StoreQuietly's converted values
     bool insertAppends_ = false;          // pending insert goes to the end (Append)
     TBufRecord* insertBefore_ = nullptr;  // pending insert goes before this record
 

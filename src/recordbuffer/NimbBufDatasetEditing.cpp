@@ -2,10 +2,12 @@
 // deleting records.
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/Error.h"
 #include "platform/ScopeExit.h"
+#include "recordbuffer/FilterParser.h"
 #include "recordbuffer/NimbBufDataset.h"
 #include "recordbuffer/internal/BufIndex.h"
 #include "recordbuffer/internal/RecordStore.h"
@@ -104,6 +106,59 @@ void TNimbCustomBufDataset::AppendQuietly() { StartNewRecord(true); }
 
 void TNimbCustomBufDataset::PostQuietly() {
     PostNew();
+    SetModified(false);
+}
+
+bool TNimbCustomBufDataset::EditsQuietly(const std::vector<TField*>& fields) const {
+    if (!Active() || State() != TDataSetState::Browse || ReadOnly() || current_ == nullptr ||
+        BeforeEdit || AfterEdit || BeforePost || AfterPost || AfterScroll ||
+        NotificationsActive() || !EditStepsAreQuiet()) {
+        return false;
+    }
+    // A filter that tests nothing but what the derived dataset's record test
+    // reads accepts a record before and after the edit alike when that test
+    // reads none of the fields.
+    const bool filterTests = OnFilterRecord || (filterParser_ && filterParser_->HasExpression());
+    if (Filtered() && filterTests) return false;
+    for (const TField* field : fields) {
+        const int cell = field->FieldDefIndex();
+        if (field->DataSet() != this || cell < 0 || field->ReadOnly()) return false;
+        if (Filtered() && RecordTestReads(cell)) return false;
+        if (std::find(bucketCells_.begin(), bucketCells_.end(), cell) != bucketCells_.end())
+            return false;
+        for (const auto& index : indexes_) {
+            const std::vector<TKeyField>& plan = index->Plan;
+            if (std::any_of(plan.begin(), plan.end(),
+                            [cell](const TKeyField& key) { return key.Cell == cell; }))
+                return false;
+        }
+    }
+    return true;
+}
+
+// What Edit, the stores and Post leave when nothing can see them: the cells
+// hold the converted values and the state is browse again. No index or key
+// map reads the cells and no filter test, so no record moves or hides and
+// the views stay valid. A value the field refuses raises before anything
+// changes.
+void TNimbCustomBufDataset::StoreQuietly(const std::vector<TField*>& fields,
+                                         const std::vector<TVariant>& values) {
+    if (values.size() != fields.size())
+        throw EMervaneError("Quiet store: " + std::to_string(fields.size()) + " fields, " +
+                            std::to_string(values.size()) + " values.");
+    std::vector<TVariant>& stored = quietStores_;  // kept: no allocation per record
+    stored.clear();
+    for (size_t index = 0; index < fields.size(); ++index) {
+        if (values[index].IsText())
+            throw EMervaneError("A text cannot be stored quietly into field " +
+                                fields[index]->DisplayName() + ".");
+        stored.push_back(fields[index]->ConvertForStore(values[index]));
+    }
+    QuietEditStep();
+    TVariant* cells = store_->Cells(current_);
+    for (size_t index = 0; index < fields.size(); ++index)
+        cells[fields[index]->FieldDefIndex()] = std::move(stored[index]);
+    stored.clear();
     SetModified(false);
 }
 

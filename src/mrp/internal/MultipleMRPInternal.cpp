@@ -8,6 +8,18 @@ void SaveIfNotPersistent(TNimbQueryDataSet& dataset) {
     if (!dataset.PersistentSave()) dataset.SaveTable();
 }
 
+void TFieldWriter::Write() {
+    if (quiet_ < 0) quiet_ = dataset_.EditsQuietly(fields_) ? 1 : 0;
+    if (quiet_ == 1) {
+        dataset_.StoreQuietly(fields_, values_);
+        return;
+    }
+    dataset_.Edit();
+    for (size_t index = 0; index < fields_.size(); ++index)
+        fields_[index]->SetValue(values_[index]);
+    dataset_.Post();
+}
+
 void RequireOpenResult(TNimbQueryDataSet& dataset) {
     if (dataset.Active()) return;
     std::string message = "Error while trying to execute query of the dataset " + dataset.Name();

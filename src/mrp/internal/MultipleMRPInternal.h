@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "planning/DataModuleMervaneDatabase.h"
@@ -35,6 +36,27 @@ std::unordered_map<std::string, double> StockByMaterial(const TNimbQueryDataSet&
 // a join; its result would have no row). Raises EMervaneError naming the
 // dataset when it cannot be opened.
 void OpenEmptyResult(TNimbQueryDataSet& dataset);
+
+// Writes values into some fields of record after record of a dataset that
+// a calculation walks: quietly (StoreQuietly) when the dataset allows it for
+// these fields, else by Edit, the fields' SetValue and Post. Decided once,
+// on the first record written: the walks that use it run no code that could
+// change the answer between records.
+class TFieldWriter {
+  public:
+    TFieldWriter(TNimbQueryDataSet& dataset, std::vector<TField*> fields)
+        : dataset_(dataset), fields_(std::move(fields)), values_(fields_.size()) {}
+    // The value of the field at position index for the next Write.
+    TVariant& operator[](size_t index) { return values_[index]; }
+    // Stores the values into the current record.
+    void Write();
+
+  private:
+    TNimbQueryDataSet& dataset_;
+    std::vector<TField*> fields_;
+    std::vector<TVariant> values_;
+    int quiet_ = -1;  // -1 until decided
+};
 
 // The five datasets whose grids are frozen while a multiple-product procedure
 // runs: MultipleMRPProducts, MultipleMRPComponents,

@@ -50,6 +50,8 @@ TEST(StockByMaterial, FirstRowOfEachExactCodeAsALookUpFindsIt) {
         SCOPED_TRACE(code);
         const bool located = stocks.Locate("Material", TVariant(std::string(code)));
         EXPECT_EQ(stockOf.count(code) != 0, located);
-        if (located) EXPECT_EQ(stockOf.at(code), stocks.FieldByName("Stock").AsFloat());
+        if (located) {
+            EXPECT_EQ(stockOf.at(code), stocks.FieldByName("Stock").AsFloat());
+        }
     }
 }
