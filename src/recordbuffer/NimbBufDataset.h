@@ -322,6 +322,10 @@ class TNimbCustomBufDataset : public TDataSet {
     void StartEmptyViews();
     void FilteredRowsMayHaveChanged() const;
     void EnsurePositions() const;
+    void EnsureRowNumbers() const;
+    // The record's visible row (RowPos, numbered first when out of date);
+    // -1 while the rows are not valid.
+    int RowNumberOf(TBufRecord* record) const;
     bool PlaceNewInOrder(TBufRecord* record);
     void PlaceMovedInOrder(TBufRecord* record);
     void RemoveFromOrder(TBufRecord* record);
@@ -368,6 +372,10 @@ class TNimbCustomBufDataset : public TDataSet {
     mutable bool orderInUse_ = false;
     mutable std::vector<TBufRecord*> rows_;  // visible records, current order
     mutable bool rowsValid_ = false;
+    // RowPos of every record matches rows_ (hidden records: -1) while the
+    // rows are valid; only an unfiltered dataset's rows, copied from the
+    // order, leave it out of date until a row number is asked for.
+    mutable bool rowNumbersValid_ = true;
     // Records by the values of some cells (FilterKeyRange without a leading
     // index), each list in the current order; valid while changeStamp_
     // equals bucketStamp_. Until bucketsComplete_, only the keys asked for

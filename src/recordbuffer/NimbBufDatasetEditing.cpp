@@ -179,7 +179,10 @@ void TNimbCustomBufDataset::LinkNewRecord(TBufRecord* record) {
 
 void TNimbCustomBufDataset::PostNew() {
     const bool announce = NotificationsActive();
-    if (announce) EnsureRows();
+    if (announce) {
+        EnsureRows();
+        EnsureRowNumbers();
+    }
     if (autoIncDef_ >= 0) editBuffer_[autoIncDef_] = TVariant(static_cast<int64_t>(nextAutoInc_++));
     ++changeStamp_;
     TBufRecord* record = store_->Allocate();
@@ -230,7 +233,7 @@ void TNimbCustomBufDataset::PostEdit() {
     const bool announce = NotificationsActive();
     if (announce) EnsureRows();
     TBufRecord* record = current_;
-    const int oldRow = rowsValid_ ? record->RowPos : -1;
+    const int oldRow = RowNumberOf(record);
     ResolveAllDeferred();
     TVariant* cells = store_->Cells(record);
     for (const int cell : bucketCells_) {
@@ -302,7 +305,7 @@ void TNimbCustomBufDataset::Delete() {
     ResolveAllDeferred();
     const bool announce = NotificationsActive();
     if (announce) EnsureRows();
-    const int row = rowsValid_ ? record->RowPos : -1;
+    const int row = RowNumberOf(record);
 
     TBufIndex& index = CurrentIndex();
     bool forward = true;

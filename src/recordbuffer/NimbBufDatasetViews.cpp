@@ -68,6 +68,18 @@ void TNimbCustomBufDataset::StartEmptyViews() {
     }
 }
 
+void TNimbCustomBufDataset::EnsureRowNumbers() const {
+    if (rowNumbersValid_) return;
+    for (size_t row = 0; row < rows_.size(); ++row) rows_[row]->RowPos = static_cast<int32_t>(row);
+    rowNumbersValid_ = true;
+}
+
+int TNimbCustomBufDataset::RowNumberOf(TBufRecord* record) const {
+    if (!rowsValid_) return -1;
+    EnsureRowNumbers();
+    return record->RowPos;
+}
+
 void TNimbCustomBufDataset::EnsurePositions() const {
     EnsureOrder();
     if (positionsValid_) return;
@@ -174,16 +186,21 @@ void TNimbCustomBufDataset::EnsureRows() const {
     if (rowsValid_) return;
     if (!Filtered()) {  // every record is visible, in the current order
         orderInUse_ = true;
-        if (!orderValid_) {
-            RebuildOrder(true);
+        // With the order at hand the rows are numbered only when a row
+        // number is asked for (EnsureRowNumbers): many re-reads of a large
+        // table's rows (a detail's filtering switched off to copy or save it)
+        // only count or read them.
+        if (orderValid_) {
+            rowNumbersValid_ = false;
         } else {
-            for (size_t position = 0; position < order_.size(); ++position)
-                order_[position]->RowPos = static_cast<int32_t>(position);
+            RebuildOrder(true);  // numbers the rows in the same walk
+            rowNumbersValid_ = true;
         }
         rows_ = order_;
         rowsValid_ = true;
         return;
     }
+    rowNumbersValid_ = true;
     EnsureOrder();
     size_t first = 0;
     size_t last = order_.size();
@@ -271,7 +288,7 @@ const TVariant* TNimbCustomBufDataset::VisibleRowCells(int row) const {
 int TNimbCustomBufDataset::CurrentVisibleRow() const {
     if (!Active() || current_ == nullptr) return -1;
     EnsureRows();
-    return current_->RowPos;
+    return RowNumberOf(current_);
 }
 
 void TNimbCustomBufDataset::MoveToVisibleRow(int row) {
@@ -303,6 +320,7 @@ bool EqualExcept(const std::vector<TBufRecord*>& left, const std::vector<TBufRec
 // Requires rows_ to hold the rows as they were before the post (valid);
 // oldRow is the record's row then (-1 when new or hidden).
 void TNimbCustomBufDataset::PublishChange(TBufRecord* record, int oldRow, bool wasNew) {
+    EnsureRowNumbers();
     EnsureOrder();
     std::vector<TBufRecord*> fresh;
     fresh.reserve(order_.size());
@@ -316,6 +334,7 @@ void TNimbCustomBufDataset::PublishChange(TBufRecord* record, int oldRow, bool w
         for (TBufRecord* candidate : order_) candidate->RowPos = -1;
         for (size_t row = 0; row < rows_.size(); ++row)
             rows_[row]->RowPos = static_cast<int32_t>(row);
+        rowNumbersValid_ = true;
     };
     const bool othersSame = EqualExcept(rows_, fresh, record);
     if (!othersSame) {

@@ -8,6 +8,7 @@
 
 #include "TestDatasets.h"
 #include "platform/Error.h"
+#include "recordbuffer/DataSource.h"
 
 namespace {
 
@@ -423,15 +424,45 @@ namespace {
 // and the index changed in between. The rows are kept from the opening on and
 // across the controls being switched on again, so they must follow every
 // change themselves.
+// With a listening grid, its copy of the rows, kept up to date only from the
+// notifications, must equal them too.
 TEST(IndexConsistency, VisibleRowsFollowChangesWithControlsOffAndFilterToggled) {
-    for (bool filteredAtOpen : {false, true}) {
-        SCOPED_TRACE(filteredAtOpen ? "filtered at open" : "unfiltered at open");
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool filteredAtOpen = variant % 2 == 1;
+        const bool listened = variant >= 2;
+        SCOPED_TRACE(variant);
         TNimbBufDataset dataSet;
         DefineProductFields(dataSet);
         dataSet.SetIndexFieldNames("Stock");
         dataSet.SetFilter("Stock < 20");
         dataSet.SetFiltered(filteredAtOpen);
         dataSet.CreateDataset();
+        TTexts gridIds;
+        TDataSource grid;
+        grid.OnNotify = [&](const TDataNotification& notification) {
+            const int idField = dataSet.FieldByName("Id").Index();
+            const auto idAt = [&](int row) {
+                return dataSet.ReadVisibleField(row, idField).ToString();
+            };
+            const auto at = gridIds.begin() + notification.Row;
+            switch (notification.Kind) {
+                case TDataNotificationKind::AfterReset:
+                    gridIds = Rows(dataSet, "Id");
+                    break;
+                case TDataNotificationKind::AfterInsertRow:
+                    gridIds.insert(at, idAt(notification.Row));
+                    break;
+                case TDataNotificationKind::BeforeRemoveRow:
+                    gridIds.erase(at);
+                    break;
+                case TDataNotificationKind::RowChanged:
+                    *at = idAt(notification.Row);
+                    break;
+                default:
+                    break;
+            }
+        };
+        if (listened) grid.SetDataSet(&dataSet);
         std::mt19937 random(11);
         const auto randomStock = [&random] { return static_cast<int>(random() % 30); };
         int nextStock = 0;
@@ -461,12 +492,14 @@ TEST(IndexConsistency, VisibleRowsFollowChangesWithControlsOffAndFilterToggled) 
                 const char* const orders[] = {"Stock", "Product", ""};
                 dataSet.SetIndexFieldNames(orders[random() % 3]);
             } else if (choice < 85) {
-                if (!dataSet.Eof()) dataSet.Next();
+                // a count alone (a save reads the rows without a row number)
+                if (dataSet.VisibleRecordCount() > 0 && !dataSet.Eof()) dataSet.Next();
             } else {
                 const std::string currentId = dataSet.FieldByName("Id").AsString();
                 const int currentRow = dataSet.CurrentVisibleRow();
                 const TTexts walked = Walk(dataSet, "Id");
                 ASSERT_EQ(Rows(dataSet, "Id"), walked);
+                if (listened && !dataSet.ControlsDisabled()) ASSERT_EQ(gridIds, walked);
                 const auto at = std::find(walked.begin(), walked.end(), currentId);
                 ASSERT_EQ(currentRow, at == walked.end() || dataSet.IsEmpty()
                                           ? -1
@@ -475,6 +508,8 @@ TEST(IndexConsistency, VisibleRowsFollowChangesWithControlsOffAndFilterToggled) 
         }
         while (dataSet.ControlsDisabled()) dataSet.EnableControls();
         EXPECT_EQ(Rows(dataSet, "Id"), Walk(dataSet, "Id"));
+        if (listened) EXPECT_EQ(gridIds, Walk(dataSet, "Id"));
+        grid.SetDataSet(nullptr);
     }
 }
 
