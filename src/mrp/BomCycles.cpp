@@ -12,14 +12,13 @@ namespace {
 // and per node its successors in line order. The codes are views of the
 // lines' texts.
 struct TBomGraph {
-    TTextNumbering Numbers;
     std::vector<std::string_view> Codes;
     std::vector<std::vector<int>> Successors;
     std::vector<int> Roots;  // nodes that appear as a product, in first-appearance order
 
-    int Node(std::string_view code) {
+    int Node(std::string_view code, TTextNumbering& numbers) {
         bool added = false;
-        const int node = static_cast<int>(Numbers.Find(code, added));
+        const int node = static_cast<int>(numbers.Find(code, added));
         if (added) {
             Codes.push_back(code);
             Successors.emplace_back();
@@ -30,10 +29,11 @@ struct TBomGraph {
 
 TBomGraph BuildGraph(const std::vector<TBomLine>& lines) {
     TBomGraph graph;
+    TTextNumbering numbers;
     std::vector<bool> isRoot;
     for (const TBomLine& line : lines) {
-        const int product = graph.Node(line.Product);
-        const int component = graph.Node(line.Component);
+        const int product = graph.Node(line.Product, numbers);
+        const int component = graph.Node(line.Component, numbers);
         graph.Successors[product].push_back(component);
         if (isRoot.size() < graph.Codes.size()) isRoot.resize(graph.Codes.size(), false);
         if (!isRoot[product]) {

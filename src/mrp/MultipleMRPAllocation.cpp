@@ -86,17 +86,12 @@ struct TShare {
 // material counts; a null material is no code), from the grouped stock
 // query read in the order of its index on Material.
 std::vector<std::optional<double>> StockByCode(const TNimbQueryDataSet& stocks, TCodes& codes) {
-    const int material = stocks.FieldByName("Material").Index();
-    const int stock = stocks.FieldByName("Stock").Index();
     std::vector<std::optional<double>> stockOf;
-    const int rows = stocks.VisibleRecordCount();
-    for (int row = 0; row < rows; ++row) {
-        const TVariant& code = stocks.VisibleCell(row, material);
-        if (code.IsNull()) continue;
+    ForEachStockRow(stocks, [&](const TVariant& code, double stock) {
         const size_t number = codes.Number(code.ToString());
         if (number >= stockOf.size()) stockOf.resize(number + 1);
-        if (!stockOf[number]) stockOf[number] = stocks.VisibleCell(row, stock).ToDouble();
-    }
+        if (!stockOf[number]) stockOf[number] = stock;
+    });
     return stockOf;
 }
 
@@ -106,6 +101,8 @@ std::vector<std::optional<double>> StockByCode(const TNimbQueryDataSet& stocks, 
 TComponentRows FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryDataSet& stocks) {
     TComponentRows rows;
     const std::vector<std::optional<double>> stockOf = StockByCode(stocks, rows.Codes);
+    // The schema defines every field the allocation reads or writes, so they
+    // are all found before the first walk.
     TField& component = components.FieldByName("Component");
     TFieldWriter availableTotal(components,
                                 {&components.FieldByName("ComponentAvailableTotalQuantity")});
@@ -177,9 +174,11 @@ void WriteShares(TNimbQueryDataSet& components, const std::vector<TShare>& share
                         &components.FieldByName("ComponentShortageTotalQuantity"),
                         &components.FieldByName("ComponentAvailableQuantity"),
                         &components.FieldByName("Enough"), &components.FieldByName("EnoughTotal")});
+    static const char* const kRowsMoved =
+        "Internal error: the component rows changed while the stock was allocated.";
     components.First();
     for (const TShare& row : shares) {
-        if (components.Eof()) break;
+        if (components.Eof()) throw EMervaneError(kRowsMoved);
         if (row.Allocated) {
             share[0] = TVariant(row.RequiredTotal);
             share[1] = TVariant(row.Shortage);
@@ -191,6 +190,7 @@ void WriteShares(TNimbQueryDataSet& components, const std::vector<TShare>& share
         }
         components.Next();
     }
+    if (!components.Eof()) throw EMervaneError(kRowsMoved);
 }
 
 }  // namespace

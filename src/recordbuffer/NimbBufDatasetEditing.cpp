@@ -156,8 +156,11 @@ void TNimbCustomBufDataset::StoreQuietly(const std::vector<TField*>& fields,
     }
     QuietEditStep();
     TVariant* cells = store_->Cells(current_);
-    for (size_t index = 0; index < fields.size(); ++index)
-        cells[fields[index]->FieldDefIndex()] = std::move(stored[index]);
+    for (size_t index = 0; index < fields.size(); ++index) {
+        TVariant& cell = cells[fields[index]->FieldDefIndex()];
+        cell = std::move(stored[index]);
+        store_->ShareText(cell);  // as Post does with every cell a record takes
+    }
     stored.clear();
     SetModified(false);
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/TextNumbering.h"
 
@@ -45,4 +49,36 @@ TEST(TextNumberingTest, KeepsEveryNumberAsTheTableGrows) {
     EXPECT_EQ(numbering.Size(), reference.size());
     for (const auto& [text, number] : reference)
         EXPECT_EQ(numbering.Find(std::string_view(text)), number);
+}
+
+// Two texts of one length whose hashes agree in the bits a slot keeps and
+// in the bits that pick the first slot of a small table: only their bytes
+// tell them apart. Found by a search here rather than written down, so the test does
+// not depend on one library's hash.
+TEST(TextNumberingTest, TellsTextsApartWhoseSlotBitsAgree) {
+    std::unordered_map<uint64_t, std::string> seen;
+    std::string first, second;
+    // Texts of one length (8 bytes), so that the sizes cannot tell them apart.
+    for (int value = 1000000; value < 10000000 && second.empty(); ++value) {
+        std::string text(1, 'K');
+        text += std::to_string(value);
+        const uint64_t hash = std::hash<std::string_view>{}(text);
+        const uint64_t bits = (hash >> 32) << 4 | (hash & 15);
+        const auto [place, isNew] = seen.try_emplace(bits, text);
+        if (!isNew) {
+            first = place->second;
+            second = text;
+        }
+    }
+    ASSERT_FALSE(second.empty());
+    TTextNumbering numbering;
+    bool added = false;
+    EXPECT_EQ(numbering.Find(first, added), 0u);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(numbering.Find(second, added), 1u);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(numbering.Find(first, added), 0u);
+    EXPECT_FALSE(added);
+    const TTextNumbering& lookOnly = numbering;
+    EXPECT_EQ(lookOnly.Find(second), 1u);
 }

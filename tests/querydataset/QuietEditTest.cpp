@@ -160,3 +160,31 @@ TEST_F(QuietEditTest, ARefusedValueChangesNothing) {
     EXPECT_EQ(State(quiet), before);
     EXPECT_EQ(quiet.State(), TDataSetState::Browse);
 }
+
+// A number stored into a text field becomes a text; one longer than a cell
+// holds in place is kept by the record store, as a post keeps it.
+TEST_F(QuietEditTest, ANumberIntoATextFieldAsAPostStoresIt) {
+    WriteFile("AllTypes",
+              "Id;Text;Code;Count;Amount;Flag;Stamp\r\n1;\"x\";;;;;\r\n2;\"y\";;;;;\r\n");
+    TNimbQueryDataSet loud;
+    TNimbQueryDataSet still;
+    for (TNimbQueryDataSet* dataSet : {&loud, &still}) {
+        DefineAllTypes(*dataSet);
+        ASSERT_TRUE(dataSet->LoadTable());
+    }
+    const std::vector<TVariant> values = {TVariant(1.0 / 3.0), TVariant(int64_t{12})};
+    loud.First();
+    still.First();
+    const std::vector<TField*> text = {&still.FieldByName("Text")};
+    ASSERT_TRUE(still.EditsQuietly(text));
+    for (const TVariant& value : values) {
+        loud.Edit();
+        loud.FieldByName("Text").SetValue(value);
+        loud.Post();
+        still.StoreQuietly(text, {value});
+        loud.Next();
+        still.Next();
+    }
+    EXPECT_EQ(State(still), State(loud));
+    EXPECT_EQ(Walk(still, {"Text"}), (std::vector<std::string>{"0.333333333333333", "12"}));
+}

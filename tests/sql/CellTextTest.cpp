@@ -102,7 +102,6 @@ TEST(CellText, SetSameAsSharesOnlyWhatTheSourceDoesNotOwn) {
     }
 }
 
-// A backslash skips the next character of its line, never the line end.
 // Plain ASCII in place is told from the cell's bytes: a byte above 127 at
 // any place of the text makes it false, bytes an earlier longer text left
 // beyond the end do not, and a text longer than a cell is never "short".
@@ -125,6 +124,7 @@ TEST(CellText, ShortAsciiLooksOnlyAtTheTextsOwnBytes) {
     EXPECT_FALSE(utf8.IsShortAscii());
 }
 
+// A backslash skips the next character of its line, never the line end.
 TEST(CellText, BackslashAtTheEndOfALine) {
     TqelRecordSet table;
     table.LoadFromText("a;b\r\nx\\\r\ny;\"long text with \\\\ a backslash pair\"\r\n");

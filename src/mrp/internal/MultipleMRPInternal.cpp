@@ -28,15 +28,10 @@ void RequireOpenResult(TNimbQueryDataSet& dataset) {
 }
 
 std::unordered_map<std::string, double> StockByMaterial(const TNimbQueryDataSet& stocks) {
-    const int material = stocks.FieldByName("Material").Index();
-    const int stock = stocks.FieldByName("Stock").Index();
     std::unordered_map<std::string, double> stockOf;
-    const int rows = stocks.VisibleRecordCount();
-    for (int row = 0; row < rows; ++row) {
-        const TVariant& code = stocks.VisibleCell(row, material);
-        if (code.IsNull()) continue;
-        stockOf.try_emplace(code.ToString(), stocks.VisibleCell(row, stock).ToDouble());
-    }
+    ForEachStockRow(stocks, [&](const TVariant& code, double stock) {
+        stockOf.try_emplace(code.ToString(), stock);
+    });
     return stockOf;
 }
 

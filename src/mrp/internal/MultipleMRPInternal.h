@@ -31,6 +31,20 @@ void RequireOpenResult(TNimbQueryDataSet& dataset);
 // dataset's cursor.
 std::unordered_map<std::string, double> StockByMaterial(const TNimbQueryDataSet& stocks);
 
+// Calls visit(code, stock) for every visible row of that result that has a
+// code (TVariant, double), in row order, without moving the cursor: the
+// walk behind StockByMaterial, for callers that key the stock otherwise.
+template <typename TVisit>
+void ForEachStockRow(const TNimbQueryDataSet& stocks, TVisit&& visit) {
+    const int material = stocks.FieldByName("Material").Index();
+    const int stock = stocks.FieldByName("Stock").Index();
+    const int rows = stocks.VisibleRecordCount();
+    for (int row = 0; row < rows; ++row) {
+        const TVariant& code = stocks.VisibleCell(row, material);
+        if (!code.IsNull()) visit(code, stocks.VisibleCell(row, stock).ToDouble());
+    }
+}
+
 // Opens the dataset empty with its own fields: the result of a statement
 // that is not run because it joins an empty table (the engine refuses such
 // a join; its result would have no row). Raises EMervaneError naming the
