@@ -143,7 +143,7 @@ void AppendDatasetRecords(TNimbQueryDataSet& dataset, TDbf& table, int32_t backu
     for (dataset.First(); !dataset.Eof(); dataset.Next()) {
         // The values are read where the dataset keeps them (the current
         // record is the row's) and written straight into the record.
-        const TVariant* cells = dataset.VisibleRowCells(dataset.CurrentVisibleRow());
+        const TVariant* cells = dataset.CurrentRecordCells();
         try {
             table.Append();
             backupField.SetValue(backup);

@@ -131,6 +131,10 @@ class TNimbCustomBufDataset : public TDataSet {
     // dataset changes. For walks over every value of many rows.
     const TVariant* VisibleRowCells(int row) const;
     int CurrentVisibleRow() const override;
+    // The stored values of the current record by definition position, or
+    // nullptr without one; what the fields read in browse state. For walks
+    // that read every value of the records they move over.
+    const TVariant* CurrentRecordCells() const;
     void MoveToVisibleRow(int row) override;
 
     // ---- indexes -------------------------------------------------------
@@ -257,9 +261,6 @@ class TNimbCustomBufDataset : public TDataSet {
     void PostQuietly();
 
     const TVariant& ActiveCell(int defIndex) const override;
-    // The stored values of the current record by definition position, or
-    // nullptr without one; what the fields read in browse state.
-    const TVariant* CurrentRecordCells() const;
     // Appends what every field reads, in field order; in browse state taken
     // from the current record's cells, long texts pointing at the record
     // store's copy instead of copying it: valid only while the dataset
