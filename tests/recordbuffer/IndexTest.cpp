@@ -499,7 +499,9 @@ TEST(IndexConsistency, VisibleRowsFollowChangesWithControlsOffAndFilterToggled) 
                 const int currentRow = dataSet.CurrentVisibleRow();
                 const TTexts walked = Walk(dataSet, "Id");
                 ASSERT_EQ(Rows(dataSet, "Id"), walked);
-                if (listened && !dataSet.ControlsDisabled()) ASSERT_EQ(gridIds, walked);
+                if (listened && !dataSet.ControlsDisabled()) {
+                    ASSERT_EQ(gridIds, walked);
+                }
                 const auto at = std::find(walked.begin(), walked.end(), currentId);
                 ASSERT_EQ(currentRow, at == walked.end() || dataSet.IsEmpty()
                                           ? -1
@@ -508,7 +510,9 @@ TEST(IndexConsistency, VisibleRowsFollowChangesWithControlsOffAndFilterToggled) 
         }
         while (dataSet.ControlsDisabled()) dataSet.EnableControls();
         EXPECT_EQ(Rows(dataSet, "Id"), Walk(dataSet, "Id"));
-        if (listened) EXPECT_EQ(gridIds, Walk(dataSet, "Id"));
+        if (listened) {
+            EXPECT_EQ(gridIds, Walk(dataSet, "Id"));
+        }
         grid.SetDataSet(nullptr);
     }
 }
