@@ -107,9 +107,14 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
     source.Kind = TFieldSource::TKind::Query;
     source.Names = table->FieldNames;
     source.QuerySizes.assign(static_cast<size_t>(fieldCount), 0);
+    // The columns' sizes serve only fields made anew from the result
+    // (SetUpFields); fields that stay need no pass over every cell before the
+    // copy (on a large sorted result a second round of scattered reads), and
+    // the copy then checks each cell's UTF-8 as it reads it.
+    const bool sized = InspectFields(source.Names) == TInspectFieldsResult::ifRebuild;
     // When every cell is valid UTF-8, the copy below need not check again.
     bool allUtf8 = true;
-    for (int row = 0; row < rowCount; ++row) {
+    for (int row = 0; sized && row < rowCount; ++row) {
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
         const int cells = std::min(fieldCount, record.FieldCount());
         for (int column = 0; column < cells; ++column) {
@@ -134,11 +139,16 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
         const bool quiet = AppendLoadedRecord();
         TEditGuard unposted(*this);
         for (int column = 0; column < fieldCount; ++column) {
-            const bool present = column < record.FieldCount();
-            StoreLoadedValue(plan[static_cast<size_t>(column)],
-                             present ? record.Fields[static_cast<size_t>(column)].value.view()
-                                     : std::string_view(),
-                             allUtf8);
+            if (column >= record.FieldCount()) {
+                StoreLoadedValue(plan[static_cast<size_t>(column)], std::string_view(), true);
+                continue;
+            }
+            const TqelCellText& cell = record.Fields[static_cast<size_t>(column)].value;
+            const std::string_view text = cell.view();
+            // Unsized, a cell's own check gives what the whole result's gives: a valid
+            // cell is stored as it is either way, an invalid one converted.
+            const bool utf8 = sized ? allUtf8 : cell.IsShortAscii() || IsValidUtf8(text);
+            StoreLoadedValue(plan[static_cast<size_t>(column)], text, utf8);
         }
         PostLoadedRecord(quiet);
     }

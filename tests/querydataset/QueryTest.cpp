@@ -211,3 +211,28 @@ TEST_F(QueryTest, EveryRunStartsAFreshEngine) {
     ASSERT_TRUE(query.ExecuteQuery());
     EXPECT_EQ(query.RecordCount(), 3);
 }
+
+// A result cell that is not UTF-8 (an 8-bit text in a table file) is
+// converted as the copy stores it, beside valid cells that stay as they
+// are, both into fields the dataset keeps and into fields made anew.
+TEST_F(QueryTest, EightBitResultTextsAreConvertedIntoKeptAndNewFields) {
+    WriteFile("Boms",
+              "BomsId;Product;Component;Quantity\r\n1;\"A\";\"Caf\xE9\";1\r\n"
+              "2;\"A\";\"Caf\xC3\xA9\";2\r\n3;\"A\";\"Tea\";3\r\n");
+    const std::vector<std::string> expected = {"1|Caf\xC3\xA9", "2|Caf\xC3\xA9", "3|Tea"};
+    DefineBoms(query);
+    query.SetName("Query");
+    query.SetTableName("");
+    query.SetSQL({"SELECT BomsId AS BomsId, Product AS Product, Component AS Component,",
+                  "Quantity AS Quantity FROM Boms ORDER BY BomsId;"});
+    ASSERT_TRUE(query.ExecuteQuery()) << query.LastErrorText();
+    EXPECT_EQ(query.FieldByName("BomsId").DataType(), TFieldType::AutoInc);  // kept
+    EXPECT_EQ(Walk(query, {"Quantity", "Component"}), expected);
+    TNimbQueryDataSet fresh;
+    fresh.SetName("Fresh");
+    fresh.SetNimbConnection(&connection);
+    fresh.SetSQL({"SELECT Quantity AS Qty, Component AS Part FROM Boms ORDER BY BomsId;"});
+    ASSERT_TRUE(fresh.ExecuteQuery()) << fresh.LastErrorText();
+    EXPECT_EQ(Walk(fresh, {"Qty", "Part"}), expected);
+    EXPECT_EQ(fresh.FieldByName("Part").Size(), 5);  // "Café" in UTF-8
+}
