@@ -36,7 +36,6 @@ class TCodes {
         return number;
     }
     size_t Find(std::string_view code) const { return numbers_.Find(code); }
-    size_t Size() const { return numbers_.Size(); }
 
   private:
     TTextNumbering numbers_;

@@ -315,27 +315,39 @@ TEST(IndexStability, RunsAlreadyInOrderMergeToTheStableSortedOrder) {
 // level), against a stable sort of the same keys.
 TEST(IndexStability, ManyRunsGiveTheStableSortedOrder) {
     std::mt19937 random(3);
-    for (int runs : {3, 4, 7, 12}) {
-        SCOPED_TRACE(runs);
-        TNimbBufDataset dataSet;
-        DefineProductFields(dataSet);
-        dataSet.CreateDataset();
-        std::vector<std::pair<int, int>> expected;  // stock, id
-        for (int run = 0; run < runs; ++run) {
-            int stock = static_cast<int>(random() % 10);
-            const int length = 8 + static_cast<int>(random() % 40);
-            for (int row = 0; row < length; ++row) {
-                stock += static_cast<int>(random() % 3);  // ties inside the run
-                AppendProduct(dataSet, "p", 0, stock);
-                expected.emplace_back(stock, static_cast<int>(expected.size()) + 1);
+    // Ascending runs under an ascending key, and descending runs under a
+    // descending index, where a wrong sign in finding the runs would show.
+    for (const bool descending : {false, true}) {
+        for (int runs : {3, 4, 7, 12}) {
+            SCOPED_TRACE(std::to_string(runs) + (descending ? " descending" : ""));
+            TNimbBufDataset dataSet;
+            DefineProductFields(dataSet);
+            dataSet.SetMaxIndexesCount(4);
+            dataSet.CreateDataset();
+            std::vector<std::pair<int, int>> expected;  // stock, id
+            for (int run = 0; run < runs; ++run) {
+                int stock = static_cast<int>(random() % 10);
+                const int length = 8 + static_cast<int>(random() % 40);
+                for (int row = 0; row < length; ++row) {
+                    const int step = static_cast<int>(random() % 3);  // ties inside the run
+                    stock += descending ? -step : step;
+                    AppendProduct(dataSet, "p", 0, stock);
+                    expected.emplace_back(stock, static_cast<int>(expected.size()) + 1);
+                }
             }
+            if (descending) {
+                dataSet.AddIndex("Down", "Stock", ixDescending);
+                dataSet.SetIndexName("Down");
+            } else {
+                dataSet.SetIndexFieldNames("Stock");
+            }
+            std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                return descending ? a.first > b.first : a.first < b.first;
+            });
+            TTexts ids;
+            for (const auto& pair : expected) ids.push_back(std::to_string(pair.second));
+            EXPECT_EQ(Walk(dataSet, "Id"), ids);
         }
-        dataSet.SetIndexFieldNames("Stock");
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        TTexts ids;
-        for (const auto& pair : expected) ids.push_back(std::to_string(pair.second));
-        EXPECT_EQ(Walk(dataSet, "Id"), ids);
     }
 }
 
