@@ -6,8 +6,8 @@
 // hundreds of thousands of component rows, and visiting each material's
 // rows where they lie (rows of one material are spread over the whole
 // table) touched a far record for every row. The first walk writes the
-// total stock and notes each row's material and requirement; the shares are
-// worked out on those notes; a second walk writes them.
+// total stock and notes each row's material and requirement; a second walk
+// works out each row's share from those notes and writes it.
 
 #include <deque>
 #include <optional>
@@ -36,49 +36,28 @@ class TCodes {
         return number;
     }
     size_t Find(std::string_view code) const { return numbers_.Find(code); }
+    size_t Count() const { return numbers_.Size(); }
 
   private:
     TTextNumbering numbers_;
     std::deque<std::string> texts_;  // never moves its elements
 };
 
-// The component rows by their place in the dataset's order (0 = first): the
-// required quantity of each, and for each material code its rows in that
-// order, as a chain (first row, then NextOfSameCode; -1 ends it).
+// The component rows by their place in the dataset's order (0 = first):
+// the material code's number and the required quantity of each.
 struct TComponentRows {
-    struct TChain {
-        int First = -1;
-        int Last = -1;
-    };
     TCodes Codes;
+    std::vector<size_t> CodeOf;
     std::vector<double> Required;
-    std::vector<int> NextOfSameCode;
-    std::vector<TChain> ChainOf;  // by code number
-
-    void Add(size_t code, double required) {
-        const int row = static_cast<int>(Required.size());
-        Required.push_back(required);
-        NextOfSameCode.push_back(-1);
-        if (code >= ChainOf.size()) ChainOf.resize(code + 1);
-        TChain& chain = ChainOf[code];
-        if (chain.Last >= 0) {
-            NextOfSameCode[static_cast<size_t>(chain.Last)] = row;
-        } else {
-            chain.First = row;
-        }
-        chain.Last = row;
-    }
 };
 
-// What the allocation writes into one component row.
-struct TShare {
-    bool Allocated = false;
-    bool Enough = false;
-    bool EnoughTotal = false;
+// One material's stock totals as the requirement totals list them, and
+// what is left of its stock while its rows are handed their shares.
+struct TMaterialTotals {
+    bool Listed = false;
     double RequiredTotal = 0;
-    double Shortage = 0;
-    double ShortageTotal = 0;
-    double Available = 0;
+    double AvailableTotal = 0;
+    double Remaining = 0;
 };
 
 // The stock of each material by its code's number (the first row of a
@@ -106,12 +85,13 @@ TComponentRows FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryData
     TFieldWriter availableTotal(components,
                                 {&components.FieldByName("ComponentAvailableTotalQuantity")});
     TField& required = components.FieldByName("ComponentRequiredQuantity");
+    rows.CodeOf.reserve(static_cast<size_t>(components.RecordCount()));
     rows.Required.reserve(static_cast<size_t>(components.RecordCount()));
-    rows.NextOfSameCode.reserve(static_cast<size_t>(components.RecordCount()));
     components.First();
     while (!components.Eof()) {
         const size_t code = rows.Codes.Number(component.AsString());
-        rows.Add(code, required.AsFloat());
+        rows.CodeOf.push_back(code);
+        rows.Required.push_back(required.AsFloat());
         const bool stocked = code < stockOf.size() && stockOf[code];
         availableTotal[0] = TVariant(stocked ? *stockOf[code] : 0.0);
         availableTotal.Write();
@@ -120,53 +100,36 @@ TComponentRows FillAvailableTotals(TNimbQueryDataSet& components, TNimbQueryData
     return rows;
 }
 
-// Hands one component's stock to its rows, in priority order.
-void AllocateComponent(const TComponentRows& rows, const TComponentRows::TChain& chain,
-                       double requiredTotal, double availableTotal, std::vector<TShare>& shares) {
-    double remaining = availableTotal;
-    for (int row = chain.First; row >= 0; row = rows.NextOfSameCode[static_cast<size_t>(row)]) {
-        TShare& share = shares[static_cast<size_t>(row)];
-        double shortageTotal = requiredTotal - availableTotal;
-        if (!(shortageTotal > 0)) shortageTotal = 0;
-        const double available = remaining;
-        const double requirement = rows.Required[static_cast<size_t>(row)];
-        const double shortage = requirement > available ? requirement - available : 0;
-        share.Allocated = true;
-        share.RequiredTotal = requiredTotal;
-        share.Shortage = shortage;
-        share.ShortageTotal = shortageTotal;
-        share.Available = available;
-        share.Enough = !(shortage > 0);
-        share.EnoughTotal = !(shortageTotal > 0);
-        remaining -= requirement;
-        if (!(remaining > 0)) remaining = 0;
-    }
-}
-
-// Walks the requirement totals (components in ascending order) and
-// allocates each component's stock to the rows holding exactly its code
-// (a code ending in "*" is no wildcard). A code listed twice is allocated
-// twice, the second time over the first.
-std::vector<TShare> AllocateStock(TNimbQueryDataSet& totals, const TComponentRows& rows) {
+// The requirement totals by code number. A code listed twice keeps its last listing: allocating it
+// twice would leave the second allocation in every one of its rows.
+std::vector<TMaterialTotals> TotalsByCode(TNimbQueryDataSet& totals, const TCodes& codes) {
     TField& code = totals.FieldByName("Component");
     TField& requiredTotal = totals.FieldByName("ComponentRequiredTotalQuantity");
     TField& availableTotal = totals.FieldByName("ComponentAvailableTotalQuantity");
-    std::vector<TShare> shares(rows.Required.size());
+    std::vector<TMaterialTotals> totalsOf(codes.Count());
     totals.First();
     while (!totals.Eof()) {
-        const size_t found = rows.Codes.Find(code.AsString());
-        const double required = requiredTotal.AsFloat();
-        const double available = availableTotal.AsFloat();
-        if (found < rows.ChainOf.size())
-            AllocateComponent(rows, rows.ChainOf[found], required, available, shares);
+        const size_t found = codes.Find(code.AsString());
+        if (found < totalsOf.size()) {
+            TMaterialTotals& material = totalsOf[found];
+            material.Listed = true;
+            material.RequiredTotal = requiredTotal.AsFloat();
+            material.AvailableTotal = availableTotal.AsFloat();
+            material.Remaining = material.AvailableTotal;
+        }
         totals.Next();
     }
-    return shares;
+    return totalsOf;
 }
 
-// Writes the shares into their rows, walking the table in the order the
-// first walk read it (the allocation moves no row: it writes no key field).
-void WriteShares(TNimbQueryDataSet& components, const std::vector<TShare>& shares) {
+// Hands each material's stock to its rows in priority order, which is the
+// table's own order: one walk writes every row's share, taking from its
+// material what the rows before it left over. The walk visits the rows in
+// the order the first walk read them (the allocation moves no row: it
+// writes no key field); rows of a material the totals do not list keep
+// their fields.
+void AllocateStock(TNimbQueryDataSet& components, const TComponentRows& rows,
+                   std::vector<TMaterialTotals>& totalsOf) {
     TFieldWriter share(components,
                        {&components.FieldByName("ComponentRequiredTotalQuantity"),
                         &components.FieldByName("ComponentShortageQuantity"),
@@ -176,16 +139,24 @@ void WriteShares(TNimbQueryDataSet& components, const std::vector<TShare>& share
     static const char* const kRowsMoved =
         "Internal error: the component rows changed while the stock was allocated.";
     components.First();
-    for (const TShare& row : shares) {
+    for (size_t row = 0; row < rows.CodeOf.size(); ++row) {
         if (components.Eof()) throw EMervaneError(kRowsMoved);
-        if (row.Allocated) {
-            share[0] = TVariant(row.RequiredTotal);
-            share[1] = TVariant(row.Shortage);
-            share[2] = TVariant(row.ShortageTotal);
-            share[3] = TVariant(row.Available);
-            share[4] = TVariant(row.Enough);
-            share[5] = TVariant(row.EnoughTotal);
+        TMaterialTotals& material = totalsOf[rows.CodeOf[row]];
+        if (material.Listed) {
+            double shortageTotal = material.RequiredTotal - material.AvailableTotal;
+            if (!(shortageTotal > 0)) shortageTotal = 0;
+            const double available = material.Remaining;
+            const double requirement = rows.Required[row];
+            const double shortage = requirement > available ? requirement - available : 0;
+            share[0] = TVariant(material.RequiredTotal);
+            share[1] = TVariant(shortage);
+            share[2] = TVariant(shortageTotal);
+            share[3] = TVariant(available);
+            share[4] = TVariant(!(shortage > 0));
+            share[5] = TVariant(!(shortageTotal > 0));
             share.Write();
+            material.Remaining -= requirement;
+            if (!(material.Remaining > 0)) material.Remaining = 0;
         }
         components.Next();
     }
@@ -220,7 +191,8 @@ int CalculateComponentAvailability() {
     totals.Close();
     totals.ExecuteQuery();
     RequireOpenResult(totals);
-    WriteShares(components, AllocateStock(totals, rows));
+    std::vector<TMaterialTotals> totalsOf = TotalsByCode(totals, rows.Codes);
+    AllocateStock(components, rows, totalsOf);
     save.Run();
     return components.RecordCount();
 }
