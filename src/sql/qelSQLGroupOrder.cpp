@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/NumberText.h"
 #include "platform/TextCompare.h"
-#include "platform/TextNumbering.h"
+#include "sql/internal/qelGroupTable.h"
 #include "sql/internal/qelSQLFunctions.h"
 #include "sql/internal/qelSQLStatements.h"
 #include "sql/internal/qelStatementState.h"
@@ -30,6 +29,7 @@ struct TAggregateState {
     double Sum2 = 0.0;      // STDDEV: sum of squares
     std::string_view Text;  // SUM, AVG: the first row's text; MAX, MIN: the current text
     bool NumberRead = false;
+    bool Replaced = false;  // MAX, MIN: a later row's text replaced the first row's
 
     double CurrentNumber() {
         if (!NumberRead) {
@@ -38,6 +38,15 @@ struct TAggregateState {
         }
         return Number;
     }
+};
+
+// One aggregate column of the result and how its groups merge.
+struct TAggregateColumn {
+    size_t Column = 0;
+    TTokenOperator Kind = toNone;
+    // MAX or MIN of the one group column: every row of a group holds the
+    // group's key there, the same text, so merging never replaces it.
+    bool KeyText = false;
 };
 
 // The number that the text form of value reads back as. A whole number below
@@ -52,12 +61,21 @@ std::string_view CellText(const TqelRecord& row, size_t column) {
     return column < row.Fields.size() ? row.Fields[column].value.view() : std::string_view();
 }
 
-void StartGroup(TAggregateState* states, const TqelRecord& row, const std::vector<size_t>& columns,
-                const std::vector<TTokenOperator>& kinds) {
+// The start of a group's state; its aggregates' states follow.
+struct TGroupHead {
+    size_t FirstRow = 0;
+    int32_t Rows = 0;
+};
+
+// Starts a group at its first row. The texts a merge compares with are
+// copied next to the group's state: the merges of later rows then read
+// those copies instead of the first row.
+void StartGroup(TAggregateState* states, const TqelRecord& row,
+                const std::vector<TAggregateColumn>& columns, TqelGroupTable& copies) {
     for (size_t index = 0; index < columns.size(); ++index) {
         TAggregateState& state = states[index];
-        const std::string_view text = CellText(row, columns[index]);
-        switch (kinds[columns[index]]) {
+        const std::string_view text = CellText(row, columns[index].Column);
+        switch (columns[index].Kind) {
             case tosqlCount:
                 state.Number = 1;
                 state.NumberRead = true;
@@ -68,7 +86,7 @@ void StartGroup(TAggregateState* states, const TqelRecord& row, const std::vecto
                 state.Sum2 = state.Number * state.Number;
                 break;
             default:  // SUM, AVG, MAX, MIN: the text, read as a number when needed
-                state.Text = text;
+                if (!columns[index].KeyText) state.Text = copies.Keep(text);
                 state.NumberRead = false;
                 break;
         }
@@ -77,11 +95,12 @@ void StartGroup(TAggregateState* states, const TqelRecord& row, const std::vecto
 
 // Merges a row into a group that has rows rows so far.
 void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows,
-                    const std::vector<size_t>& columns, const std::vector<TTokenOperator>& kinds) {
+                    const std::vector<TAggregateColumn>& columns) {
     for (size_t index = 0; index < columns.size(); ++index) {
         TAggregateState& state = states[index];
-        const std::string_view text = CellText(row, columns[index]);
-        switch (kinds[columns[index]]) {
+        if (columns[index].KeyText) continue;
+        const std::string_view text = CellText(row, columns[index].Column);
+        switch (columns[index].Kind) {
             case tosqlCount:
                 state.Number += 1;  // whole numbers read back exactly
                 break;
@@ -101,10 +120,11 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
                 const double number = StrictNumberOrZero(text);
                 const double current = state.CurrentNumber();
                 const bool replace =
-                    kinds[columns[index]] == tosqlMAX ? current < number : current > number;
+                    columns[index].Kind == tosqlMAX ? current < number : current > number;
                 if (replace) {
                     state.Number = number;
                     state.Text = text;
+                    state.Replaced = true;
                 }
                 break;
             }
@@ -122,13 +142,13 @@ void MergeIntoGroup(TAggregateState* states, const TqelRecord& row, int32_t rows
 
 // Writes a group's aggregate texts into its first row.
 void FinishGroup(TqelRecord& first, const TAggregateState* states, int32_t rows,
-                 const std::vector<size_t>& columns, const std::vector<TTokenOperator>& kinds) {
+                 const std::vector<TAggregateColumn>& columns) {
     first.GroupRows = rows;
     for (size_t index = 0; index < columns.size(); ++index) {
-        if (columns[index] >= first.Fields.size()) continue;
+        if (columns[index].Column >= first.Fields.size()) continue;
         const TAggregateState& state = states[index];
-        TqelSQLRecordField& cell = first.Fields[columns[index]];
-        switch (kinds[columns[index]]) {
+        TqelSQLRecordField& cell = first.Fields[columns[index].Column];
+        switch (columns[index].Kind) {
             case tosqlCount:
                 cell.value = SQLNumberToText(state.Number);
                 break;
@@ -138,7 +158,7 @@ void FinishGroup(TqelRecord& first, const TAggregateState* states, int32_t rows,
                 break;
             case tosqlMAX:
             case tosqlMIN:
-                if (state.Text.data() != cell.value.data()) cell.value = state.Text;
+                if (state.Replaced) cell.value = state.Text;
                 break;
             case tosqlStdDev: {
                 const double mean = state.Number / rows;
@@ -395,9 +415,9 @@ class TResultSorter {
 
 void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
     const std::vector<TTokenOperator>& kinds = result.AggregateKinds;
-    std::vector<size_t> aggregates;
+    std::vector<TAggregateColumn> aggregates;
     for (size_t column = 0; column < kinds.size(); ++column) {
-        if (kinds[column] != toNone) aggregates.push_back(column);
+        if (kinds[column] != toNone) aggregates.push_back({column, kinds[column]});
     }
     if (aggregates.empty() || result.Records.empty()) return;
     std::vector<int> columns;
@@ -408,21 +428,22 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
             columns.push_back(column);
         }
     }
+    for (TAggregateColumn& aggregate : aggregates) {
+        aggregate.KeyText = (aggregate.Kind == tosqlMAX || aggregate.Kind == tosqlMIN) &&
+                            columns.size() == 1 &&
+                            aggregate.Column == static_cast<size_t>(columns[0]);
+    }
     for (TqelRecord& row : result.Records) {
         row.Marked = false;
         row.GroupRows = 0;
     }
-    // A one-column key is the cell of the group's first row (the cells do
-    // not change while the rows are scanned); a key of several columns is
-    // made per row and kept, for a new group, in keys (a deque never moves
-    // its elements). Without GROUP BY every row belongs to group 0.
-    TTextNumbering groups;  // the groups by key, numbered in the order they appear
-    std::deque<std::string> keys;
-    std::string scratch;
-    std::vector<size_t> firstRows;
-    std::vector<int32_t> groupRows;
-    std::vector<TAggregateState> states;
+    // A key is a row's cell (one column) or made per row (several columns).
+    // Each group holds its row count, its first row and its aggregates'
+    // states, followed by the copies of the texts its merges compare with
+    // (StartGroup). Without GROUP BY every row belongs to one group.
     const size_t width = aggregates.size();
+    TqelGroupTable groups(sizeof(TGroupHead) + width * sizeof(TAggregateState));
+    std::string scratch;
     for (size_t row = 0; row < result.Records.size(); ++row) {
         TqelRecord& record = result.Records[row];
         std::string_view key;
@@ -433,22 +454,22 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
             key = scratch;
         }
         bool added = false;
-        const size_t group = groups.Find(key, added);
+        auto* head = static_cast<TGroupHead*>(groups.Find(key, added));
+        auto* states = reinterpret_cast<TAggregateState*>(head + 1);
         if (added) {
-            if (columns.size() > 1) groups.Rekey(group, keys.emplace_back(std::move(scratch)));
-            firstRows.push_back(row);
-            groupRows.push_back(1);
-            states.resize(states.size() + width);
-            StartGroup(&states[states.size() - width], record, aggregates, kinds);
+            new (head) TGroupHead{row, 1};
+            for (size_t index = 0; index < width; ++index) new (states + index) TAggregateState();
+            StartGroup(states, record, aggregates, groups);
         } else {
-            MergeIntoGroup(&states[group * width], record, groupRows[group], aggregates, kinds);
-            ++groupRows[group];
+            MergeIntoGroup(states, record, head->Rows, aggregates);
+            ++head->Rows;
             record.Marked = true;
         }
     }
-    for (size_t group = 0; group < firstRows.size(); ++group) {
-        FinishGroup(result.Records[firstRows[group]], &states[group * width], groupRows[group],
-                    aggregates, kinds);
+    for (void* group : groups.States()) {
+        const auto* head = static_cast<const TGroupHead*>(group);
+        FinishGroup(result.Records[head->FirstRow],
+                    reinterpret_cast<const TAggregateState*>(head + 1), head->Rows, aggregates);
     }
     result.DeleteMarkedRecords();
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The groups of a GROUP BY, found by their key text.
+//
+// Each group is one piece of memory holding its key's copy and the caller's
+// state of the group, so the look-up of a row reads a small slot and then
+// that one piece (which it would read anyway to merge the row), never the
+// group's first row, a random place in a large result. A slot is 16 bytes
+// (the group, the upper half of the key's hash and the key's length), so the
+// slot table of tens of thousands of groups stays small enough for the
+// cache.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "sql/qelCellText.h"
+
+class TqelGroupTable {
+  public:
+    // stateSize bytes of state per group, aligned for any object of up to
+    // 8-byte alignment.
+    explicit TqelGroupTable(size_t stateSize) : stateSize_(stateSize) {}
+
+    // The state of key's group. A new key gets a new group, whose state is
+    // uninitialized, and sets added.
+    void* Find(std::string_view key, bool& added);
+    // A copy of text kept until the table goes; made right after a new
+    // group, it lies next to that group's state.
+    std::string_view Keep(std::string_view text) { return memory_.Keep(text); }
+    // The states of the groups in the order they were added.
+    const std::vector<void*>& States() const { return states_; }
+
+  private:
+    struct THead {
+        size_t Hash;
+        size_t KeySize;  // the key's bytes follow, then the state
+    };
+    struct TSlot {
+        THead* Group;  // nullptr: empty
+        uint32_t Tag;  // the upper half of the key's hash
+        uint32_t KeySizeLow;
+    };
+    static uint32_t Tag(size_t hash) { return static_cast<uint32_t>(uint64_t{hash} >> 32); }
+    static size_t KeyRoom(size_t keySize) { return (keySize + 7) & ~size_t{7}; }
+    static const char* KeyOf(const THead* head) { return reinterpret_cast<const char*>(head + 1); }
+    void* StateOf(THead* head) const {
+        return reinterpret_cast<char*>(head + 1) + KeyRoom(head->KeySize);
+    }
+    THead* Add(std::string_view key, size_t hash);
+    void Place(THead* head);
+    void Grow();
+
+    size_t stateSize_;
+    std::vector<TSlot> slots_ = std::vector<TSlot>(16, TSlot{nullptr, 0, 0});
+    size_t mask_ = 15;
+    std::vector<void*> states_;
+    TqelTextBlocks memory_;
+};
