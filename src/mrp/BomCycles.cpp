@@ -8,145 +8,147 @@
 
 namespace {
 
-// The graph with dense node numbers: codes in order of first appearance,
-// and per node its successors in line order. The codes are views of the
-// lines' texts.
-struct TBomGraph {
-    std::vector<std::string_view> Codes;
-    std::vector<std::vector<int>> Successors;
-    std::vector<int> Roots;  // nodes that appear as a product, in first-appearance order
+// The lines as a graph: codes numbered in the order they first appear
+// (views of the lines' texts), each line's product and component by number,
+// and each product's lines chained in line order. The searches below read
+// these flat vectors instead of a container per code.
+struct TBomChains {
+    TTextNumbering Numbers;
+    std::vector<std::string_view> Codes;  // by number
+    std::vector<int> FirstLine;           // by number: its first line as a product, -1 for none
+    std::vector<int> ProductOf;           // by line
+    std::vector<int> ComponentOf;         // by line
+    std::vector<int> NextLine;            // by line: the product's next line, -1 for none
 
-    int Node(std::string_view code, TTextNumbering& numbers) {
+    explicit TBomChains(const std::vector<TBomLine>& lines)
+        : ProductOf(lines.size()), ComponentOf(lines.size()), NextLine(lines.size(), -1) {
+        std::vector<int> lastLine;  // by number
+        for (size_t line = 0; line < lines.size(); ++line) {
+            const int product = Number(lines[line].Product, lastLine);
+            ProductOf[line] = product;
+            ComponentOf[line] = Number(lines[line].Component, lastLine);
+            int& last = lastLine[static_cast<size_t>(product)];
+            if (last >= 0) {
+                NextLine[static_cast<size_t>(last)] = static_cast<int>(line);
+            } else {
+                FirstLine[static_cast<size_t>(product)] = static_cast<int>(line);
+            }
+            last = static_cast<int>(line);
+        }
+    }
+
+    int Number(std::string_view code, std::vector<int>& lastLine) {
         bool added = false;
-        const int node = static_cast<int>(numbers.Find(code, added));
+        const size_t number = Numbers.Find(code, added);
         if (added) {
             Codes.push_back(code);
-            Successors.emplace_back();
+            FirstLine.push_back(-1);
+            lastLine.push_back(-1);
         }
-        return node;
+        return static_cast<int>(number);
+    }
+
+    // The products among the marked codes (every code when marked is
+    // null), in the order of their first lines.
+    std::vector<int> ProductsInLineOrder(const std::vector<char>* marked) const {
+        std::vector<int> products;
+        for (size_t line = 0; line < ProductOf.size(); ++line) {
+            const int product = ProductOf[line];
+            if (FirstLine[static_cast<size_t>(product)] != static_cast<int>(line)) continue;
+            if (marked == nullptr || (*marked)[static_cast<size_t>(product)])
+                products.push_back(product);
+        }
+        return products;
+    }
+
+    // Marks the codes reachable from the roots: the roots that have lines,
+    // their components, their components' components and so on.
+    std::vector<char> Reachable(const std::vector<std::string>& roots) const {
+        std::vector<char> seen(Codes.size(), 0);
+        std::vector<int> queue;
+        for (const std::string& root : roots) {
+            const size_t code = Numbers.Find(std::string_view(root));
+            if (code == TTextNumbering::kNone || seen[code]) continue;
+            if (FirstLine[code] < 0) continue;  // only a component: no lines to follow
+            seen[code] = 1;
+            queue.push_back(static_cast<int>(code));
+        }
+        for (size_t next = 0; next < queue.size(); ++next) {
+            for (int line = FirstLine[static_cast<size_t>(queue[next])]; line >= 0;
+                 line = NextLine[static_cast<size_t>(line)]) {
+                const int component = ComponentOf[static_cast<size_t>(line)];
+                if (seen[static_cast<size_t>(component)]) continue;
+                seen[static_cast<size_t>(component)] = 1;
+                queue.push_back(component);
+            }
+        }
+        return seen;
     }
 };
-
-TBomGraph BuildGraph(const std::vector<TBomLine>& lines) {
-    TBomGraph graph;
-    TTextNumbering numbers;
-    std::vector<bool> isRoot;
-    for (const TBomLine& line : lines) {
-        const int product = graph.Node(line.Product, numbers);
-        const int component = graph.Node(line.Component, numbers);
-        graph.Successors[product].push_back(component);
-        if (isRoot.size() < graph.Codes.size()) isRoot.resize(graph.Codes.size(), false);
-        if (!isRoot[product]) {
-            isRoot[product] = true;
-            graph.Roots.push_back(product);
-        }
-    }
-    return graph;
-}
 
 enum class TMark : unsigned char { Unvisited, OnPath, Done };
 
 // Depth-first search from root; returns the cycle path when one is closed.
-std::vector<std::string> SearchFrom(const TBomGraph& graph, int root, std::vector<TMark>& marks) {
+std::vector<std::string> SearchFrom(const TBomChains& graph, int root, std::vector<TMark>& marks) {
     struct TFrame {
         int Node;
-        size_t Next;  // index of the next successor to follow
+        int Line;  // the next of the node's lines to follow, -1 when none is left
     };
-    std::vector<TFrame> path{{root, 0}};
-    marks[root] = TMark::OnPath;
+    std::vector<TFrame> path{{root, graph.FirstLine[static_cast<size_t>(root)]}};
+    marks[static_cast<size_t>(root)] = TMark::OnPath;
     while (!path.empty()) {
         TFrame& frame = path.back();
-        const std::vector<int>& successors = graph.Successors[frame.Node];
-        if (frame.Next == successors.size()) {
-            marks[frame.Node] = TMark::Done;
+        if (frame.Line < 0) {
+            marks[static_cast<size_t>(frame.Node)] = TMark::Done;
             path.pop_back();
             continue;
         }
-        const int next = successors[frame.Next++];
-        if (marks[next] == TMark::OnPath) {
+        const int next = graph.ComponentOf[static_cast<size_t>(frame.Line)];
+        frame.Line = graph.NextLine[static_cast<size_t>(frame.Line)];
+        if (marks[static_cast<size_t>(next)] == TMark::OnPath) {
             std::vector<std::string> cycle;
             size_t start = 0;
             while (path[start].Node != next) ++start;
             for (size_t index = start; index < path.size(); ++index) {
-                cycle.emplace_back(graph.Codes[path[index].Node]);
+                cycle.emplace_back(graph.Codes[static_cast<size_t>(path[index].Node)]);
             }
-            cycle.emplace_back(graph.Codes[next]);
+            cycle.emplace_back(graph.Codes[static_cast<size_t>(next)]);
             return cycle;
         }
-        if (marks[next] == TMark::Unvisited) {
-            marks[next] = TMark::OnPath;
-            path.push_back({next, 0});
+        if (marks[static_cast<size_t>(next)] == TMark::Unvisited) {
+            marks[static_cast<size_t>(next)] = TMark::OnPath;
+            path.push_back({next, graph.FirstLine[static_cast<size_t>(next)]});
         }
+    }
+    return {};
+}
+
+// The first cycle met when the products are searched in the given order.
+std::vector<std::string> FirstCycle(const TBomChains& graph, const std::vector<int>& products) {
+    std::vector<TMark> marks(graph.Codes.size(), TMark::Unvisited);
+    for (int product : products) {
+        if (marks[static_cast<size_t>(product)] != TMark::Unvisited) continue;
+        std::vector<std::string> cycle = SearchFrom(graph, product, marks);
+        if (!cycle.empty()) return cycle;
     }
     return {};
 }
 
 }  // namespace
 
-// Codes are numbered and each product's lines chained in line order, so the
-// search reads flat vectors instead of a map entry per code and line.
-std::vector<TBomLine> ReachableBomLines(const std::vector<TBomLine>& lines,
-                                        const std::vector<std::string>& roots) {
-    TTextNumbering codes;        // views of the lines' texts
-    std::vector<int> firstLine;  // by code: its first line as a product, -1 for none
-    std::vector<int> lastLine;
-    std::vector<int> nextLine(lines.size(), -1);  // the product's next line
-    std::vector<int> componentOf(lines.size());
-    const auto number = [&](std::string_view code) {
-        bool added = false;
-        const size_t found = codes.Find(code, added);
-        if (added) {
-            firstLine.push_back(-1);
-            lastLine.push_back(-1);
-        }
-        return found;
-    };
-    for (size_t line = 0; line < lines.size(); ++line) {
-        const size_t product = number(lines[line].Product);
-        componentOf[line] = static_cast<int>(number(lines[line].Component));
-        if (lastLine[product] >= 0) {
-            nextLine[static_cast<size_t>(lastLine[product])] = static_cast<int>(line);
-        } else {
-            firstLine[product] = static_cast<int>(line);
-        }
-        lastLine[product] = static_cast<int>(line);
-    }
-    std::vector<char> seen(codes.Size(), 0);
-    std::vector<char> reachable(lines.size(), 0);
-    std::vector<size_t> queue;
-    for (const std::string& root : roots) {
-        const size_t code = codes.Find(std::string_view(root));
-        if (code == TTextNumbering::kNone || seen[code]) continue;  // a code without lines
-        seen[code] = 1;
-        queue.push_back(code);
-    }
-    for (size_t next = 0; next < queue.size(); ++next) {
-        for (int line = firstLine[queue[next]]; line >= 0;
-             line = nextLine[static_cast<size_t>(line)]) {
-            reachable[static_cast<size_t>(line)] = 1;
-            const size_t component = static_cast<size_t>(componentOf[static_cast<size_t>(line)]);
-            if (!seen[component]) {
-                seen[component] = 1;
-                queue.push_back(component);
-            }
-        }
-    }
-    std::vector<TBomLine> result;
-    for (size_t line = 0; line < lines.size(); ++line) {
-        if (reachable[line]) result.push_back(lines[line]);
-    }
-    return result;
+std::vector<std::string> FindBomCycle(const std::vector<TBomLine>& lines) {
+    const TBomChains graph(lines);
+    return FirstCycle(graph, graph.ProductsInLineOrder(nullptr));
 }
 
-std::vector<std::string> FindBomCycle(const std::vector<TBomLine>& lines) {
-    const TBomGraph graph = BuildGraph(lines);
-    std::vector<TMark> marks(graph.Codes.size(), TMark::Unvisited);
-    for (int root : graph.Roots) {
-        if (marks[root] != TMark::Unvisited) continue;
-        std::vector<std::string> cycle = SearchFrom(graph, root, marks);
-        if (!cycle.empty()) return cycle;
-    }
-    return {};
+// Every line of a reachable product is reachable, so searching the reachable
+// products in the order of their first lines, each through all its lines,
+// meets the cycle a search of the reachable lines alone would meet first.
+std::vector<std::string> FindBomCycleFrom(const std::vector<TBomLine>& lines,
+                                          const std::vector<std::string>& roots) {
+    const TBomChains graph(lines);
+    const std::vector<char> reachable = graph.Reachable(roots);
+    return FirstCycle(graph, graph.ProductsInLineOrder(&reachable));
 }
 
 std::string FormatBomCycle(const std::vector<std::string>& cycle) {

@@ -21,12 +21,6 @@ struct TBomLine {
     std::string Component;
 };
 
-// The lines reachable from the root products (their own lines, their
-// components' lines and so on), in their order in lines. A root without
-// lines adds nothing.
-std::vector<TBomLine> ReachableBomLines(const std::vector<TBomLine>& lines,
-                                        const std::vector<std::string>& roots);
-
 // The first cycle of the graph product -> component, as the path of codes
 // that closes it: {"A", "B", "C", "A"}, or {"A", "A"} for a product that
 // lists itself. Empty when there is no cycle. Deterministic: products are
@@ -35,6 +29,13 @@ std::vector<TBomLine> ReachableBomLines(const std::vector<TBomLine>& lines,
 // the same report. Linear in the number of lines (iterative depth-first
 // search, no recursion, so deep bills cannot exhaust the stack).
 std::vector<std::string> FindBomCycle(const std::vector<TBomLine>& lines);
+
+// The first cycle among the lines reachable from the root products (their
+// own lines, their components' lines and so on; a root without lines adds
+// nothing): what FindBomCycle gives for those lines alone, kept in their
+// order. Linear in the number of lines.
+std::vector<std::string> FindBomCycleFrom(const std::vector<TBomLine>& lines,
+                                          const std::vector<std::string>& roots);
 
 // "A -> B -> C -> A"; empty text for an empty path.
 std::string FormatBomCycle(const std::vector<std::string>& cycle);

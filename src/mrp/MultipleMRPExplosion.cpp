@@ -20,22 +20,16 @@ namespace {
 
 // Stops the calculation when the bills of materials that the active orders
 // use contain a cycle: the explosion would add orders without end. The data
-// stays as the calculation had it; Boms1 (a private copy) is closed again.
+// stays as the calculation had it.
 void StopOnBomCycle(TDataModuleMervaneDatabase& module) {
-    std::vector<TBomLine> lines;
-    {
-        TFlagGuard quiet(CalculationInProgress, true);
-        TCloseGuard closeCopy(module.Boms1);
-        module.Boms1.CopyFromDataset(module.Boms);
-        lines = ReadBomLines(module.Boms1);
-    }
+    const std::vector<TBomLine> lines = ReadEveryBomLine(module);
     TNimbQueryDataSet& orders = module.MultipleMRPProducts;
     const int productField = orders.FieldByName("Product").Index();
     std::vector<std::string> roots;
     for (int row = 0; row < orders.VisibleRecordCount(); ++row) {
         roots.push_back(orders.ReadVisibleField(row, productField).ToString());
     }
-    const std::vector<std::string> cycle = FindBomCycle(ReachableBomLines(lines, roots));
+    const std::vector<std::string> cycle = FindBomCycleFrom(lines, roots);
     if (cycle.empty()) return;
     throw EMervaneError(BomCycleStopMessage(cycle));
 }

@@ -155,21 +155,11 @@ bool CheckCurrentProduct(TDataSet& products, TDataSet& boms) {
     return CheckDuplicateLines(boms, product, productsId);
 }
 
-// Every bill-of-materials line, whatever the filters and the master/detail
-// link of Boms show: copied into the working dataset Boms1 with the record
-// rules silent, read, and the copy closed again.
-std::vector<TBomLine> AllBomLines(TDataModuleMervaneDatabase& module) {
-    TFlagGuard quiet(CalculationInProgress, true);
-    TCloseGuard closeCopy(module.Boms1);
-    module.Boms1.CopyFromDataset(module.Boms);
-    return ReadBomLines(module.Boms1);
-}
-
 // Reports a cycle of the bills of materials, if there is one, and shows its
 // first line: Products on the cycle's first product, Boms on its line to the
 // next code. False when a cycle was found.
 bool CheckBomCycles(TDataModuleMervaneDatabase& module) {
-    const std::vector<std::string> cycle = FindBomCycle(AllBomLines(module));
+    const std::vector<std::string> cycle = FindBomCycle(mrp_internal::ReadEveryBomLine(module));
     if (cycle.empty()) return true;
     Dialogs().ShowMessage(
         "Cycle in the bills of materials!" + kCrLf + "-->The product: " + cycle.front() +

@@ -19,6 +19,7 @@
 #include "platform/NumberText.h"
 #include "platform/ScopeExit.h"
 #include "platform/TextCompare.h"
+#include "querydataset/EveryRecordShown.h"
 #include "querydataset/NimbConnection.h"
 #include "querydataset/NimbQueryDataSet.h"
 #include "querydataset/internal/EngineTableOfSave.h"
@@ -835,12 +836,6 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     const bool savedDisable = disableMasterDetailFiltration_;
     const std::string savedFilter = Filter();
     const bool savedFiltered = Filtered();
-    auto* sourceQuery = dynamic_cast<TNimbQueryDataSet*>(&source);
-    const std::string sourceFilter = source.Filter();
-    const bool sourceFiltered = source.Filtered();
-    const bool sourceDisable =
-        sourceQuery != nullptr && sourceQuery->DisableMasterDetailFiltration();
-    bool sourceLifted = false;
 
     // Put back in this order at the end: the source's filters, this dataset's
     // filters, the internal-operation flag.
@@ -849,12 +844,6 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
         SetDisableMasterDetailFiltration(savedDisable);
         SetFilter(savedFilter);
         SetFiltered(savedFiltered);
-    });
-    TScopeExit restoreSource([&] {
-        if (!sourceLifted) return;
-        if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(sourceDisable);
-        source.SetFilter(sourceFilter);
-        source.SetFiltered(sourceFiltered);
     });
     SetDisableMasterDetailFiltration(true);
     SetFilter(std::string());
@@ -868,10 +857,7 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     SetUpFields(fieldSource);
     Open();
 
-    sourceLifted = true;
-    source.SetFilter(std::string());
-    source.SetFiltered(false);
-    if (sourceQuery != nullptr) sourceQuery->SetDisableMasterDetailFiltration(true);
+    const TEveryRecordShown everySourceRecord(source);
     if (!source.Active())
         throw EMervaneError("Operation cannot be performed on an inactive dataset");
     // Read without moving the source's cursor, so its scroll events and

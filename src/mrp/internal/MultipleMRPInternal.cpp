@@ -1,6 +1,8 @@
 #include "mrp/internal/MultipleMRPInternal.h"
 
+#include "planning/PlanningSchema.h"
 #include "platform/Error.h"
+#include "querydataset/EveryRecordShown.h"
 
 namespace mrp_internal {
 
@@ -33,6 +35,25 @@ std::unordered_map<std::string, double> StockByMaterial(const TNimbQueryDataSet&
         stockOf.try_emplace(code.ToString(), stock);
     });
     return stockOf;
+}
+
+std::vector<TBomLine> ReadEveryBomLine(TDataModuleMervaneDatabase& module) {
+    TNimbQueryDataSet& boms = module.Boms;
+    TNimbQueryDataSet& copy = module.Boms1;
+    const TDatasetSchema* copySchema = FindDatasetSchema(copy.Name());
+    TFlagGuard quiet(CalculationInProgress, true);
+    // Boms shows every record in its index order; the copy would sort the
+    // same records by the same fields (stably, after the copy's numbering of
+    // BomsId in that order), so it would read them in the order they have.
+    if (boms.Active() && copySchema != nullptr && !copySchema->IndexFieldNames.empty() &&
+        boms.IndexFieldNames() == copySchema->IndexFieldNames) {
+        TControlsGuard controls(boms);
+        const TEveryRecordShown everyLine(boms);
+        return ReadBomLines(boms);
+    }
+    TCloseGuard closeCopy(copy);
+    copy.CopyFromDataset(boms);
+    return ReadBomLines(copy);
 }
 
 void OpenEmptyResult(TNimbQueryDataSet& dataset) {

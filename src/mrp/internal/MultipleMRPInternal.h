@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "mrp/BomCycles.h"
 #include "planning/DataModuleMervaneDatabase.h"
 #include "planning/SharedState.h"
 #include "querydataset/NimbQueryDataSet.h"
@@ -50,6 +51,13 @@ void ForEachStockRow(const TNimbQueryDataSet& stocks, TVisit&& visit) {
 // a join; its result would have no row). Raises EMervaneError naming the
 // dataset when it cannot be opened.
 void OpenEmptyResult(TNimbQueryDataSet& dataset);
+
+// Every bill-of-materials line, whatever the filters and the master/detail
+// link of Boms show, in the order of the index of the working dataset Boms1
+// (the order a copy into Boms1 would give them): read in place when Boms is
+// sorted by that index, otherwise copied into Boms1 with the record rules
+// silent, read, and the copy closed again.
+std::vector<TBomLine> ReadEveryBomLine(TDataModuleMervaneDatabase& module);
 
 // Writes values into some fields of record after record of a dataset that
 // a calculation walks: quietly (StoreQuietly) when the dataset allows it for

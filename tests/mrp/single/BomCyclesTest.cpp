@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mrp/BomCycles.h"
@@ -70,25 +71,32 @@ TEST(BomCycles, DeepChainWithoutStackGrowth) {
 
 }  // namespace
 
-// The lines reachable from the ordered products, worked out by hand: lines
-// of one product are not adjacent, a component is reached twice, a root has
-// no lines, and a cycle (X <-> Y) hangs off no root.
-TEST(BomCycles, ReachableLinesFromTheRootsInLineOrder) {
+// Cycles among the lines reachable from the ordered products, worked out by
+// hand: lines of one product are not adjacent, a component is reached twice,
+// a root has no lines or is only a component, a cycle (X <-> Y) hangs off no
+// root, and where two cycles are reachable the one whose product comes first
+// in line order is reported, not the one met first from the root.
+TEST(BomCycles, CycleAmongTheLinesReachableFromTheRoots) {
     const std::vector<TBomLine> lines = {
-        {"X", "Y"}, {"B", "C"}, {"A", "B"}, {"Y", "X"}, {"C", "E"},
-        {"A", "D"}, {"B", "D"}, {"D", "F"}, {"G", "A"}, {"a", "X"},
+        {"X", "Y"}, {"B", "C"}, {"A", "B"}, {"Y", "X"}, {"C", "E"}, {"A", "D"},
+        {"B", "D"}, {"D", "F"}, {"G", "A"}, {"a", "X"}, {"P", "Q"}, {"R", "S"},
+        {"S", "R"}, {"T", "R"}, {"Q", "P"}, {"T", "P"}, {"C", "A"},
     };
-    const auto reachable = [&](std::vector<std::string> roots) {
-        std::string text;
-        for (const TBomLine& line : ReachableBomLines(lines, roots))
-            text += line.Product + ">" + line.Component + " ";
-        return text;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, ""},
+        {{"NONE", "F", "E"}, ""},  // unknown, and components without lines of their own
+        {{"D", "D"}, ""},
+        {{"B"}, "B -> C -> A -> B"},
+        {{"G"}, "B -> C -> A -> B"},  // A's cycle, searched from B (the first line)
+        {{"a"}, "X -> Y -> X"},
+        {{"R"}, "R -> S -> R"},
+        {{"T"}, "P -> Q -> P"},  // from T, R's cycle is met first; P's first line is earlier
+        {{"T", "Y"}, "X -> Y -> X"},
     };
-    EXPECT_EQ(reachable({"A"}), "B>C A>B C>E A>D B>D D>F ");
-    EXPECT_EQ(reachable({"NONE", "D", "D"}), "D>F ");
-    EXPECT_EQ(reachable({"C", "Y"}), "X>Y Y>X C>E ");
-    EXPECT_EQ(reachable({}), "");
-    EXPECT_EQ(reachable({"F", "E"}), "");  // components without lines of their own
-    EXPECT_EQ(FindBomCycle(ReachableBomLines(lines, {"A", "G"})), std::vector<std::string>{});
-    EXPECT_EQ(FormatBomCycle(FindBomCycle(ReachableBomLines(lines, {"a"}))), "X -> Y -> X");
+    for (const auto& [roots, expected] : cases) {
+        std::string name;
+        for (const std::string& root : roots) name += root + " ";
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FormatBomCycle(FindBomCycleFrom(lines, roots)), expected);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "MRPSingleFixture.h"
 #include "mrp/Validation.h"
+#include "mrp/internal/MultipleMRPInternal.h"
 
 namespace {
 
@@ -338,6 +339,37 @@ TEST_F(Validation, ProductsAndBillsOfMaterials) {
         }
         ExpectControlsEnabled();
     }
+}
+
+// Every line whatever Boms shows (here the lines of P1, its master's current
+// product), in the order the working copy's index gives: read in place
+// while Boms has that index, through the copy when Boms is sorted otherwise
+// (the copy numbers the lines again in the order Boms shows them, so P1's
+// lines then come by component). Boms shows what it showed before.
+TEST_F(Validation, EveryBomLineInTheOrderOfTheCopy) {
+    WriteTable("Boms", kBomsHeader,
+               {R"("P4";1;"X";"Part X";1;"pcs";"")", R"("P1";2;"X";"Part X";2;"pcs";"")",
+                R"("P1";3;"Y";"Part Y";1;"pcs";"")", R"("AB";4;"X";"Part X";1;"pcs";"")",
+                R"("P1";5;"A";"Part A";1;"pcs";"")"});
+    Load();
+    ASSERT_TRUE(module->Products.Locate("Product", TVariant(std::string("P1"))));
+    const auto everyLine = [&] {
+        std::string text;
+        for (const TBomLine& line : mrp_internal::ReadEveryBomLine(*module))
+            text += line.Product + ">" + line.Component + " ";
+        return text;
+    };
+    const Strings shown = Rows(module->Boms, {"BomsId", "Component"});
+    ASSERT_EQ(shown, (Strings{"2|X", "3|Y", "5|A"}));
+    EXPECT_EQ(everyLine(), "AB>X P1>X P1>Y P1>A P4>X ");
+    EXPECT_EQ(Rows(module->Boms, {"BomsId", "Component"}), shown);
+    EXPECT_FALSE(module->Boms.DisableMasterDetailFiltration());
+
+    module->Boms.SetIndexFieldNames("Component");
+    EXPECT_EQ(everyLine(), "AB>X P1>A P1>X P1>Y P4>X ");
+    EXPECT_EQ(Rows(module->Boms, {"BomsId", "Component"}), (Strings{"5|A", "2|X", "3|Y"}));
+    EXPECT_FALSE(module->Boms1.Active());
+    ExpectControlsEnabled();
 }
 
 TEST_F(Validation, EmptyBillQuestionText) {
