@@ -371,6 +371,9 @@ class TNimbCustomBufDataset : public TDataSet {
     // search and a vector move is then cheaper than a rebuild on the next
     // read. Changes in a row without reads just mark it out of date.
     mutable bool orderInUse_ = false;
+    // Where the last indexed search of order_ ended: any position is a
+    // sound start for the next one (FindFirstMatch), a near one a cheap one.
+    mutable size_t searchHint_ = 0;
     mutable std::vector<TBufRecord*> rows_;  // visible records, current order
     mutable bool rowsValid_ = false;
     // RowPos of every record matches rows_ (hidden records: -1) while the

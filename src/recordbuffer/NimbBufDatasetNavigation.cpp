@@ -7,9 +7,13 @@
 #include "recordbuffer/FilterParser.h"
 #include "recordbuffer/NimbBufDataset.h"
 #include "recordbuffer/internal/BufIndex.h"
+#include "recordbuffer/internal/Gallop.h"
 #include "recordbuffer/internal/RecordStore.h"
 
 using recordbuffer_internal::CompareCells;
+using recordbuffer_internal::GallopBackward;
+using recordbuffer_internal::GallopForward;
+using recordbuffer_internal::PartitionPoint;
 using recordbuffer_internal::TBufIndex;
 using recordbuffer_internal::TBufRecord;
 using recordbuffer_internal::TKeyField;
@@ -25,9 +29,10 @@ using recordbuffer_internal::TKeyField;
 // reads a few neighbours instead of two binary searches over the whole
 // order: walking a filtered detail record by record otherwise paid both
 // searches at every step, each a chain of cache misses on a large table.
-// Otherwise one binary search finds the first bound and the end of the
-// (usually short) range is galloped to from there. The bounds are the same
-// either way.
+// Otherwise they are galloped to from the cursor when there is one (see
+// below); without one a binary search finds the first bound and the end of
+// the (usually short) range is galloped to from there. The bounds are the
+// same either way.
 bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
                                             const std::vector<TBufRecord*>*& bucket,
                                             TBufRecord* near, TKeyRangeEnds ends) const {
@@ -65,56 +70,30 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
         return 0;
     };
     EnsurePositions();  // callers read OrderPos
-    const auto before = [&](TBufRecord* record) { return compareToKey(record) < 0; };
-    const auto notAfter = [&](TBufRecord* record) { return compareToKey(record) <= 0; };
+    const auto before = [&](size_t position) { return compareToKey(order_[position]) < 0; };
+    const auto notAfter = [&](size_t position) { return compareToKey(order_[position]) <= 0; };
     const size_t count = order_.size();
-    // The first position not before the key, galloping backwards from a
-    // position that is not before it.
-    const auto lowerFrom = [&](size_t from) {
-        size_t high = from;
-        size_t step = 1;
-        while (step <= high && !before(order_[high - step])) {
-            high -= step;
-            step *= 2;
-        }
-        const size_t low = step <= high ? high - step + 1 : 0;
-        return static_cast<size_t>(
-            std::partition_point(order_.begin() + low, order_.begin() + high, before) -
-            order_.begin());
-    };
-    // The first position after the key, galloping forwards from a position
-    // with nothing after the key before it.
-    const auto upperFrom = [&](size_t from) {
-        size_t low = from;
-        size_t step = 1;
-        while (step <= count - low && notAfter(order_[low + step - 1])) {
-            low += step;
-            step *= 2;
-        }
-        const size_t high = std::min(count, low + step - 1);
-        return static_cast<size_t>(
-            std::partition_point(order_.begin() + low, order_.begin() + high, notAfter) -
-            order_.begin());
-    };
     if (near != nullptr && compareToKey(near) == 0) {
         // A walk forwards from near never looks before it, a walk backwards
         // never after it, so that end of the range is not searched.
         const size_t at = static_cast<size_t>(near->OrderPos);
-        first = ends == TKeyRangeEnds::FromNear ? at : lowerFrom(at);
-        last = ends == TKeyRangeEnds::ToNear ? at + 1 : upperFrom(at + 1);
+        first = ends == TKeyRangeEnds::FromNear ? at : GallopBackward(at, before);
+        last = ends == TKeyRangeEnds::ToNear ? at + 1 : GallopForward(at + 1, count, notAfter);
         return true;
     }
-    if (current_ != nullptr && current_ != near && compareToKey(current_) == 0) {
+    if (current_ != nullptr && current_ != near) {
         // A detail refreshed again for the same master is asked for the
-        // range its cursor already stands in: galloped to from there.
+        // range its cursor already stands in, one refreshed for the master's
+        // next record (masters walked in the detail's key order) for the
+        // range just after it: galloped to from the cursor either way.
         const size_t at = static_cast<size_t>(current_->OrderPos);
-        first = lowerFrom(at);
-        last = upperFrom(at + 1);
+        const int side = compareToKey(current_);
+        first = side < 0 ? GallopForward(at + 1, count, before) : GallopBackward(at, before);
+        last = GallopForward(side == 0 ? at + 1 : first, count, notAfter);
         return true;
     }
-    first = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(), before) -
-                                order_.begin());
-    last = upperFrom(first);
+    first = PartitionPoint(0, count, before);
+    last = GallopForward(first, count, notAfter);
     return true;
 }
 

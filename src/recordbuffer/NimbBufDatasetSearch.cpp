@@ -8,10 +8,12 @@
 #include "recordbuffer/FilterParser.h"
 #include "recordbuffer/NimbBufDataset.h"
 #include "recordbuffer/internal/BufIndex.h"
+#include "recordbuffer/internal/Gallop.h"
 #include "recordbuffer/internal/RecordStore.h"
 #include "recordbuffer/internal/TextUtil.h"
 
 using recordbuffer_internal::CompareCells;
+using recordbuffer_internal::PartitionPointFrom;
 using recordbuffer_internal::SplitFieldNameViews;
 using recordbuffer_internal::TBufIndex;
 using recordbuffer_internal::TBufRecord;
@@ -179,10 +181,14 @@ TBufRecord* TNimbCustomBufDataset::FindFirstMatch(const std::vector<int>& defInd
         return 0;
     };
     EnsureOrder();
-    auto at = std::partition_point(order_.begin(), order_.end(),
-                                   [&](TBufRecord* record) { return compareToKey(record) < 0; });
-    for (; at != order_.end() && compareToKey(*at) == 0; ++at) {
-        if (matches(*at) && Accepts(*at)) return *at;
+    // Look-ups often come in key order (a walk over another table sorted the
+    // same way), so the search starts where the previous one ended.
+    size_t at = PartitionPointFrom(searchHint_, order_.size(), [&](size_t position) {
+        return compareToKey(order_[position]) < 0;
+    });
+    searchHint_ = at;
+    for (; at < order_.size() && compareToKey(order_[at]) == 0; ++at) {
+        if (matches(order_[at]) && Accepts(order_[at])) return order_[at];
     }
     return nullptr;
 }
