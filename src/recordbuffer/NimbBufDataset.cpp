@@ -11,6 +11,7 @@
 #include "platform/ScopeExit.h"
 #include "recordbuffer/FilterParser.h"
 #include "recordbuffer/internal/BufIndex.h"
+#include "recordbuffer/internal/KeyBuckets.h"
 #include "recordbuffer/internal/RecordStore.h"
 #include "recordbuffer/internal/TextUtil.h"
 

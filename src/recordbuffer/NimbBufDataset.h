@@ -39,9 +39,10 @@
 // that a failing Open leaves the dataset closed.
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "recordbuffer/DataSet.h"
@@ -52,6 +53,7 @@ struct TFilterField;
 namespace recordbuffer_internal {
 class TRecordStore;
 class TBufIndex;
+class TKeyBuckets;
 struct TBufRecord;
 }  // namespace recordbuffer_internal
 
@@ -283,6 +285,8 @@ class TNimbCustomBufDataset : public TDataSet {
   private:
     using TBufRecord = recordbuffer_internal::TBufRecord;
     using TBufIndex = recordbuffer_internal::TBufIndex;
+    // Records of one key, in the current order (see KeyBucket).
+    using TRecordSpan = std::span<TBufRecord* const>;
 
     void CheckActive() const;
     void CheckInactive() const;
@@ -299,11 +303,10 @@ class TNimbCustomBufDataset : public TDataSet {
     // only those from near on (first is then near's position), or only
     // those up to near (last is then just after near).
     enum class TKeyRangeEnds { Both, FromNear, ToNear };
-    bool VisibleKeyRange(size_t& first, size_t& last, const std::vector<TBufRecord*>*& bucket,
+    bool VisibleKeyRange(size_t& first, size_t& last, std::optional<TRecordSpan>& bucket,
                          TBufRecord* near = nullptr,
                          TKeyRangeEnds ends = TKeyRangeEnds::Both) const;
-    const std::vector<TBufRecord*>& KeyBucket(const std::vector<int>& cells,
-                                              const std::vector<TVariant>& keys) const;
+    TRecordSpan KeyBucket(const std::vector<int>& cells, const std::vector<TVariant>& keys) const;
     std::vector<TBufRecord*> WalkForBucket(const std::vector<TVariant>& keys) const;
     TBufRecord* FirstVisibleFrom(TBufRecord* record) const;
     TBufRecord* LastVisibleFrom(TBufRecord* record) const;
@@ -383,11 +386,12 @@ class TNimbCustomBufDataset : public TDataSet {
     // Records by the values of some cells (FilterKeyRange without a leading
     // index), each list in the current order; valid while changeStamp_
     // equals bucketStamp_. Until bucketsComplete_, only the keys asked for
-    // so far have entries (bucketWalks_ of them, see KeyBucket).
-    mutable std::unordered_map<std::string, std::vector<TBufRecord*>> buckets_;
+    // so far have lists (walkedBuckets_, by their written key, see
+    // KeyBucket); then keyBuckets_ holds every key's.
+    mutable std::vector<std::pair<std::string, std::vector<TBufRecord*>>> walkedBuckets_;
+    mutable std::unique_ptr<recordbuffer_internal::TKeyBuckets> keyBuckets_;
     mutable std::vector<int> bucketCells_;
     mutable uint64_t bucketStamp_ = 0;
-    mutable int bucketWalks_ = 0;
     mutable bool bucketsComplete_ = false;
     mutable uint64_t changeStamp_ = 1;
     // Working lists of VisibleKeyRange and KeyBucket, kept between calls so

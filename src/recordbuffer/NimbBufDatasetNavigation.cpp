@@ -8,6 +8,7 @@
 #include "recordbuffer/NimbBufDataset.h"
 #include "recordbuffer/internal/BufIndex.h"
 #include "recordbuffer/internal/Gallop.h"
+#include "recordbuffer/internal/KeyBuckets.h"
 #include "recordbuffer/internal/RecordStore.h"
 
 using recordbuffer_internal::CompareCells;
@@ -16,6 +17,7 @@ using recordbuffer_internal::GallopForward;
 using recordbuffer_internal::PartitionPoint;
 using recordbuffer_internal::TBufIndex;
 using recordbuffer_internal::TBufRecord;
+using recordbuffer_internal::TKeyBuckets;
 using recordbuffer_internal::TKeyField;
 
 // ---- navigation ----------------------------------------------------------
@@ -34,9 +36,9 @@ using recordbuffer_internal::TKeyField;
 // the (usually short) range is galloped to from there. The bounds are the
 // same either way.
 bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
-                                            const std::vector<TBufRecord*>*& bucket,
-                                            TBufRecord* near, TKeyRangeEnds ends) const {
-    bucket = nullptr;
+                                            std::optional<TRecordSpan>& bucket, TBufRecord* near,
+                                            TKeyRangeEnds ends) const {
+    bucket.reset();
     if (!Filtered() || indexes_.empty()) return false;
     std::vector<int>& cells = rangeCells_;
     std::vector<TVariant>& keys = rangeKeys_;
@@ -56,7 +58,7 @@ bool TNimbCustomBufDataset::VisibleKeyRange(size_t& first, size_t& last,
             keyInPlan.push_back(&keys[static_cast<size_t>(at - cells.begin())]);
     }
     if (!leading) {
-        bucket = &KeyBucket(cells, keys);
+        bucket = KeyBucket(cells, keys);
         return true;
     }
     const auto compareToKey = [&](TBufRecord* record) {
@@ -127,12 +129,6 @@ void WriteBucketKey(std::string& key, const TVariant* values, const std::vector<
     }
 }
 
-std::string BucketKey(const TVariant* values, const std::vector<int>& cells) {
-    std::string key;
-    WriteBucketKey(key, values, &cells, cells.size());
-    return key;
-}
-
 // True when a cell's part of the map key equals the key value's part: the
 // same kind and the same written value (as WriteBucketKey writes it; the two
 // change together).
@@ -156,41 +152,43 @@ bool SameBucketValue(const TVariant& cell, const TVariant& key) {
 // built: a walk costs about a third of building the map, and a dataset
 // often asks for one key or two between changes (a detail put back on its
 // master after its records were rewritten).
-constexpr int kBucketWalksBeforeMap = 2;
+constexpr size_t kBucketWalksBeforeMap = 2;
 
 }  // namespace
 
 // The map is filled on demand: after a change the first keys asked for get
-// an entry of their own from a walk over the records, and only a further
-// key builds the entries of all the others. Entries are never replaced
-// while the records stay unchanged, so a list handed out stays valid.
-const std::vector<TBufRecord*>& TNimbCustomBufDataset::KeyBucket(
+// a list of their own from a walk over the records, and only a further key
+// builds the lists of all of them. Lists are never replaced while the
+// records stay unchanged, so a list handed out stays valid.
+TNimbCustomBufDataset::TRecordSpan TNimbCustomBufDataset::KeyBucket(
     const std::vector<int>& cells, const std::vector<TVariant>& keys) const {
-    static const std::vector<TBufRecord*> kNone;
     EnsurePositions();  // callers read OrderPos
     if (bucketStamp_ != changeStamp_ || bucketCells_ != cells) {
-        buckets_.clear();
+        walkedBuckets_.clear();
+        if (keyBuckets_ != nullptr) keyBuckets_->Clear();
         bucketCells_ = cells;
         bucketStamp_ = changeStamp_;
-        bucketWalks_ = 0;
         bucketsComplete_ = false;
     }
     WriteBucketKey(bucketProbe_, keys.data(), nullptr, cells.size());
-    auto found = buckets_.find(bucketProbe_);
-    if (found != buckets_.end()) return found->second;
-    if (bucketsComplete_) return kNone;
-    if (bucketWalks_ < kBucketWalksBeforeMap) {
-        ++bucketWalks_;
-        return buckets_[bucketProbe_] = WalkForBucket(keys);
+    if (bucketsComplete_) return keyBuckets_->Find(bucketProbe_);
+    for (const auto& [key, records] : walkedBuckets_) {
+        if (key == bucketProbe_) return records;
     }
-    std::unordered_map<std::string, std::vector<TBufRecord*>> all;
+    if (walkedBuckets_.size() < kBucketWalksBeforeMap) {
+        // A list's records stay where they are when the outer vector grows.
+        walkedBuckets_.emplace_back(bucketProbe_, WalkForBucket(keys));
+        return walkedBuckets_.back().second;
+    }
+    if (keyBuckets_ == nullptr) keyBuckets_ = std::make_unique<TKeyBuckets>();
+    std::string key;
     for (TBufRecord* record : order_) {
-        all[BucketKey(store_->Cells(record), bucketCells_)].push_back(record);
+        WriteBucketKey(key, store_->Cells(record), &bucketCells_, bucketCells_.size());
+        keyBuckets_->Add(key, record);
     }
-    for (auto& entry : all) buckets_.try_emplace(entry.first, std::move(entry.second));
+    keyBuckets_->Finish();
     bucketsComplete_ = true;
-    found = buckets_.find(bucketProbe_);
-    return found == buckets_.end() ? kNone : found->second;
+    return keyBuckets_->Find(bucketProbe_);
 }
 
 // The records, in the current order, whose map key equals the probe: with
@@ -217,10 +215,10 @@ std::vector<TBufRecord*> TNimbCustomBufDataset::WalkForBucket(
 TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
-    const std::vector<TBufRecord*>* bucket = nullptr;
+    std::optional<TRecordSpan> bucket;
     const bool ranged =
         record != nullptr && VisibleKeyRange(first, last, bucket, record, TKeyRangeEnds::FromNear);
-    if (ranged && bucket != nullptr) {
+    if (ranged && bucket) {
         const int32_t from = record->OrderPos;
         auto at = std::partition_point(bucket->begin(), bucket->end(),
                                        [&](TBufRecord* entry) { return entry->OrderPos < from; });
@@ -244,10 +242,10 @@ TBufRecord* TNimbCustomBufDataset::FirstVisibleFrom(TBufRecord* record) const {
 TBufRecord* TNimbCustomBufDataset::LastVisibleFrom(TBufRecord* record) const {
     size_t first = 0;
     size_t last = 0;
-    const std::vector<TBufRecord*>* bucket = nullptr;
+    std::optional<TRecordSpan> bucket;
     const bool ranged =
         record != nullptr && VisibleKeyRange(first, last, bucket, record, TKeyRangeEnds::ToNear);
-    if (ranged && bucket != nullptr) {
+    if (ranged && bucket) {
         const int32_t from = record->OrderPos;
         auto at = std::partition_point(bucket->begin(), bucket->end(),
                                        [&](TBufRecord* entry) { return entry->OrderPos <= from; });

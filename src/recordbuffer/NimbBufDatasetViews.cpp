@@ -204,10 +204,10 @@ void TNimbCustomBufDataset::EnsureRows() const {
     EnsureOrder();
     size_t first = 0;
     size_t last = order_.size();
-    const std::vector<TBufRecord*>* bucket = nullptr;
+    std::optional<TRecordSpan> bucket;
     const bool ranged = VisibleKeyRange(first, last, bucket);
     std::vector<TBufRecord*> rows;
-    if (bucket != nullptr) {
+    if (bucket) {
         for (TBufRecord* record : order_) record->RowPos = -1;
         for (TBufRecord* record : *bucket) {
             if (!Accepts(record)) continue;

@@ -147,51 +147,56 @@ TEST(LocateAgreement, IndexedSearchFindsWhatAScanFinds) {
     }
 }
 
-// An indexed search starts where the previous one ended: keys after it,
-// before it, between two stored keys, beyond either end, and after the
-// records changed under it. Equal keys are not adjacent in the store, and
-// the first stored record is not the smallest key.
-TEST(LocateAgreement, SearchesInAnyOrderFindTheFirstMatchOfTheIndex) {
-    TNimbBufDataset dataSet;
-    DefineProductFields(dataSet);
-    dataSet.CreateDataset();
-    int stock = 0;
-    for (const char* product : {"D", "B", "F", "B", "A", "D", "F", "C"})
-        AppendProduct(dataSet, product, 0, stock++);
-    // Index order (stable): A4 B1 B3 C7 D0 D5 F2 F6.
-    dataSet.SetIndexFieldNames("Product");
-    const auto stockOf = [&dataSet](const char* product) {
-        return dataSet.Locate("Product", TVariant(product))
-                   ? dataSet.FieldByName("Stock").AsInteger()
-                   : -1;
-    };
-    const std::pair<const char*, int> searches[] = {
-        {"D", 0},  {"F", 2}, {"A", 4}, {"E", -1}, {"C", 7}, {"B", 1},
-        {"G", -1}, {"", -1}, {"F", 2}, {"B", 1},  {"A", 4}, {"F", 2},
-    };
-    for (const auto& [product, expected] : searches)
-        EXPECT_EQ(stockOf(product), expected) << product;
-    // The first F becomes an A: it moves after the A already there.
-    ASSERT_TRUE(dataSet.Locate("Stock", TVariant(2)));
-    dataSet.Edit();
-    dataSet.FieldByName("Product").SetAsString("A");
-    dataSet.Post();
-    EXPECT_EQ(stockOf("F"), 6);
-    EXPECT_EQ(stockOf("A"), 4);
-    ASSERT_TRUE(dataSet.Locate("Stock", TVariant(2)));
-    dataSet.Next();
-    EXPECT_EQ(dataSet.FieldByName("Stock").AsInteger(), 1);
-    // The last records go (A4 A2 B1 B3 C7 D0 D5 F6 loses F6, D5 and D0).
-    for (const char* product : {"F", "D", "D"}) {
-        dataSet.Last();
-        ASSERT_EQ(dataSet.FieldByName("Product").AsString(), product);
-        dataSet.Delete();
+// Searches by a text key in any order: keys after the previous one, before
+// it, between two stored keys, beyond either end, and after the records
+// changed under them; indexed (a search from where the previous one ended)
+// and not (the records by key, first walked for, then mapped). Equal keys are
+// not adjacent in the store, and the first stored record is not the smallest
+// key.
+TEST(LocateAgreement, SearchesInAnyOrderFindTheFirstMatch) {
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "in appending order");
+        TNimbBufDataset dataSet;
+        DefineProductFields(dataSet);
+        dataSet.CreateDataset();
+        int stock = 0;
+        for (const char* product : {"D", "B", "F", "B", "A", "D", "F", "C"})
+            AppendProduct(dataSet, product, 0, stock++);
+        // Index order (stable): A4 B1 B3 C7 D0 D5 F2 F6.
+        if (indexed) dataSet.SetIndexFieldNames("Product");
+        const auto stockOf = [&dataSet](const char* product) {
+            return dataSet.Locate("Product", TVariant(product))
+                       ? dataSet.FieldByName("Stock").AsInteger()
+                       : -1;
+        };
+        const std::pair<const char*, int> searches[] = {
+            {"D", 0},  {"F", 2}, {"A", 4}, {"E", -1}, {"C", 7}, {"B", 1},
+            {"G", -1}, {"", -1}, {"F", 2}, {"B", 1},  {"A", 4}, {"F", 2},
+        };
+        for (const auto& [product, expected] : searches)
+            EXPECT_EQ(stockOf(product), expected) << product;
+        // The first F becomes an A: indexed it moves after the A already
+        // there, in appending order it stays before it.
+        ASSERT_TRUE(dataSet.Locate("Stock", TVariant(2)));
+        dataSet.Edit();
+        dataSet.FieldByName("Product").SetAsString("A");
+        dataSet.Post();
+        EXPECT_EQ(stockOf("F"), 6);
+        EXPECT_EQ(stockOf("A"), indexed ? 4 : 2);
+        EXPECT_EQ(stockOf("B"), 1);
+        // The last three records go: F6, D5 and D0 indexed (A4 A2 B1 B3 C7
+        // stay), C7, F6 and D5 in appending order (D0 B1 A2 B3 A4 stay).
+        for (int deleted = 0; deleted < 3; ++deleted) {
+            dataSet.Last();
+            dataSet.Delete();
+        }
+        const std::pair<const char*, int> after[] = {
+            {"F", -1}, {"D", indexed ? -1 : 0}, {"C", indexed ? 7 : -1}, {"A", indexed ? 4 : 2},
+            {"B", 1},
+        };
+        for (const auto& [product, expected] : after)
+            EXPECT_EQ(stockOf(product), expected) << product;
     }
-    EXPECT_EQ(stockOf("F"), -1);
-    EXPECT_EQ(stockOf("D"), -1);
-    EXPECT_EQ(stockOf("C"), 7);
-    EXPECT_EQ(stockOf("A"), 4);
-    EXPECT_EQ(stockOf("B"), 1);
 }
 
 }  // namespace
