@@ -208,31 +208,42 @@ class TResultSorter {
   public:
     TResultSorter(const TqelRecordSet& table, std::vector<TSortKey> keys) : keys_(std::move(keys)) {
         const size_t rows = table.Records.size();
-        const auto cellText = [&](size_t row, size_t column) {
-            return CellText(table.Records[row], column);
-        };
         texts_.resize(keys_.size());
         prefixes_.resize(keys_.size());
         numbers_.resize(keys_.size());
         for (size_t key = 0; key < keys_.size(); ++key) {
-            const size_t column = static_cast<size_t>(keys_[key].Column);
             if (keys_[key].Numeric) {
                 numbers_[key].resize(rows);
-                for (size_t row = 0; row < rows; ++row)
-                    numbers_[key][row] = StrictNumberOrZero(cellText(row, column));
                 continue;
             }
             texts_[key].resize(rows);
-            if (!byBytes_) {
-                for (size_t row = 0; row < rows; ++row) texts_[key][row] = cellText(row, column);
-                continue;
-            }
-            // The text and its prefix in one pass: on large results reading
-            // a row's cell is a cache miss, paid once for both.
-            prefixes_[key].resize(rows);
-            for (size_t row = 0; row < rows; ++row) {
-                texts_[key][row] = cellText(row, column);
-                prefixes_[key][row] = BytePrefix(texts_[key][row]);
+            if (byBytes_) prefixes_[key].resize(rows);
+        }
+        // Row by row, all keys of a row together: on large results reading
+        // a row's cells is a cache miss, and the key cells of one row mostly
+        // share their cache lines, so one pass pays it once for all keys
+        // (and a text's prefix).
+        struct TFill {
+            size_t Column;
+            double* Numbers;
+            std::string_view* Texts;
+            uint64_t* Prefixes;
+        };
+        std::vector<TFill> fills;
+        for (size_t key = 0; key < keys_.size(); ++key) {
+            fills.push_back({static_cast<size_t>(keys_[key].Column), numbers_[key].data(),
+                             texts_[key].data(), prefixes_[key].data()});
+        }
+        for (size_t row = 0; row < rows; ++row) {
+            const TqelRecord& record = table.Records[row];
+            for (const TFill& fill : fills) {
+                const std::string_view text = CellText(record, fill.Column);
+                if (fill.Numbers != nullptr) {
+                    fill.Numbers[row] = StrictNumberOrZero(text);
+                    continue;
+                }
+                fill.Texts[row] = text;
+                if (fill.Prefixes != nullptr) fill.Prefixes[row] = BytePrefix(text);
             }
         }
         order_.resize(rows);
