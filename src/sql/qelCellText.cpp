@@ -6,6 +6,7 @@ void TqelCellText::SetOwnedCopy(std::string_view text) {
     char* copy = new char[text.size()];
     std::memcpy(copy, text.data(), text.size());
     SetFar(copy, text.size(), kOwned);
+    ownedTexts_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TqelCellText::AssignSlow(std::string_view text) {

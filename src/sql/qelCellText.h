@@ -14,6 +14,7 @@
 // the table whose blocks hold its text; code that moves cells from one table
 // to another (INSERT ... SELECT) moves the blocks with them (Adopt).
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -121,6 +122,11 @@ class TqelCellText {
         return (((low & lowMask) | (high & highMask)) & 0x8080808080808080ull) == 0;
     }
 
+    // Whether any cell of the process owns its text (a copy on the heap).
+    // While none does, releasing cells frees nothing, so the cells of a
+    // table that goes need not be visited one by one.
+    static bool AnyOwnsText() noexcept { return ownedTexts_.load(std::memory_order_relaxed) != 0; }
+
     size_t size() const noexcept { return IsInline() ? kInline - bytes_[kInline] : HeapSize(); }
     bool empty() const noexcept { return size() == 0; }
     const char* data() const noexcept { return IsInline() ? bytes_ : Pointer(); }
@@ -168,7 +174,10 @@ class TqelCellText {
     }
     void Reset() noexcept { bytes_[15] = static_cast<char>(kInline); }
     void Release() noexcept {
-        if (Tag() == kOwned) delete[] Pointer();
+        if (Tag() == kOwned) {
+            delete[] Pointer();
+            ownedTexts_.fetch_sub(1, std::memory_order_relaxed);
+        }
     }
     // Sets the text of a cell that holds nothing to release.
     void Set(std::string_view text) {
@@ -183,6 +192,10 @@ class TqelCellText {
         CopyShortText(bytes_, source, size);
         bytes_[15] = static_cast<char>(kInline - size);
     }
+
+    // The cells that own their text: SetOwnedCopy makes every such text and
+    // Release frees it; moves hand it over.
+    static inline std::atomic<size_t> ownedTexts_{0};
 
     char bytes_[16];
 };

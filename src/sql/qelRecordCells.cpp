@@ -26,12 +26,15 @@ TqelRecordCells::iterator TqelRecordCells::erase(iterator position) {
     return position;
 }
 
-// One pass over the cells with the count set once at the end: most cells
-// hold nothing to free, so the test of each cell is the whole cost, and
-// tables and results release millions of them.
+// Tables and results release millions of cells, and most hold nothing to
+// free: while no cell of the process owns a text, none is visited (on a
+// large table that pass reads all its cells' memory once more); otherwise
+// one pass with the count set once at the end.
 void TqelRecordCells::clear() noexcept {
-    for (TqelSQLRecordField *cell = data_, *last = data_ + size_; cell != last; ++cell)
-        cell->~TqelSQLRecordField();
+    if (TqelCellText::AnyOwnsText()) {
+        for (TqelSQLRecordField *cell = data_, *last = data_ + size_; cell != last; ++cell)
+            cell->~TqelSQLRecordField();
+    }
     size_ = 0;
 }
 

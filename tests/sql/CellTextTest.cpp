@@ -1,9 +1,11 @@
 // The 16-byte cell text: in place up to 15 bytes, owned or borrowed beyond.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sql/qelRecordSet.h"
 
@@ -203,6 +205,35 @@ TEST(RecordCells, UseRoomForNewEmptiedAndFilledRecords) {
             EXPECT_EQ((*cells)[before + index].value, TextOfLength(index * 10));
     }
     EXPECT_EQ(filled[0].value, TextOfLength(20));
+}
+
+// Releasing cells visits them only while some cell owns a text: a table that
+// only borrows (read from its text) makes no cell own one; copies of long
+// texts do, and freeing the records that hold them (also after they moved to
+// another record) gives their heap back and leaves no cell owning a text.
+TEST(RecordCells, ReleasingFreesTheTextsCellsOwn) {
+    const bool ownedBefore = TqelCellText::AnyOwnsText();
+    TqelRecordSet borrowed;
+    borrowed.LoadFromText("a;b\r\nshort;" + TextOfLength(300) + "\r\n");
+    EXPECT_EQ(TqelCellText::AnyOwnsText(), ownedBefore);
+
+    const size_t heapBefore = mallinfo2().uordblks;
+    {
+        std::vector<TqelRecord> records(2000);
+        for (size_t row = 0; row < records.size(); ++row) {
+            records[row].AddField(std::string("n").append(std::to_string(row)));
+            records[row].AddField(TextOfLength(200) + std::to_string(row));
+        }
+        EXPECT_TRUE(TqelCellText::AnyOwnsText());
+        TqelRecord moved;
+        moved.Fields = std::move(records[7].Fields);
+        records.clear();
+        EXPECT_TRUE(TqelCellText::AnyOwnsText());  // the moved record still owns its text
+        EXPECT_EQ(moved.Field(1).value, TextOfLength(200) + "7");
+    }
+    EXPECT_EQ(TqelCellText::AnyOwnsText(), ownedBefore);
+    // 2,000 texts of 200 bytes would stay if the cells were not visited.
+    EXPECT_LT(mallinfo2().uordblks, heapBefore + 16 * 1024);
 }
 
 }  // namespace
