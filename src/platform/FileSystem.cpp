@@ -252,7 +252,13 @@ void ReadChunks(const std::string& path, const std::function<bool(std::string_vi
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
+    // Room for the whole file at once: growing the text by doubling would
+    // copy it several times and, for the large tables, take fresh pages from
+    // the system (a page fault each) for every copy.
     std::string contents;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        contents.reserve(static_cast<size_t>(info.st_size));
     ReadChunks(path, [&](std::string_view chunk) {
         contents.append(chunk);
         return true;
