@@ -191,38 +191,33 @@ TEST(Grouping, ManyGroupsAndKeysOfSeveralColumns) {
 }
 
 // Two keys of one size whose hashes agree in their low 32 bits (so they
-// start their search at the same slot of the group index), or in their upper
-// 32 bits and lowest 4 bits (the same first slot of a small index and the
-// same hash bits kept there, so only the bytes tell them apart) stay two
-// groups, also when their rows alternate with rows of a third group; short
-// keys and keys longer than a cell.
+// start their search at the same slot of the group index) stay two groups,
+// also when their rows alternate with rows of a third group; short keys and
+// keys longer than a cell.
 TEST(Grouping, KeysWhoseHashesAgreeStayTwoGroups) {
-    for (const uint64_t mask : {0x00000000FFFFFFFFull, 0xFFFFFFFF0000000Full}) {
-        for (const std::string prefix : {"k", "a group key longer than a cell "}) {
-            SCOPED_TRACE(prefix + " " + std::to_string(mask));
-            const auto [first, second] = TextsWithEqualHashBits(prefix, mask, 2000000);
-            ASSERT_FALSE(first.empty());
-            TqelRecordSet table;
-            table.FieldNames = {"k", "q"};
-            table.AggregateKinds = {toNone, tosqlSum};
-            const std::vector<std::pair<std::string, std::string>> rows = {
-                {second, "1"}, {first, "2"},   {"other", "4"},
-                {first, "8"},  {second, "16"}, {"other", "32"}};
-            for (const auto& [key, amount] : rows) {
-                TqelRecord record;
-                record.AddField(key);
-                record.AddField(amount);
-                table.Records.push_back(record);
-            }
-            GroupResult(table, "k");
-            ASSERT_EQ(table.RecordCount(), 3);
-            EXPECT_EQ(table.Records[0].Field(0).value, second);
-            EXPECT_EQ(table.Records[0].Field(1).value, "17");
-            EXPECT_EQ(table.Records[1].Field(0).value, first);
-            EXPECT_EQ(table.Records[1].Field(1).value, "10");
-            EXPECT_EQ(table.Records[2].Field(0).value, "other");
-            EXPECT_EQ(table.Records[2].Field(1).value, "36");
+    for (const std::string prefix : {"k", "a group key longer than a cell "}) {
+        const auto [first, second] = TextsWithEqualLowHashBits(prefix);
+        ASSERT_FALSE(first.empty()) << prefix;
+        TqelRecordSet table;
+        table.FieldNames = {"k", "q"};
+        table.AggregateKinds = {toNone, tosqlSum};
+        const std::vector<std::pair<std::string, std::string>> rows = {
+            {second, "1"}, {first, "2"},   {"other", "4"},
+            {first, "8"},  {second, "16"}, {"other", "32"}};
+        for (const auto& [key, amount] : rows) {
+            TqelRecord record;
+            record.AddField(key);
+            record.AddField(amount);
+            table.Records.push_back(record);
         }
+        GroupResult(table, "k");
+        ASSERT_EQ(table.RecordCount(), 3) << prefix;
+        EXPECT_EQ(table.Records[0].Field(0).value, second);
+        EXPECT_EQ(table.Records[0].Field(1).value, "17");
+        EXPECT_EQ(table.Records[1].Field(0).value, first);
+        EXPECT_EQ(table.Records[1].Field(1).value, "10");
+        EXPECT_EQ(table.Records[2].Field(0).value, "other");
+        EXPECT_EQ(table.Records[2].Field(1).value, "36");
     }
 }
 

@@ -11,22 +11,15 @@
 #include <utility>
 
 // Two different texts prefix + a 7-digit number (so of one size) whose
-// std::hash agrees in the bits of mask, among the first count such texts;
-// both are empty if no pair agrees.
-inline std::pair<std::string, std::string> TextsWithEqualHashBits(const std::string& prefix,
-                                                                  uint64_t mask, int count) {
-    std::unordered_map<uint64_t, std::string> byHash;
-    for (int number = 0; number < count; ++number) {
+// std::hash agrees in the low 32 bits. Among 300,000 such texts some pair
+// agrees (about ten are expected); both are empty if none does.
+inline std::pair<std::string, std::string> TextsWithEqualLowHashBits(const std::string& prefix) {
+    std::unordered_map<uint32_t, std::string> byHash;
+    for (int number = 0; number < 300000; ++number) {
         std::string text = prefix + std::to_string(1000000 + number);
-        const uint64_t hash = std::hash<std::string_view>{}(text)&mask;
+        const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(text));
         const auto [found, added] = byHash.emplace(hash, text);
         if (!added) return {found->second, text};
     }
     return {};
-}
-
-// Two texts prefix + a 7-digit number whose std::hash agrees in the low 32
-// bits. Among 300,000 such texts some pair agrees (about ten are expected).
-inline std::pair<std::string, std::string> TextsWithEqualLowHashBits(const std::string& prefix) {
-    return TextsWithEqualHashBits(prefix, 0xFFFFFFFFull, 300000);
 }

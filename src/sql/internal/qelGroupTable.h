@@ -5,9 +5,8 @@
 // state of the group, so the look-up of a row reads a small slot and then
 // that one piece (which it would read anyway to merge the row), never the
 // group's first row, a random place in a large result. A slot is 16 bytes
-// (the group, the upper half of the key's hash and the key's length), so the
-// slot table of tens of thousands of groups stays small enough for the
-// cache.
+// (the group and the key's hash), so the slot table of tens of thousands of
+// groups stays small enough for the cache.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,26 +32,26 @@ class TqelGroupTable {
 
   private:
     struct THead {
-        size_t Hash;
         size_t KeySize;  // the key's bytes follow, then the state
     };
+    // The whole hash is kept in the slot: growing places the groups again
+    // without reading them, and a look-up reads a group only when its
+    // hash agrees.
     struct TSlot {
         THead* Group;  // nullptr: empty
-        uint32_t Tag;  // the upper half of the key's hash
-        uint32_t KeySizeLow;
+        size_t Hash;
     };
-    static uint32_t Tag(size_t hash) { return static_cast<uint32_t>(uint64_t{hash} >> 32); }
     static size_t KeyRoom(size_t keySize) { return (keySize + 7) & ~size_t{7}; }
     static const char* KeyOf(const THead* head) { return reinterpret_cast<const char*>(head + 1); }
     void* StateOf(THead* head) const {
         return reinterpret_cast<char*>(head + 1) + KeyRoom(head->KeySize);
     }
-    THead* Add(std::string_view key, size_t hash);
-    void Place(THead* head);
+    THead* Add(std::string_view key);
+    void Place(const TSlot& entry);
     void Grow();
 
     size_t stateSize_;
-    std::vector<TSlot> slots_ = std::vector<TSlot>(16, TSlot{nullptr, 0, 0});
+    std::vector<TSlot> slots_ = std::vector<TSlot>(16, TSlot{nullptr, 0});
     size_t mask_ = 15;
     std::vector<void*> states_;
     TqelTextBlocks memory_;
