@@ -328,17 +328,38 @@ class TResultSorter {
     int At(int position) const { return order_[static_cast<size_t>(position)]; }
 
     // Orders items by their number, equal numbers in their present order:
-    // one counting pass per byte from the lowest, skipping a byte that all
-    // numbers share.
+    // one counting pass per digit from the lowest, skipping a digit that all
+    // numbers share. The counts of all digits are taken in one read of the
+    // items first. Many items take 11-bit digits (six passes instead of
+    // eight): each pass reads and writes every item, and many items do not
+    // fit the cache; for fewer items the counts of 8-bit digits are less
+    // to clear and sum.
     static void SortByNumber(std::vector<std::pair<uint64_t, int>>& items) {
+        if (items.size() >= 32768)
+            SortByDigits<11>(items);
+        else
+            SortByDigits<8>(items);
+    }
+
+    template <int kBits>
+    static void SortByDigits(std::vector<std::pair<uint64_t, int>>& items) {
+        constexpr int kDigits = (64 + kBits - 1) / kBits;
+        constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
+        std::vector<size_t> counts(kDigits << kBits, 0);
+        for (const auto& item : items) {
+            for (int digit = 0; digit < kDigits; ++digit)
+                ++counts[(static_cast<size_t>(digit) << kBits) +
+                         ((item.first >> (digit * kBits)) & kMask)];
+        }
         std::vector<std::pair<uint64_t, int>> sorted(items.size());
-        for (int shift = 0; shift < 64; shift += 8) {
-            size_t places[256] = {};
-            for (const auto& item : items) ++places[(item.first >> shift) & 0xFF];
-            if (places[(items.front().first >> shift) & 0xFF] == items.size()) continue;
+        for (int digit = 0; digit < kDigits; ++digit) {
+            size_t* places = &counts[static_cast<size_t>(digit) << kBits];
+            const int shift = digit * kBits;
+            if (places[(items.front().first >> shift) & kMask] == items.size()) continue;
             size_t start = 0;
-            for (size_t& place : places) start += std::exchange(place, start);
-            for (const auto& item : items) sorted[places[(item.first >> shift) & 0xFF]++] = item;
+            for (size_t value = 0; value <= kMask; ++value)
+                start += std::exchange(places[value], start);
+            for (const auto& item : items) sorted[places[(item.first >> shift) & kMask]++] = item;
             items.swap(sorted);
         }
     }

@@ -1,9 +1,11 @@
 // Grouping keeps its running aggregates in numbers; this checks it against
 // the plain algorithm that merges every row into the group's first row
-// through the cell texts, on random tables and values.
+// through the cell texts, on random tables and values; and the result sort
+// against byte order.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "HashCollisions.h"
 #include "platform/NumberFormat.h"
 #include "platform/NumberText.h"
+#include "platform/TextCompare.h"
 #include "sql/internal/qelSQLStatements.h"
 
 namespace {
@@ -218,6 +221,64 @@ TEST(Grouping, KeysWhoseHashesAgreeStayTwoGroups) {
         EXPECT_EQ(table.Records[1].Field(1).value, "10");
         EXPECT_EQ(table.Records[2].Field(0).value, "other");
         EXPECT_EQ(table.Records[2].Field(1).value, "36");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Tens of thousands of distinct keys (so many that the sort takes its
+// widest digits) come out in byte order, ascending and descending, each row
+// with its own cells: codes that differ in their last bytes, long keys that
+// share their first 8 bytes (only the rest tells them apart), short keys,
+// bytes above 127, and the empty key; the rows start shuffled.
+TEST(Sorting, ManyDistinctKeysInByteOrder) {
+    ASSERT_TRUE(LocaleComparesBytes());
+    std::vector<std::string> keys;
+    for (int number = 0; number < 41000; ++number) {
+        std::string digits = std::to_string(number);
+        switch (number % 5) {
+            case 0:
+                keys.push_back("P-" + std::string(6 - std::min<size_t>(6, digits.size()), '0') +
+                               digits);
+                break;
+            case 1:
+                keys.push_back("Widget-A" + digits);
+                break;
+            case 2:
+                keys.push_back(digits.substr(0, 1 + number % 4) + "\xC3\x84" + digits);
+                break;
+            case 3:
+                keys.push_back(std::string(1, static_cast<char>('a' + number % 26)) + digits);
+                break;
+            default:
+                keys.push_back("\xE2\x82\xAC" + digits + "-long-enough-to-leave-the-cell");
+                break;
+        }
+    }
+    keys.push_back("");
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<std::string> shuffled = keys;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+    for (const bool ascending : {true, false}) {
+        TqelRecordSet table;
+        table.FieldNames = {"k", "n"};
+        table.AggregateKinds = {toNone, toNone};
+        for (const std::string& key : shuffled) {
+            TqelRecord record;
+            record.AddField(key);
+            record.AddField(std::to_string(key.size()));
+            table.Records.push_back(record);
+        }
+        SortResult(table, ascending ? "k" : "-k");
+        ASSERT_EQ(table.Records.size(), keys.size());
+        for (size_t row = 0; row < keys.size(); ++row) {
+            const std::string& expected = ascending ? keys[row] : keys[keys.size() - 1 - row];
+            ASSERT_EQ(table.Records[row].Field(0).value, expected) << row;
+            ASSERT_EQ(table.Records[row].Field(1).value, std::to_string(expected.size())) << row;
+        }
     }
 }
 
