@@ -637,6 +637,7 @@ void TNimbQueryDataSet::LoadRows(const std::string& path, const TParsedRows& row
     }
     const std::vector<int32_t> storedNumbers = StoredAutoIncNumbers(rows);
     const std::vector<TLoadColumn> plan = LoadColumns(columns);
+    ReserveForAppends(rows.Count);
     for (size_t rowIndex = 0; rowIndex < rows.Count; ++rowIndex) {
         const size_t lineNumber = rowIndex + 2;
         if (!storedNumbers.empty()) SetAutoIncCounter(storedNumbers[rowIndex] - 1);
@@ -867,6 +868,7 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     const int rows = source.VisibleRecordCount();
     const int columns = std::min(source.FieldCount(), FieldCount());
     const std::vector<TLoadColumn> plan = LoadColumns(columns);
+    ReserveForAppends(static_cast<size_t>(std::max(rows, 0)));
     for (int row = 0; row < rows; ++row) {
         const bool quiet = AppendLoadedRecord();
         TEditGuard unposted(*this);

@@ -261,6 +261,11 @@ class TNimbCustomBufDataset : public TDataSet {
     void AppendQuietly();
     // Post of the record AppendQuietly began, without its events and hooks.
     void PostQuietly();
+    // Room in the kept views for count more records, for a loader that is
+    // about to append that many: the views then grow once instead of by
+    // doubling, which on a large table copies them several times into fresh
+    // memory. Changes nothing else.
+    void ReserveForAppends(size_t count);
 
     const TVariant& ActiveCell(int defIndex) const override;
     // Appends what every field reads, in field order; in browse state taken

@@ -109,6 +109,11 @@ void TNimbCustomBufDataset::PostQuietly() {
     SetModified(false);
 }
 
+void TNimbCustomBufDataset::ReserveForAppends(size_t count) {
+    if (orderValid_) order_.reserve(order_.size() + count);
+    if (rowsValid_) rows_.reserve(rows_.size() + count);
+}
+
 bool TNimbCustomBufDataset::EditsQuietly(const std::vector<TField*>& fields) const {
     if (!Active() || State() != TDataSetState::Browse || ReadOnly() || current_ == nullptr ||
         BeforeEdit || AfterEdit || BeforePost || AfterPost || AfterScroll ||
