@@ -511,14 +511,15 @@ class TJoinIndex {
         }
     }
 
-    // Calls visit(row) for every row whose key equals key, in row order.
+    // Calls visit(row) for every row whose key equals key, in row order,
+    // until visit returns false.
     template <typename Visit>
     void ForEachMatch(std::string_view key, Visit visit) const {
         const size_t hash = Hash(key);
         for (int row = heads_[hash & mask_]; row >= 0; row = next_[static_cast<size_t>(row)]) {
             if (hashes_[static_cast<size_t>(row)] != hash) continue;
             const TqelRecord& record = table_.Records[static_cast<size_t>(row)];
-            if (record.Fields[static_cast<size_t>(field_)].value == key) visit(row);
+            if (record.Fields[static_cast<size_t>(field_)].value == key && !visit(row)) return;
         }
     }
 
@@ -583,12 +584,14 @@ bool HashJoin(TqelSQLQuery& query, TqelRecordSet* outer, TqelRecordSet* inner, i
         index.ForEachMatch(record.Fields[static_cast<size_t>(outerField)].value, [&](int innerRow) {
             outer->Cursor = row;
             inner->Cursor = innerRow;
-            if (!complete) return;
             if (!onlyKeys && !(oncePerOuterRow && evaluated)) {
                 holds = query.Condition.EvaluateCondition();
                 evaluated = true;
             }
             if (holds) complete = AppendResultRow(result, output, maxRows);
+            // A condition that fails for the outer row alone fails for its
+            // further matches too: they need not be read.
+            return complete && (holds || !oncePerOuterRow);
         });
     }
     outer->Cursor = outer->RecordCount() - 1;
