@@ -134,7 +134,12 @@ void TNimbQueryDataSet::CopyResultTable(int resultIndex) {
     Open();
 
     const std::vector<TLoadColumn> plan = LoadColumns(fieldCount);
+    // The rows of a sorted result lie in memory in the order they were made:
+    // the cells of the row a few rows ahead are asked for now.
+    constexpr int kRowsAhead = 8;
     for (int row = 0; row < rowCount; ++row) {
+        if (row + kRowsAhead < rowCount)
+            table->Records[static_cast<size_t>(row + kRowsAhead)].Fields.Prefetch();
         const TqelRecord& record = table->Records[static_cast<size_t>(row)];
         const bool quiet = AppendLoadedRecord();
         TEditGuard unposted(*this);

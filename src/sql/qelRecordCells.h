@@ -64,6 +64,16 @@ class TqelRecordCells {
     TqelSQLRecordField& back() noexcept { return data_[size_ - 1]; }
     const TqelSQLRecordField& back() const noexcept { return data_[size_ - 1]; }
 
+    // Asks the processor to load the cells' memory ahead of their use: a
+    // reader of rows in an order unlike their memory order (a sorted
+    // result) names the row it will read a few rows later, whose cells then
+    // arrive while it works on the current ones.
+    void Prefetch() const noexcept {
+        const char* first = reinterpret_cast<const char*>(data_);
+        const char* last = first + size_ * sizeof(TqelSQLRecordField);
+        for (const char* line = first; line < last; line += 64) __builtin_prefetch(line);
+    }
+
     void reserve(size_t count) {
         if (count > room_) Grow(count);
     }
