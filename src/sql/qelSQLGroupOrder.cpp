@@ -534,9 +534,15 @@ void SortResult(TqelRecordSet& result, const std::string& orderBy) {
         keys.push_back(key);
     }
     const std::vector<int> order = TResultSorter(result, std::move(keys)).Sort();
+    // The records are gathered in the new order, reading the old array at
+    // random: the record eight places ahead is asked for early.
+    constexpr size_t kAhead = 8;
     std::vector<TqelRecord> sorted;
     sorted.reserve(order.size());
-    for (const int row : order)
-        sorted.push_back(std::move(result.Records[static_cast<size_t>(row)]));
+    for (size_t index = 0; index < order.size(); ++index) {
+        if (index + kAhead < order.size())
+            __builtin_prefetch(&result.Records[static_cast<size_t>(order[index + kAhead])]);
+        sorted.push_back(std::move(result.Records[static_cast<size_t>(order[index])]));
+    }
     result.Records = std::move(sorted);
 }
