@@ -1,14 +1,5 @@
 #include "platform/TextNumbering.h"
 
-void TTextNumbering::Rekey(size_t number, std::string_view text) {
-    for (size_t slot = hashes_[number] & mask_;; slot = (slot + 1) & mask_) {
-        if (slots_[slot].Number == static_cast<int32_t>(number)) {
-            slots_[slot].Data = text.data();
-            return;
-        }
-    }
-}
-
 void TTextNumbering::Place(const TSlot& entry, size_t hash) {
     size_t slot = hash & mask_;
     while (slots_[slot].Number >= 0) slot = (slot + 1) & mask_;

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
-// Open addressing over a power-of-two table. Each slot holds its text's
-// place and size, the upper half of its hash and its number, so a probe
-// reads the slot and, on a match of those bits, the text's bytes: no node
-// per text and no side array to chase, which keeps large key sets cheap to
-// probe. The full hashes are kept by number to grow without hashing again.
-// The texts are views that must stay valid while the numbering is used.
+// Open addressing over a power-of-two table of 16-byte slots. Each slot
+// holds its text's first eight bytes, a tag (24 bits of its hash and its
+// size up to 255) and its number. A text of at most eight bytes is told
+// apart by the slot alone, so the usual short codes cost one cache line
+// per probe and no look at the text; a longer one compares its remaining
+// bytes on a match. The views and full hashes are kept by number (the
+// hashes to grow without hashing again). The texts are views that must
+// stay valid while the numbering is used.
 class TTextNumbering {
   public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
@@ -24,10 +26,11 @@ class TTextNumbering {
         const size_t found = Probe(text, hash);
         added = found == kNone;
         if (!added) return found;
-        const size_t number = hashes_.size();
+        const size_t number = texts_.size();
+        texts_.push_back(text);
         hashes_.push_back(hash);
-        if (2 * hashes_.size() > slots_.size()) Grow();
-        Place(TSlot{text.data(), text.size(), Tag(hash), static_cast<int32_t>(number)}, hash);
+        if (2 * texts_.size() > slots_.size()) Grow();
+        Place(TSlot{Head(text), Tag(hash, text.size()), static_cast<int32_t>(number)}, hash);
         return number;
     }
 
@@ -37,35 +40,52 @@ class TTextNumbering {
     }
 
     // Replaces the view of number's text by an equal text that lives longer.
-    void Rekey(size_t number, std::string_view text);
+    void Rekey(size_t number, std::string_view text) { texts_[number] = text; }
 
-    size_t Size() const { return hashes_.size(); }
+    size_t Size() const { return texts_.size(); }
 
   private:
+    static constexpr size_t kHeadSize = 8;
     struct TSlot {
-        const char* Data;
-        size_t Size;
-        uint32_t Tag;    // the upper half of the text's hash
+        uint64_t Head;   // the first bytes, zero after the text's end
+        uint32_t Tag;    // 24 bits of the hash, then the size up to 255
         int32_t Number;  // -1: empty
     };
-    static uint32_t Tag(size_t hash) { return static_cast<uint32_t>(uint64_t{hash} >> 32); }
+    static uint64_t Head(std::string_view text) {
+        uint64_t head = 0;
+        std::memcpy(&head, text.data(), text.size() < kHeadSize ? text.size() : kHeadSize);
+        return head;
+    }
+    static uint32_t Tag(size_t hash, size_t size) {
+        return static_cast<uint32_t>(uint64_t{hash} >> 40) << 8 |
+               static_cast<uint32_t>(size < 255 ? size : 255);
+    }
 
     size_t Probe(std::string_view text, size_t hash) const {
-        const uint32_t tag = Tag(hash);
+        const uint32_t tag = Tag(hash, text.size());
+        const uint64_t head = Head(text);
         for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             const TSlot& at = slots_[slot];
             if (at.Number < 0) return kNone;
-            if (at.Tag == tag && at.Size == text.size() &&
-                (at.Size == 0 || std::memcmp(at.Data, text.data(), at.Size) == 0))
+            if (at.Tag == tag && at.Head == head &&
+                (text.size() <= kHeadSize ||
+                 SameText(texts_[static_cast<size_t>(at.Number)], text)))
                 return static_cast<size_t>(at.Number);
         }
+    }
+    // Equal when the sizes and the bytes after the head agree (the heads do).
+    static bool SameText(std::string_view kept, std::string_view text) {
+        return kept.size() == text.size() &&
+               std::memcmp(kept.data() + kHeadSize, text.data() + kHeadSize,
+                           text.size() - kHeadSize) == 0;
     }
     void Place(const TSlot& entry, size_t hash);
     void Grow();
 
     std::vector<TSlot> slots_ = std::vector<TSlot>(16, kEmpty);
     size_t mask_ = 15;
-    std::vector<size_t> hashes_;  // by number
+    std::vector<std::string_view> texts_;  // by number
+    std::vector<size_t> hashes_;           // by number
 
-    static constexpr TSlot kEmpty{nullptr, 0, 0, -1};
+    static constexpr TSlot kEmpty{0, 0, -1};
 };

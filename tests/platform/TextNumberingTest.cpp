@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/TextNumbering.h"
 
@@ -53,32 +54,38 @@ TEST(TextNumberingTest, KeepsEveryNumberAsTheTableGrows) {
 
 // Two texts of one length whose hashes agree in the bits a slot keeps and
 // in the bits that pick the first slot of a small table: only their bytes
-// tell them apart. Found by a search here rather than written down, so the test does
-// not depend on one library's hash.
-TEST(TextNumberingTest, TellsTextsApartWhoseSlotBitsAgree) {
+// tell them apart. Found by a search here rather than written down, so the
+// test does not depend on one library's hash.
+std::pair<std::string, std::string> TextsWhoseSlotBitsAgree(const std::string& prefix) {
     std::unordered_map<uint64_t, std::string> seen;
-    std::string first, second;
-    // Texts of one length (8 bytes), so that the sizes cannot tell them apart.
-    for (int value = 1000000; value < 10000000 && second.empty(); ++value) {
-        std::string text(1, 'K');
-        text += std::to_string(value);
+    for (int value = 1000000; value < 10000000; ++value) {
+        std::string text = prefix + std::to_string(value);
         const uint64_t hash = std::hash<std::string_view>{}(text);
-        const uint64_t bits = (hash >> 32) << 4 | (hash & 15);
+        const uint64_t bits = (hash >> 40) << 4 | (hash & 15);
         const auto [place, isNew] = seen.try_emplace(bits, text);
-        if (!isNew) {
-            first = place->second;
-            second = text;
-        }
+        if (!isNew) return {place->second, text};
     }
-    ASSERT_FALSE(second.empty());
-    TTextNumbering numbering;
-    bool added = false;
-    EXPECT_EQ(numbering.Find(first, added), 0u);
-    EXPECT_TRUE(added);
-    EXPECT_EQ(numbering.Find(second, added), 1u);
-    EXPECT_TRUE(added);
-    EXPECT_EQ(numbering.Find(first, added), 0u);
-    EXPECT_FALSE(added);
-    const TTextNumbering& lookOnly = numbering;
-    EXPECT_EQ(lookOnly.Find(second), 1u);
+    return {};
+}
+
+TEST(TextNumberingTest, TellsTextsApartWhoseSlotBitsAgree) {
+    // Eight bytes each (told apart by the slot's copy of their first bytes),
+    // and longer texts whose first eight bytes are the same (told apart by
+    // the bytes after them).
+    for (const std::string prefix : {"K", "LONGHEAD"}) {
+        SCOPED_TRACE(prefix);
+        const auto [first, second] = TextsWhoseSlotBitsAgree(prefix);
+        ASSERT_FALSE(second.empty());
+        TTextNumbering numbering;
+        bool added = false;
+        EXPECT_EQ(numbering.Find(first, added), 0u);
+        EXPECT_TRUE(added);
+        EXPECT_EQ(numbering.Find(second, added), 1u);
+        EXPECT_TRUE(added);
+        EXPECT_EQ(numbering.Find(first, added), 0u);
+        EXPECT_FALSE(added);
+        const TTextNumbering& lookOnly = numbering;
+        EXPECT_EQ(lookOnly.Find(second), 1u);
+        EXPECT_EQ(lookOnly.Find(second.substr(0, second.size() - 1)), TTextNumbering::kNone);
+    }
 }
