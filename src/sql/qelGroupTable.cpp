@@ -1,10 +1,8 @@
 #include "sql/internal/qelGroupTable.h"
 
 #include <cstring>
-#include <functional>
 
-void* TqelGroupTable::Find(std::string_view key, bool& added) {
-    const size_t hash = std::hash<std::string_view>{}(key);
+void* TqelGroupTable::Find(std::string_view key, size_t hash, bool& added) {
     for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
         const TSlot& at = slots_[slot];
         if (at.Group == nullptr) break;

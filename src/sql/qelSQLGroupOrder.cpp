@@ -3,6 +3,7 @@
 // that is not a result column makes its step do nothing.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -475,18 +476,33 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
     // (StartGroup). Without GROUP BY every row belongs to one group.
     const size_t width = aggregates.size();
     TqelGroupTable groups(sizeof(TGroupHead) + width * sizeof(TAggregateState));
-    std::string scratch;
-    for (size_t row = 0; row < result.Records.size(); ++row) {
-        TqelRecord& record = result.Records[row];
-        std::string_view key;
+    // On a large result the slot and the group of a row are random places:
+    // the keys are made kAhead rows ahead of their row, their slots asked
+    // for then, and their groups kAhead / 2 rows ahead (the slot has
+    // arrived by then), so a row mostly finds both in the cache.
+    constexpr size_t kAhead = 16;
+    std::array<std::string_view, kAhead> keys;
+    std::array<size_t, kAhead> hashes{};
+    std::array<std::string, kAhead> made;  // keys of several columns
+    const size_t rows = result.Records.size();
+    const auto prepare = [&](size_t row) {
+        const size_t at = row % kAhead;
+        const TqelRecord& record = result.Records[row];
         if (columns.size() == 1) {
-            key = CellText(record, static_cast<size_t>(columns[0]));
+            keys[at] = CellText(record, static_cast<size_t>(columns[0]));
         } else if (columns.size() > 1) {
-            scratch = GroupKey(record, columns);
-            key = scratch;
+            made[at] = GroupKey(record, columns);
+            keys[at] = made[at];
         }
+        hashes[at] = TqelGroupTable::HashOf(keys[at]);
+        groups.PrefetchSlot(hashes[at]);
+    };
+    for (size_t row = 0; row < std::min(rows, kAhead); ++row) prepare(row);
+    for (size_t row = 0; row < rows; ++row) {
+        TqelRecord& record = result.Records[row];
         bool added = false;
-        auto* head = static_cast<TGroupHead*>(groups.Find(key, added));
+        auto* head =
+            static_cast<TGroupHead*>(groups.Find(keys[row % kAhead], hashes[row % kAhead], added));
         auto* states = reinterpret_cast<TAggregateState*>(head + 1);
         if (added) {
             new (head) TGroupHead{row, 1};
@@ -497,6 +513,8 @@ void GroupResult(TqelRecordSet& result, const std::string& groupBy) {
             ++head->Rows;
             record.Marked = true;
         }
+        if (row + kAhead < rows) prepare(row + kAhead);
+        if (row + kAhead / 2 < rows) groups.PrefetchGroup(hashes[(row + kAhead / 2) % kAhead]);
     }
     for (void* group : groups.States()) {
         const auto* head = static_cast<const TGroupHead*>(group);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,18 @@ class TqelGroupTable {
     // 8-byte alignment.
     explicit TqelGroupTable(size_t stateSize) : stateSize_(stateSize) {}
 
-    // The state of key's group. A new key gets a new group, whose state is
-    // uninitialized, and sets added.
-    void* Find(std::string_view key, bool& added);
+    static size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+    // The state of key's group (hash is HashOf(key)). A new key gets a new
+    // group, whose state is uninitialized, and sets added.
+    void* Find(std::string_view key, size_t hash, bool& added);
+
+    // Ask the processor early for what a Find of a key with this hash reads
+    // at random: its slot, or, once the slot has arrived, the group in it.
+    void PrefetchSlot(size_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+    void PrefetchGroup(size_t hash) const {
+        if (const THead* group = slots_[hash & mask_].Group) __builtin_prefetch(group);
+    }
     // A copy of text kept until the table goes; made right after a new
     // group, it lies next to that group's state.
     std::string_view Keep(std::string_view text) { return memory_.Keep(text); }
