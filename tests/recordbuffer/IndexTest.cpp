@@ -311,6 +311,49 @@ TEST(IndexStability, RunsAlreadyInOrderMergeToTheStableSortedOrder) {
     }
 }
 
+// Records appended far below the end of an index wait in an unsorted tail
+// that is sorted when the order is next read: the tail's entries are taken
+// as the records come, runs and ties included. Two tails in a row, one read
+// in between, and a second index whose tail waits until it becomes current.
+TEST(IndexStability, AppendedTailsSortToTheStableOrder) {
+    TNimbBufDataset dataSet;
+    DefineProductFields(dataSet);
+    dataSet.SetMaxIndexesCount(4);
+    dataSet.CreateDataset();
+    dataSet.AddIndex("ByStock", "Stock");
+    dataSet.SetIndexFieldNames("Product;Stock");
+    TTexts firstRun;  // Ids 1..40: M0 .. M39, in key order
+    for (int stock = 0; stock < 40; ++stock) {
+        AppendProduct(dataSet, "M", 0, stock);
+        firstRun.push_back(std::to_string(stock + 1));
+    }
+    // 41 A5 lies 40 records back: the tail starts. 42 M7 goes on in order;
+    // 43 A5 starts a run (equal to 41); 44 Z0; 45 M7 starts a run (equal to
+    // 8 and 42).
+    for (const auto& [product, stock] :
+         std::vector<std::pair<const char*, int>>{{"A", 5}, {"M", 7}, {"A", 5}, {"Z", 0}, {"M", 7}})
+        AppendProduct(dataSet, product, 0, stock);
+    const auto expected = [&firstRun](TTexts before, const TTexts& sevens) {
+        before.insert(before.end(), firstRun.begin(), firstRun.begin() + 8);  // M0 .. M7
+        before.insert(before.end(), sevens.begin(), sevens.end());
+        before.insert(before.end(), firstRun.begin() + 8, firstRun.end());  // M8 .. M39
+        before.push_back("44");                                             // Z0
+        return before;
+    };
+    EXPECT_EQ(Walk(dataSet, "Id"), expected({"41", "43"}, {"42", "45"}));
+    // 46 A0 starts a second tail, 47 B1 goes on in order.
+    AppendProduct(dataSet, "A", 0, 0);
+    AppendProduct(dataSet, "B", 0, 1);
+    EXPECT_EQ(Walk(dataSet, "Id"), expected({"46", "41", "43", "47"}, {"42", "45"}));
+    // By Stock (ties in appending order): 0: 1 44 46, 1: 2 47, 2..4: 3..5,
+    // 5: 6 41 43, 6: 7, 7: 8 42 45, 8..39: 9..40.
+    dataSet.SetIndexName("ByStock");
+    TTexts byStock{"1", "44", "46", "2", "47", "3",  "4", "5",
+                   "6", "41", "43", "7", "8",  "42", "45"};
+    byStock.insert(byStock.end(), firstRun.begin() + 8, firstRun.end());
+    EXPECT_EQ(Walk(dataSet, "Id"), byStock);
+}
+
 // Any number of runs (odd counts leave a run without a partner at some
 // level), against a stable sort of the same keys.
 TEST(IndexStability, ManyRunsGiveTheStableSortedOrder) {

@@ -80,7 +80,10 @@ int TBufIndex::Compare(TBufRecord* left, TBufRecord* right) const {
     return 0;
 }
 
-void TBufIndex::Clear() { head_ = tail_ = deferredFrom_ = nullptr; }
+void TBufIndex::Clear() {
+    head_ = tail_ = deferredFrom_ = nullptr;
+    DropTailEntries();
+}
 
 void TBufIndex::LinkBefore(TBufRecord* record, TBufRecord* before) {
     if (before == nullptr) {
@@ -101,6 +104,9 @@ void TBufIndex::LinkAfter(TBufRecord* record, TBufRecord* after) {
 }
 
 void TBufIndex::Unlink(TBufRecord* record) {
+    // The gathered entries are the tail as appended; a record taken out of
+    // the list while it has a tail makes them unsure.
+    if (tailGathered_) DropTailEntries();
     TBufRecord* previous = Prev(record);
     TBufRecord* next = Next(record);
     if (deferredFrom_ == record) deferredFrom_ = next;
@@ -128,12 +134,19 @@ void TBufIndex::BuildFrom(const TBufIndex& source, std::vector<TBufRecord*>* ord
 }
 
 void TBufIndex::PlaceAppended(TBufRecord* record) {
-    if (deferredFrom_ != nullptr) return;  // joins the unsorted tail
+    if (deferredFrom_ != nullptr) {  // joins the unsorted tail
+        GatherTailEntry(record);
+        return;
+    }
     TBufRecord* before = Prev(record);
     int steps = 0;
     while (before != nullptr && Compare(before, record) > 0) {
         if (++steps > kAppendWalkLimit) {
             deferredFrom_ = record;
+            DropTailEntries();
+            tailGathered_ = true;
+            tailRunStarts_.push_back(0);
+            GatherTailEntry(record);
             return;
         }
         before = Prev(before);
@@ -169,6 +182,7 @@ bool TBufIndex::PlacePosted(TBufRecord* record) {
 
 void TBufIndex::PlaceDeferredBefore(TBufRecord* record, TBufRecord* successor) {
     deferredFrom_ = nullptr;
+    DropTailEntries();
     if (successor == nullptr) return;
     Unlink(record);
     LinkBefore(record, successor);
@@ -178,7 +192,13 @@ bool TBufIndex::ResolveDeferred(std::vector<TBufRecord*>* order, bool rowsToo) {
     if (deferredFrom_ == nullptr) return false;
     TBufRecord* tailFirst = deferredFrom_;
     deferredFrom_ = nullptr;
-    const std::vector<TBufRecord*> right = SortedChain(*this, tailFirst);
+    std::vector<TBufRecord*> right;
+    if (tailGathered_) {
+        right = SortEntries(tailEntries_, std::move(tailRunStarts_));
+        DropTailEntries();
+    } else {
+        right = SortedChain(*this, tailFirst);
+    }
     // Detach the sorted tail from the records in place.
     TBufRecord* left = Prev(tailFirst) != nullptr ? head_ : nullptr;
     if (left != nullptr) SetNext(Prev(tailFirst), nullptr);
@@ -201,11 +221,7 @@ bool TBufIndex::ResolveDeferred(std::vector<TBufRecord*>* order, bool rowsToo) {
 
 namespace {
 
-// A record with a copy of its first key, what the sort moves around.
-struct TSortEntry {
-    TVariant Key;
-    TBufRecord* Record = nullptr;
-};
+using TSortEntry = TBufIndex::TSortEntry;
 
 // Merges the neighbouring sorted runs of entries (runStarts: where each run
 // begins, in increasing order) pairwise until one run is left. Each level is
@@ -237,18 +253,19 @@ void MergeRuns(std::vector<TSortEntry>& entries, std::vector<size_t> runStarts,
 
 }  // namespace
 
-std::vector<TBufRecord*> TBufIndex::SortedChain(const TBufIndex& chain, TBufRecord* first) const {
-    // A stable merge sort over an array that holds a copy of each record's
-    // first key next to the record. The merges then read the array sequentially instead of jumping
-    // between records, which on large tables is several times faster; the
-    // other key fields are read from the records only when first keys tie.
-    // Equal keys keep their chain order.
+bool TBufIndex::Before(const TSortEntry& left, const TSortEntry& right) const {
     const TKeyField& lead = Plan.front();
-    const auto before = [this, &lead](const TSortEntry& left, const TSortEntry& right) {
-        int result = CompareCells(left.Key, right.Key, lead.Type, lead.CaseInsensitive);
-        if (result != 0) return (lead.Descending ? -result : result) < 0;
-        return Plan.size() > 1 && Compare(left.Record, right.Record) < 0;
-    };
+    const int result = CompareCells(left.Key, right.Key, lead.Type, lead.CaseInsensitive);
+    if (result != 0) return (lead.Descending ? -result : result) < 0;
+    return Plan.size() > 1 && Compare(left.Record, right.Record) < 0;
+}
+
+// A stable merge sort over an array that holds a copy of each record's first
+// key next to the record. The merges then read the array sequentially instead
+// of jumping between records, which on large tables is several times faster;
+// the other key fields are read from the records only when first keys tie.
+// Equal keys keep their chain order.
+std::vector<TBufRecord*> TBufIndex::SortedChain(const TBufIndex& chain, TBufRecord* first) const {
     // The chain often comes in runs already in order (a table saved in its
     // index order is one run, records appended group by group are a few):
     // they are found while the array is filled, when the neighbouring
@@ -256,11 +273,20 @@ std::vector<TBufRecord*> TBufIndex::SortedChain(const TBufIndex& chain, TBufReco
     // records of one group) then never need their records read again.
     std::vector<TSortEntry> entries;
     std::vector<size_t> runStarts{0};
+    const int leadCell = Plan.front().Cell;
     for (TBufRecord* record = first; record != nullptr; record = chain.Next(record)) {
-        entries.push_back(TSortEntry{(*store_)->Cells(record)[lead.Cell], record});
+        entries.push_back(TSortEntry{(*store_)->Cells(record)[leadCell], record});
         const size_t at = entries.size() - 1;
-        if (at > 0 && before(entries[at], entries[at - 1])) runStarts.push_back(at);
+        if (at > 0 && Before(entries[at], entries[at - 1])) runStarts.push_back(at);
     }
+    return SortEntries(entries, std::move(runStarts));
+}
+
+std::vector<TBufRecord*> TBufIndex::SortEntries(std::vector<TSortEntry>& entries,
+                                                std::vector<size_t> runStarts) const {
+    const auto before = [this](const TSortEntry& left, const TSortEntry& right) {
+        return Before(left, right);
+    };
     // Short runs (input in no useful order) gain nothing from merging them
     // one level at a time: the library's sort does those better.
     constexpr size_t kShortRun = 8;
@@ -272,6 +298,19 @@ std::vector<TBufRecord*> TBufIndex::SortedChain(const TBufIndex& chain, TBufReco
     records.reserve(entries.size());
     for (const TSortEntry& entry : entries) records.push_back(entry.Record);
     return records;
+}
+
+void TBufIndex::GatherTailEntry(TBufRecord* record) {
+    if (!tailGathered_) return;
+    tailEntries_.push_back(TSortEntry{(*store_)->Cells(record)[Plan.front().Cell], record});
+    const size_t at = tailEntries_.size() - 1;
+    if (at > 0 && Before(tailEntries_[at], tailEntries_[at - 1])) tailRunStarts_.push_back(at);
+}
+
+void TBufIndex::DropTailEntries() {
+    tailGathered_ = false;
+    std::vector<TSortEntry>().swap(tailEntries_);
+    std::vector<size_t>().swap(tailRunStarts_);
 }
 
 }  // namespace recordbuffer_internal

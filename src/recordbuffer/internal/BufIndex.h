@@ -39,6 +39,12 @@ int CompareCells(const TVariant& left, const TVariant& right, TFieldType type, b
 
 class TBufIndex {
   public:
+    // A record with a copy of its first key, what the sort moves around.
+    struct TSortEntry {
+        TVariant Key;
+        TBufRecord* Record = nullptr;
+    };
+
     TBufIndex(const std::unique_ptr<TRecordStore>* store, int slot) : store_(store), slot_(slot) {}
 
     std::string Name;
@@ -124,12 +130,30 @@ class TBufIndex {
     // The records of chain's list from first on (its Next links), sorted
     // stably by this index's plan; changes no link.
     std::vector<TBufRecord*> SortedChain(const TBufIndex& chain, TBufRecord* first) const;
+    // The records of the entries sorted stably (runStarts: where the runs
+    // already in order begin, the first at 0). Moves the entries.
+    std::vector<TBufRecord*> SortEntries(std::vector<TSortEntry>& entries,
+                                         std::vector<size_t> runStarts) const;
+    // True when the left entry goes before the right one by the plan.
+    bool Before(const TSortEntry& left, const TSortEntry& right) const;
+    // Adds a record that joins the unsorted tail to the gathered entries.
+    void GatherTailEntry(TBufRecord* record);
+    void DropTailEntries();
 
     const std::unique_ptr<TRecordStore>* store_;
     int slot_;
     TBufRecord* head_ = nullptr;
     TBufRecord* tail_ = nullptr;
     TBufRecord* deferredFrom_ = nullptr;
+    // The unsorted tail's entries for the sort, gathered as its records are
+    // appended (while each record and its predecessor are still in the
+    // caches) with the places where its runs in order begin: the sort then
+    // needs no pass over the tail's records, which on a large table just
+    // loaded are no longer in the caches. Valid while tailGathered_; a
+    // record taken out of the list drops them (the sort then walks the tail).
+    std::vector<TSortEntry> tailEntries_;
+    std::vector<size_t> tailRunStarts_;
+    bool tailGathered_ = false;
 };
 
 }  // namespace recordbuffer_internal
