@@ -227,13 +227,18 @@ void SetFolderSyncObserver(std::function<void(const std::string& folder)> observ
 
 namespace {
 
-// Reads the file in chunks, handing each to take until it returns false.
-// Raises "Could not read file ..." when the file cannot be read.
-void ReadChunks(const std::string& path, const std::function<bool(std::string_view)>& take) {
+// Reads the file in chunks, handing each to take until it returns false;
+// once the file is open, sized (when given) learns the size of a regular
+// file. Raises "Could not read file ..." when the file cannot be read.
+void ReadChunks(const std::string& path, const std::function<bool(std::string_view)>& take,
+                const std::function<void(size_t)>& sized = nullptr) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         throw EMervaneError("Could not read file \"" + path + "\": " + std::strerror(errno));
     }
+    struct stat info {};
+    if (sized && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        sized(static_cast<size_t>(info.st_size));
     char buffer[1 << 16];
     while (true) {
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
@@ -256,13 +261,13 @@ std::string ReadWholeFile(const std::string& path) {
     // copy it several times and, for the large tables, take fresh pages from
     // the system (a page fault each) for every copy.
     std::string contents;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        contents.reserve(static_cast<size_t>(info.st_size));
-    ReadChunks(path, [&](std::string_view chunk) {
-        contents.append(chunk);
-        return true;
-    });
+    ReadChunks(
+        path,
+        [&](std::string_view chunk) {
+            contents.append(chunk);
+            return true;
+        },
+        [&](size_t size) { contents.reserve(size); });
     return contents;
 }
 

@@ -53,7 +53,8 @@ class TTextNumbering {
     };
     static uint64_t Head(std::string_view text) {
         uint64_t head = 0;
-        std::memcpy(&head, text.data(), text.size() < kHeadSize ? text.size() : kHeadSize);
+        if (!text.empty())  // an empty view may have no data at all
+            std::memcpy(&head, text.data(), text.size() < kHeadSize ? text.size() : kHeadSize);
         return head;
     }
     static uint32_t Tag(size_t hash, size_t size) {

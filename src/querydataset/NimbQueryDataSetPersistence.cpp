@@ -858,6 +858,8 @@ void TNimbQueryDataSet::CopyFromDataset(TDataSet& source) {
     SetUpFields(fieldSource);
     Open();
 
+    // The source's filters are read here, after this dataset was set up
+    // again: this dataset's own steps never change them.
     const TEveryRecordShown everySourceRecord(source);
     if (!source.Active())
         throw EMervaneError("Operation cannot be performed on an inactive dataset");

@@ -59,7 +59,8 @@ TEST(TextNumberingTest, KeepsEveryNumberAsTheTableGrows) {
 std::pair<std::string, std::string> TextsWhoseSlotBitsAgree(const std::string& prefix) {
     std::unordered_map<uint64_t, std::string> seen;
     for (int value = 1000000; value < 10000000; ++value) {
-        std::string text = prefix + std::to_string(value);
+        std::string text = prefix;
+        text += std::to_string(value);
         const uint64_t hash = std::hash<std::string_view>{}(text);
         const uint64_t bits = (hash >> 40) << 4 | (hash & 15);
         const auto [place, isNew] = seen.try_emplace(bits, text);

@@ -46,23 +46,28 @@ TEST(KeyBuckets, EachKeyFindsItsRecordsInTheOrderAdded) {
     }
 }
 
+// "k" followed by the number.
+std::string Key(int number) {
+    std::string key(1, 'k');
+    key += std::to_string(number);
+    return key;
+}
+
 TEST(KeyBuckets, KeysStayFoundAsTheTableGrows) {
     // Key k gets records k % 7 and (for every third key) k % 5, added in
     // two sweeps so that no key's records are added next to each other.
     std::vector<TBufRecord> records(7);
     TKeyBuckets buckets;
     const int keys = 3000;
-    for (int key = keys - 1; key >= 0; --key)
-        buckets.Add("k" + std::to_string(key), &records[key % 7]);
-    for (int key = 0; key < keys; key += 3)
-        buckets.Add("k" + std::to_string(key), &records[key % 5]);
+    for (int key = keys - 1; key >= 0; --key) buckets.Add(Key(key), &records[key % 7]);
+    for (int key = 0; key < keys; key += 3) buckets.Add(Key(key), &records[key % 5]);
     buckets.Finish();
     for (int key = 0; key < keys; ++key) {
         std::vector<TBufRecord*> expected{&records[key % 7]};
         if (key % 3 == 0) expected.push_back(&records[key % 5]);
-        ASSERT_EQ(Found(buckets, "k" + std::to_string(key)), expected) << key;
+        ASSERT_EQ(Found(buckets, Key(key)), expected) << key;
     }
-    EXPECT_TRUE(Found(buckets, "k" + std::to_string(keys)).empty());
+    EXPECT_TRUE(Found(buckets, Key(keys)).empty());
 }
 
 }  // namespace

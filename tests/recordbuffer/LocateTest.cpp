@@ -184,10 +184,17 @@ TEST(LocateAgreement, SearchesInAnyOrderFindTheFirstMatch) {
         EXPECT_EQ(stockOf("F"), 6);
         EXPECT_EQ(stockOf("A"), indexed ? 4 : 2);
         EXPECT_EQ(stockOf("B"), 1);
+        if (indexed) {  // the moved record lies between A4 and B1
+            ASSERT_TRUE(dataSet.Locate("Stock", TVariant(2)));
+            dataSet.Next();
+            EXPECT_EQ(dataSet.FieldByName("Stock").AsInteger(), 1);
+        }
         // The last three records go: F6, D5 and D0 indexed (A4 A2 B1 B3 C7
         // stay), C7, F6 and D5 in appending order (D0 B1 A2 B3 A4 stay).
-        for (int deleted = 0; deleted < 3; ++deleted) {
+        const char* const lastProducts[] = {indexed ? "F" : "C", indexed ? "D" : "F", "D"};
+        for (const char* product : lastProducts) {
             dataSet.Last();
+            ASSERT_EQ(dataSet.FieldByName("Product").AsString(), product);
             dataSet.Delete();
         }
         const std::pair<const char*, int> after[] = {

@@ -105,7 +105,8 @@ void TBufIndex::LinkAfter(TBufRecord* record, TBufRecord* after) {
 
 void TBufIndex::Unlink(TBufRecord* record) {
     // The gathered entries are the tail as appended; a record taken out of
-    // the list while it has a tail makes them unsure.
+    // the list while it has a tail makes them unsure. A guard: today every
+    // unlink of an index with a tail resolves or drops the tail first.
     if (tailGathered_) DropTailEntries();
     TBufRecord* previous = Prev(record);
     TBufRecord* next = Next(record);

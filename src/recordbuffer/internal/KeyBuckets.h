@@ -22,7 +22,8 @@ namespace recordbuffer_internal {
 
 class TKeyBuckets {
   public:
-    // Empties the groups (keeps the arrays' room for the next build).
+    // Empties the groups. The groups, key texts and records keep their room
+    // for the next build; the slot table grows again from its smallest size.
     void Clear();
     // Adds records one by one; within a group they keep the order in which
     // they were added. Finish must follow the last one before any Find.
