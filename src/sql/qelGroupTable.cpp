@@ -7,7 +7,7 @@ void* TqelGroupTable::Find(std::string_view key, size_t hash, bool& added) {
         const TSlot& at = slots_[slot];
         if (at.Group == nullptr) break;
         if (at.Hash == hash && at.Group->KeySize == key.size() &&
-            std::memcmp(KeyOf(at.Group), key.data(), key.size()) == 0) {
+            (key.empty() || std::memcmp(KeyOf(at.Group), key.data(), key.size()) == 0)) {
             added = false;
             return StateOf(at.Group);
         }

@@ -232,8 +232,11 @@ class TResultSorter {
         };
         std::vector<TFill> fills;
         for (size_t key = 0; key < keys_.size(); ++key) {
-            fills.push_back({static_cast<size_t>(keys_[key].Column), numbers_[key].data(),
-                             texts_[key].data(), prefixes_[key].data()});
+            const bool numeric = keys_[key].Numeric;
+            fills.push_back({static_cast<size_t>(keys_[key].Column),
+                             numeric ? numbers_[key].data() : nullptr,
+                             numeric ? nullptr : texts_[key].data(),
+                             !numeric && byBytes_ ? prefixes_[key].data() : nullptr});
         }
         for (size_t row = 0; row < rows; ++row) {
             const TqelRecord& record = table.Records[row];

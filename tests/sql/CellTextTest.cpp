@@ -212,10 +212,12 @@ TEST(RecordCells, UseRoomForNewEmptiedAndFilledRecords) {
 // texts do, and freeing the records that hold them (also after they moved to
 // another record) gives their heap back and leaves no cell owning a text.
 TEST(RecordCells, ReleasingFreesTheTextsCellsOwn) {
-    const bool ownedBefore = TqelCellText::AnyOwnsText();
+    // Nothing else in this program keeps a cell that owns a text, so every
+    // check below can fail.
+    ASSERT_FALSE(TqelCellText::AnyOwnsText());
     TqelRecordSet borrowed;
     borrowed.LoadFromText("a;b\r\nshort;" + TextOfLength(300) + "\r\n");
-    EXPECT_EQ(TqelCellText::AnyOwnsText(), ownedBefore);
+    EXPECT_FALSE(TqelCellText::AnyOwnsText());
 
     const size_t heapBefore = mallinfo2().uordblks;
     {
@@ -231,7 +233,7 @@ TEST(RecordCells, ReleasingFreesTheTextsCellsOwn) {
         EXPECT_TRUE(TqelCellText::AnyOwnsText());  // the moved record still owns its text
         EXPECT_EQ(moved.Field(1).value, TextOfLength(200) + "7");
     }
-    EXPECT_EQ(TqelCellText::AnyOwnsText(), ownedBefore);
+    EXPECT_FALSE(TqelCellText::AnyOwnsText());
     // 2,000 texts of 200 bytes would stay if the cells were not visited.
     EXPECT_LT(mallinfo2().uordblks, heapBefore + 16 * 1024);
 }

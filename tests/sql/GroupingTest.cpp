@@ -20,6 +20,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/NumberText.h"
 #include "platform/TextCompare.h"
+#include "sql/internal/qelGroupTable.h"
 #include "sql/internal/qelSQLStatements.h"
 
 namespace {
@@ -222,6 +223,30 @@ TEST(Grouping, KeysWhoseHashesAgreeStayTwoGroups) {
         EXPECT_EQ(table.Records[2].Field(0).value, "other");
         EXPECT_EQ(table.Records[2].Field(1).value, "36");
     }
+}
+
+// Keys given one and the same hash: only their sizes and bytes tell their
+// groups apart (keys of one size, of other sizes, and the empty key), and a
+// key found again gets its own group's state back.
+TEST(Grouping, GroupTableTellsKeysWithOneHashApartByTheirBytes) {
+    TqelGroupTable groups(sizeof(int));
+    const size_t hash = 42;
+    const std::string keys[] = {"ab", "ba", "abc", "", "a"};
+    for (size_t index = 0; index < std::size(keys); ++index) {
+        bool added = false;
+        void* state = groups.Find(keys[index], hash, added);
+        EXPECT_TRUE(added) << keys[index];
+        *static_cast<int*>(state) = static_cast<int>(index);
+    }
+    for (size_t index = std::size(keys); index-- > 0;) {
+        bool added = true;
+        const void* state = groups.Find(keys[index], hash, added);
+        EXPECT_FALSE(added) << keys[index];
+        EXPECT_EQ(*static_cast<const int*>(state), static_cast<int>(index)) << keys[index];
+    }
+    ASSERT_EQ(groups.States().size(), std::size(keys));
+    for (size_t index = 0; index < std::size(keys); ++index)
+        EXPECT_EQ(*static_cast<const int*>(groups.States()[index]), static_cast<int>(index));
 }
 
 }  // namespace
