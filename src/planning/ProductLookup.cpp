@@ -6,20 +6,24 @@ TProductIndex::TProductIndex(const TDataSet& products) {
     const int base = products.FieldByName("ProductBaseQuantity").Index();
     const int units = products.FieldByName("ProductUnits").Index();
     const int rows = products.VisibleRecordCount();
-    first_.reserve(static_cast<size_t>(rows));
+    data_.reserve(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
         const TVariant code = products.ReadVisibleField(row, product);
         if (code.IsNull()) continue;
-        // emplace keeps the first record of a code, as a look-up finds it.
-        first_.emplace(code.ToString(),
-                       TProductData{products.ReadVisibleField(row, description).ToString(),
-                                    products.ReadVisibleField(row, base),
-                                    products.ReadVisibleField(row, units).ToString()});
+        // The first record of a code counts, as a look-up finds it.
+        std::string text = code.ToString();
+        bool added = false;
+        const size_t number = numbers_.Find(text, added);
+        if (!added) continue;
+        numbers_.Rekey(number, codes_.emplace_back(std::move(text)));
+        data_.push_back(TProductData{products.ReadVisibleField(row, description).ToString(),
+                                     products.ReadVisibleField(row, base),
+                                     products.ReadVisibleField(row, units).ToString()});
     }
 }
 
 std::optional<TProductData> TProductIndex::Find(const std::string& product) const {
-    const auto found = first_.find(product);
-    if (found == first_.end()) return std::nullopt;
-    return found->second;
+    const size_t number = numbers_.Find(std::string_view(product));
+    if (number == TTextNumbering::kNone) return std::nullopt;
+    return data_[number];
 }

@@ -3,11 +3,12 @@
 // planning datasets and for the calculations (the preparation and the
 // validation of the active orders).
 
+#include <deque>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/TextNumbering.h"
 #include "recordbuffer/DataSet.h"
 
 // Description, base quantity (null kept: a caller may need to tell null from
@@ -39,11 +40,17 @@ inline std::optional<TProductData> LookupProductData(TDataSet& products,
 // for as long as the dataset's records do not change; procedures that look
 // up one product per order use it so that the look-ups stay linear in the
 // number of orders.
+//
+// The codes are numbered in flat tables and the data kept by number, so a
+// look-up among tens of thousands of products reads a slot and one entry
+// instead of a bucket list and a node per code spread over the heap.
 class TProductIndex {
   public:
     explicit TProductIndex(const TDataSet& products);
     std::optional<TProductData> Find(const std::string& product) const;
 
   private:
-    std::unordered_map<std::string, TProductData> first_;
+    TTextNumbering numbers_;          // views of codes_
+    std::deque<std::string> codes_;   // never moves its elements
+    std::vector<TProductData> data_;  // by number
 };
