@@ -89,11 +89,15 @@ constexpr std::array<bool, 256> kSpecialChars = MakeSpecialChars();
 
 bool NeedsEscaping(std::string_view value) {
     if (HasEdgeBlank(value)) return true;
-    const auto special = [](char ch) { return kSpecialChars[static_cast<unsigned char>(ch)]; };
+    // As a number, so that four tests join with | into one branch.
+    const auto special = [](char ch) -> unsigned {
+        return kSpecialChars[static_cast<unsigned char>(ch)];
+    };
     const char* cursor = value.data();
     const char* const end = cursor + value.size();
     while (end - cursor >= 4) {
-        if (special(cursor[0]) | special(cursor[1]) | special(cursor[2]) | special(cursor[3]))
+        if ((special(cursor[0]) | special(cursor[1]) | special(cursor[2]) | special(cursor[3])) !=
+            0)
             return true;
         cursor += 4;
     }
