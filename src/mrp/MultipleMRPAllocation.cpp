@@ -9,7 +9,6 @@
 // total stock and notes each row's material and requirement; a second walk
 // works out each row's share from those notes and writes it.
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,21 +26,7 @@ namespace {
 
 // The material codes met by the allocation, numbered (a code's number
 // indexes the vectors below instead of a map per code).
-class TCodes {
-  public:
-    size_t Number(std::string code) {
-        bool added = false;
-        const size_t number = numbers_.Find(code, added);
-        if (added) numbers_.Rekey(number, texts_.emplace_back(std::move(code)));
-        return number;
-    }
-    size_t Find(std::string_view code) const { return numbers_.Find(code); }
-    size_t Count() const { return numbers_.Size(); }
-
-  private:
-    TTextNumbering numbers_;
-    std::deque<std::string> texts_;  // never moves its elements
-};
+using TCodes = TOwnedTextNumbering;
 
 // The component rows by their place in the dataset's order (0 = first):
 // the material code's number and the required quantity of each.
@@ -106,7 +91,7 @@ std::vector<TMaterialTotals> TotalsByCode(TNimbQueryDataSet& totals, const TCode
     TField& code = totals.FieldByName("Component");
     TField& requiredTotal = totals.FieldByName("ComponentRequiredTotalQuantity");
     TField& availableTotal = totals.FieldByName("ComponentAvailableTotalQuantity");
-    std::vector<TMaterialTotals> totalsOf(codes.Count());
+    std::vector<TMaterialTotals> totalsOf(codes.Size());
     totals.First();
     while (!totals.Eof()) {
         const size_t found = codes.Find(code.AsString());

@@ -11,11 +11,9 @@ TProductIndex::TProductIndex(const TDataSet& products) {
         const TVariant code = products.ReadVisibleField(row, product);
         if (code.IsNull()) continue;
         // The first record of a code counts, as a look-up finds it.
-        std::string text = code.ToString();
         bool added = false;
-        const size_t number = numbers_.Find(text, added);
+        codes_.Number(code.ToString(), added);
         if (!added) continue;
-        numbers_.Rekey(number, codes_.emplace_back(std::move(text)));
         data_.push_back(TProductData{products.ReadVisibleField(row, description).ToString(),
                                      products.ReadVisibleField(row, base),
                                      products.ReadVisibleField(row, units).ToString()});
@@ -23,7 +21,7 @@ TProductIndex::TProductIndex(const TDataSet& products) {
 }
 
 std::optional<TProductData> TProductIndex::Find(const std::string& product) const {
-    const size_t number = numbers_.Find(std::string_view(product));
+    const size_t number = codes_.Find(product);
     if (number == TTextNumbering::kNone) return std::nullopt;
     return data_[number];
 }

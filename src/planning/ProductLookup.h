@@ -3,7 +3,6 @@
 // planning datasets and for the calculations (the preparation and the
 // validation of the active orders).
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +49,6 @@ class TProductIndex {
     std::optional<TProductData> Find(const std::string& product) const;
 
   private:
-    TTextNumbering numbers_;          // views of codes_
-    std::deque<std::string> codes_;   // never moves its elements
-    std::vector<TProductData> data_;  // by number
+    TOwnedTextNumbering codes_;
+    std::vector<TProductData> data_;  // by code number
 };

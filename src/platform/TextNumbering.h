@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -89,4 +91,28 @@ class TTextNumbering {
     std::vector<size_t> hashes_;           // by number
 
     static constexpr TSlot kEmpty{0, 0, -1};
+};
+
+// A numbering that keeps its own copy of every text it numbers, for callers
+// whose texts do not outlive the look-ups (read from cells one by one).
+class TOwnedTextNumbering {
+  public:
+    // The number of text; a new text is kept, gets the next number and sets
+    // added.
+    size_t Number(std::string_view text, bool& added) {
+        const size_t number = numbers_.Find(text, added);
+        if (added) numbers_.Rekey(number, texts_.emplace_back(text));
+        return number;
+    }
+    size_t Number(std::string_view text) {
+        bool added = false;
+        return Number(text, added);
+    }
+    // The number of text, or TTextNumbering::kNone when it has none.
+    size_t Find(std::string_view text) const { return numbers_.Find(text); }
+    size_t Size() const { return numbers_.Size(); }
+
+  private:
+    TTextNumbering numbers_;
+    std::deque<std::string> texts_;  // never moves its elements
 };

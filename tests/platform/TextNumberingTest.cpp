@@ -90,3 +90,22 @@ TEST(TextNumberingTest, TellsTextsApartWhoseSlotBitsAgree) {
         EXPECT_EQ(lookOnly.Find(second.substr(0, second.size() - 1)), TTextNumbering::kNone);
     }
 }
+
+// The owning numbering keeps its own copies: texts built for one call (long
+// ones on the heap, short ones inside the string) are found after they are
+// gone, and a repeat is not kept again.
+TEST(TextNumberingTest, OwnedNumberingKeepsItsTexts) {
+    TOwnedTextNumbering numbering;
+    const std::string longText(40, 'L');
+    bool added = false;
+    EXPECT_EQ(numbering.Number(std::string("B"), added), 0u);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(numbering.Number(longText + "1"), 1u);
+    EXPECT_EQ(numbering.Number(std::string("A")), 2u);
+    EXPECT_EQ(numbering.Number(longText + "1", added), 1u);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(numbering.Size(), 3u);
+    EXPECT_EQ(numbering.Find("A"), 2u);
+    EXPECT_EQ(numbering.Find(longText + "1"), 1u);
+    EXPECT_EQ(numbering.Find(longText + "2"), TTextNumbering::kNone);
+}
